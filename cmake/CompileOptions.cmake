@@ -1,0 +1,14 @@
+# One place for the compile settings every target of the project links.
+add_library(tm_options INTERFACE)
+target_compile_features(tm_options INTERFACE cxx_std_20)
+target_compile_options(tm_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Wshadow=local
+  $<$<BOOL:${TALLOWMERE_WERROR}>:-Werror>)
+target_compile_definitions(tm_options INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_NO_KEYWORDS)
+if(TALLOWMERE_SANITIZE)
+  target_compile_options(tm_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(tm_options INTERFACE -fsanitize=address,undefined)
+endif()
