@@ -36,8 +36,8 @@ public:
     }
     qint64 nowMs() const override
     {
-        return m_startMs + static_cast<qint64>(static_cast<double>(m_timer.nsecsElapsed()) *
-                                               m_scale / 1e6);
+        return m_startMs +
+               static_cast<qint64>(static_cast<double>(m_timer.nsecsElapsed()) * m_scale / 1e6);
     }
     qint64 toRealMs(qint64 clockMs) const override
     {

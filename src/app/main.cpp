@@ -1,0 +1,19 @@
+#include "Clock.h"
+#include "MainWindow.h"
+#include "MessageBoxService.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tallowmere"));
+    QApplication::setOrganizationName(QStringLiteral("Tallowmere"));
+    QApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));
+
+    SteadyClock clock;
+    MessageBoxService dialogs;
+    MainWindow window(dialogs, clock);
+    window.show();
+    return QApplication::exec();
+}

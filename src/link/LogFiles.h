@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// The two running records saved to dated log files, appended to and never
+// rewritten. Text is written in Windows-1252 with CR LF line ends.
+namespace LogFiles {
+
+struct Result
+{
+    bool ok = true;
+    int errorNumber = 0;
+    QString errorText;
+};
+
+enum class Record
+{
+    Rcon,
+    Messages
+};
+
+// "tallowmere_rcon_" or "tallowmere_messages_" + ddmmyy, without an extension.
+QString baseName(Record record, const QDate& date = QDate::currentDate());
+
+// The response pane: its whole text followed by CR LF.
+QString responseLogText(const QString& paneText);
+// The message log: each line, newest first, followed by CR LF.
+QString messageLogText(const QStringList& newestFirst);
+
+// Appends `text` to the file at `path`, creating it when missing.
+Result append(const QString& path, const QString& text);
+
+} // namespace LogFiles

@@ -1,0 +1,55 @@
+#include "ReplyText.h"
+
+namespace ReplyText {
+
+std::optional<QString> dvarValue(QStringView buffer, QStringView name)
+{
+    const qsizetype at = buffer.indexOf(name, 0, Qt::CaseInsensitive);
+    if (at < 0) {
+        return QString();
+    }
+    const qsizetype open = buffer.indexOf(u'"', at);
+    if (open < 0) {
+        return std::nullopt;
+    }
+    const qsizetype close = buffer.indexOf(u'"', open + 1);
+    if (close < 0) {
+        return std::nullopt;
+    }
+    return buffer.mid(open + 1, close - open - 1).toString();
+}
+
+QString infoValue(QStringView buffer, QStringView key)
+{
+    const qsizetype at = buffer.indexOf(key, 0, Qt::CaseInsensitive);
+    if (at < 0) {
+        return QString();
+    }
+    const qsizetype start = at + key.size() + 1;
+    if (start >= buffer.size()) {
+        return QString();
+    }
+    qsizetype end = start;
+    while (end < buffer.size() && buffer[end] != u'\\' && buffer[end] != u'\n' &&
+           buffer[end] != u'\r') {
+        ++end;
+    }
+    return buffer.mid(start, end - start).toString();
+}
+
+QString collapseSpaces(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    QChar previous;
+    for (const QChar c : text) {
+        if (c == u' ' && previous == u' ') {
+            continue;
+        }
+        out.append(c);
+        previous = c;
+    }
+    return out;
+}
+
+} // namespace ReplyText

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Reading values out of the text the server printed. The text is what the
+// arrival handler collected: "print" headers removed, and with capture on, LF
+// line ends and single spaces.
+namespace ReplyText {
+
+// The quoted value that follows the first occurrence of `name` (any case, also
+// inside a longer name). Empty when the name does not occur; nullopt when it
+// occurs but no pair of double quotes follows it.
+std::optional<QString> dvarValue(QStringView buffer, QStringView name);
+
+// The value of `key` in a backslash-separated info string: from one character
+// after the key (its backslash) up to the next backslash or the end of the line.
+QString infoValue(QStringView buffer, QStringView key);
+
+// Turns every run of spaces into one space; line feeds stay.
+QString collapseSpaces(QStringView text);
+
+} // namespace ReplyText

@@ -1,0 +1,143 @@
+#include "MiscTab.h"
+
+#include "ui_MiscTab.h"
+
+#include "ClickLabel.h"
+#include "ControlGroup.h"
+#include "DialogService.h"
+#include "RconLink.h"
+#include "Session.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRotationNotes =
+    u"The top box is the map rotation the server had when Tallowmere connected.\n\n"
+    u"The bottom box is the edit area for a temporary rotation, useful to set up the next maps "
+    u"of a match. Once the edit rotation has been played through, the server goes back to the "
+    u"rotation of the top box.\n\n"
+    u"Do not prefix text with rcon variable, I will do that.\n\n"
+    u"Format is;\n"
+    u"GAMETYPE xxx MAP xxxxxx  repeating\n"
+    u"Where xxx is the gametype prefix, DM, TDM, SD, RE, HQ, BEL or Modprefix\n"
+    u"xxxxxx is the map name, for example; mp_pavlov"_s;
+
+} // namespace
+
+MiscTab::MiscTab(Session& session, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::MiscTab>()), m_session(session)
+{
+    m_ui->setupUi(this);
+    m_ui->txtsmrnotes->setPlainText(kRotationNotes);
+    connectGroup(groupMembers<QPushButton>(this, u"cmdsmrpaste"_s), &QPushButton::clicked, this,
+                 &MiscTab::cmdsmrpaste_Click);
+    connect(m_ui->cmdsetservedit, &QPushButton::clicked, this, &MiscTab::cmdsetservedit_Click);
+    connect(m_ui->lblsmrnotes, &ClickLabel::clicked, this, &MiscTab::lblsmrnotes_Click);
+    connect(m_ui->cmdcfgexec, &QPushButton::clicked, this, &MiscTab::cmdcfgexec_Click);
+}
+
+MiscTab::~MiscTab() = default;
+
+QPlainTextEdit* MiscTab::txtcurmaprot(int index) const
+{
+    return index == 0 ? m_ui->txtcurmaprot_0 : m_ui->txtcurmaprot_1;
+}
+
+QPushButton* MiscTab::cmdsmrpaste(int index) const
+{
+    return index == 0 ? m_ui->cmdsmrpaste_0 : m_ui->cmdsmrpaste_1;
+}
+
+QComboBox* MiscTab::lstcfgs() const
+{
+    return m_ui->lstcfgs;
+}
+
+QPushButton* MiscTab::cmdcfgexec() const
+{
+    return m_ui->cmdcfgexec;
+}
+
+void MiscTab::showNoRotation()
+{
+    QFont bold = m_ui->txtcurmaprot_0->font();
+    bold.setBold(true);
+    m_ui->txtcurmaprot_0->setFont(bold);
+    m_ui->txtcurmaprot_0->setPlainText(u"Server did not give rotation."_s);
+    m_ui->cmdsmrpaste_0->setEnabled(false);
+    m_ui->cmdsmrpaste_1->setEnabled(false);
+    m_ui->lstcfgs->addItem(u"No CFGs on server"_s);
+    m_ui->cmdcfgexec->setEnabled(false);
+}
+
+void MiscTab::showRotation(const QString& rotation)
+{
+    QFont normal = m_ui->txtcurmaprot_0->font();
+    normal.setBold(false);
+    m_ui->txtcurmaprot_0->setFont(normal);
+    m_ui->txtcurmaprot_0->setPlainText(rotation);
+    m_ui->cmdsmrpaste_0->setEnabled(true);
+    m_ui->cmdsmrpaste_1->setEnabled(true);
+}
+
+void MiscTab::showCfgFiles(const QStringList& names)
+{
+    m_ui->lstcfgs->clear();
+    m_ui->lstcfgs->addItems(names);
+    if (m_ui->lstcfgs->count() > 0) {
+        m_ui->cmdcfgexec->setEnabled(true);
+        m_ui->lstcfgs->setCurrentIndex(0);
+    }
+}
+
+void MiscTab::clearServerInfo()
+{
+    m_ui->txtcurmaprot_0->clear();
+    m_ui->lstcfgs->clear();
+    m_ui->cmdcfgexec->setEnabled(false);
+}
+
+void MiscTab::cmdsmrpaste_Click(int index)
+{
+    if (index == 0) {
+        m_ui->txtcurmaprot_1->setPlainText(m_ui->txtcurmaprot_0->toPlainText());
+    } else {
+        m_ui->txtcurmaprot_1->clear();
+    }
+}
+
+void MiscTab::cmdsetservedit_Click()
+{
+    const QString edit = m_ui->txtcurmaprot_1->toPlainText();
+    if (edit.isEmpty()) {
+        return;
+    }
+    m_session.link.sendinfo(u"sv_maprotationcurrent \""_s + edit + u'"', true);
+    m_session.AddMessageLog(u"Set Map rotation to Custom choice."_s);
+}
+
+void MiscTab::lblsmrnotes_Click()
+{
+    const bool showNotes = !m_ui->txtsmrnotes->isVisible();
+    m_ui->txtsmrnotes->setVisible(showNotes);
+    m_ui->lblsmrnotes->setText(showNotes ? u"Click to remove"_s : u"Click for Notes"_s);
+    m_ui->lstcfgs->setVisible(!showNotes);
+    m_ui->cmdcfgexec->setVisible(!showNotes);
+    m_ui->lblcfgs->setVisible(!showNotes);
+}
+
+void MiscTab::cmdcfgexec_Click()
+{
+    if (m_session.dialogs.msgBox(u"Are you sure you want to Exec the selected CFG file\r"
+                                 u"Executing CFGs is at your own risk!\r\r"
+                                 u"Please ensure you know what the file performs"_s,
+                                 DialogService::Buttons::OkCancel, DialogService::Icon::Question,
+                                 u"Exec CFG"_s) == DialogService::Answer::Cancel) {
+        return;
+    }
+    const QString name = m_ui->lstcfgs->currentText();
+    m_session.link.sendinfo(u"exec "_s + name + u".cfg"_s, true);
+    m_session.link.WaitSeconds(1);
+    m_session.AddMessageLog(u"Performed EXEC of "_s + name);
+}

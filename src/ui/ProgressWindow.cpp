@@ -1,0 +1,48 @@
+#include "ProgressWindow.h"
+
+#include "ui_ProgressWindow.h"
+
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+ProgressWindow::ProgressWindow(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      m_ui(std::make_unique<Ui::ProgressWindow>())
+{
+    m_ui->setupUi(this);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+ProgressWindow::~ProgressWindow() = default;
+
+void ProgressWindow::ShowProgress(const QString& text, const QString& mode)
+{
+    if (text.isEmpty()) {
+        m_ui->txtprogress->clear();
+        hide();
+        return;
+    }
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active->isMinimized()) {
+        return;
+    }
+    if (mode == u"REP"_s) {
+        m_ui->txtprogress->setPlainText(text);
+    } else if (mode == u"ADD"_s) {
+        m_ui->txtprogress->setPlainText(m_ui->txtprogress->toPlainText() + u'\n' + text);
+    } else {
+        return;
+    }
+    if (parentWidget() && !isVisible()) {
+        // Centred over the main window, the first time and whenever it comes back.
+        const QRect host = parentWidget()->window()->frameGeometry();
+        move(host.center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+}
+
+QString ProgressWindow::text() const
+{
+    return m_ui->txtprogress->toPlainText();
+}

@@ -1,0 +1,176 @@
+#include "FlexGrid.h"
+
+#include "CellCompare.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+
+#include <algorithm>
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int r, int c) {
+        m_row = r < 0 ? 0 : r + 1;
+        m_col = c < 0 ? 0 : c;
+    });
+}
+
+void FlexGrid::setFormatString(const QString& format)
+{
+    const QStringList columns = format.split(u'|');
+    setColumnCount(static_cast<int>(columns.size()));
+    m_align.clear();
+    const int charWidth = fontMetrics().horizontalAdvance(u'0');
+    for (int c = 0; c < columns.size(); ++c) {
+        QString header = columns[c];
+        Align align = Align::General;
+        if (header.startsWith(u'<')) {
+            align = Align::Left;
+        } else if (header.startsWith(u'>')) {
+            align = Align::Right;
+        } else if (header.startsWith(u'^')) {
+            align = Align::Centre;
+        }
+        if (align != Align::General) {
+            header.remove(0, 1);
+        }
+        m_align.append(align);
+        auto* item = new QTableWidgetItem(header);
+        item->setTextAlignment(align == Align::Right ? Qt::AlignRight | Qt::AlignVCenter
+                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+        setHorizontalHeaderItem(c, item);
+        setColumnWidth(c, charWidth * static_cast<int>(header.size()) + 8);
+    }
+}
+
+void FlexGrid::fillRow(int tableRow, const QStringList& cells)
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        const QString text = c < cells.size() ? cells[c] : QString();
+        auto* item = new QTableWidgetItem(text);
+        Align align = c < m_align.size() ? m_align[c] : Align::General;
+        if (align == Align::General) {
+            bool number = false;
+            text.trimmed().toDouble(&number);
+            align = number ? Align::Right : Align::Left;
+        }
+        Qt::Alignment flags = Qt::AlignVCenter;
+        flags |= align == Align::Right    ? Qt::AlignRight
+                 : align == Align::Centre ? Qt::AlignHCenter
+                                          : Qt::AlignLeft;
+        item->setTextAlignment(flags);
+        if (c == 0) {
+            item->setFlags(Qt::ItemIsEnabled);
+        }
+        setItem(tableRow, c, item);
+    }
+}
+
+void FlexGrid::AddItem(const QString& tabbedCells, int index)
+{
+    int tableRow = rowCount();
+    if (index >= 1 && index <= rowCount()) {
+        tableRow = index - 1;
+    }
+    insertRow(tableRow);
+    fillRow(tableRow, tabbedCells.split(u'\t'));
+}
+
+bool FlexGrid::RemoveItem(int row)
+{
+    if (row < 1 || row > rowCount()) {
+        return false;
+    }
+    removeRow(row - 1);
+    return true;
+}
+
+QString FlexGrid::TextMatrix(int row, int col) const
+{
+    if (col < 0 || col >= columnCount()) {
+        return QString();
+    }
+    if (row == 0) {
+        const QTableWidgetItem* header = horizontalHeaderItem(col);
+        return header ? header->text() : QString();
+    }
+    const QTableWidgetItem* cell = item(row - 1, col);
+    return cell ? cell->text() : QString();
+}
+
+void FlexGrid::setTextMatrix(int row, int col, const QString& text)
+{
+    if (row < 1 || row > rowCount() || col < 0 || col >= columnCount()) {
+        return;
+    }
+    QStringList cells = rowCells(row);
+    cells[col] = text;
+    fillRow(row - 1, cells);
+}
+
+int FlexGrid::Row() const
+{
+    return m_row;
+}
+
+void FlexGrid::setRow(int row)
+{
+    if (row < 1 || row > rowCount()) {
+        clearSelection();
+        setCurrentCell(-1, -1);
+        m_row = 0;
+        return;
+    }
+    setCurrentCell(row - 1, qMax(0, m_col));
+    m_row = row;
+}
+
+int FlexGrid::Col() const
+{
+    return m_col;
+}
+
+void FlexGrid::setCol(int col)
+{
+    m_col = qBound(0, col, qMax(0, columnCount() - 1));
+    if (m_row >= 1) {
+        setCurrentCell(m_row - 1, m_col);
+    }
+}
+
+QStringList FlexGrid::rowCells(int row) const
+{
+    QStringList cells;
+    for (int c = 0; c < columnCount(); ++c) {
+        cells.append(TextMatrix(row, c));
+    }
+    return cells;
+}
+
+void FlexGrid::sortOn(int col, bool descending)
+{
+    QList<QStringList> rows;
+    rows.reserve(rowCount());
+    for (int r = 1; r <= rowCount(); ++r) {
+        rows.append(rowCells(r));
+    }
+    const auto key = [col](const QStringList& cells) {
+        return col >= 0 && col < cells.size() ? cells[col] : QString();
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const QStringList& a, const QStringList& b) {
+        const int order = compareCells(key(a), key(b));
+        return descending ? order > 0 : order < 0;
+    });
+    for (int r = 0; r < rows.size(); ++r) {
+        fillRow(r, rows[r]);
+    }
+}

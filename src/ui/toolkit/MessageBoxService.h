@@ -1,0 +1,16 @@
+#pragma once
+
+#include "DialogService.h"
+
+class QWidget;
+
+// The desktop's boxes: QMessageBox, QInputDialog and QFileDialog, each modal
+// over the window that is active when the box opens.
+class MessageBoxService final : public DialogService
+{
+public:
+    Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    QString inputBox(const QString& prompt, const QString& title, const QString& proposed) override;
+    QString saveFileName(const QString& title, const QString& defaultExtension,
+                         const QString& suggestedName) override;
+};

@@ -1,0 +1,6 @@
+#include "TaggedTextBox.h"
+
+TaggedTextBox::TaggedTextBox(QWidget* parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { m_dataChanged = true; });
+}

@@ -1,0 +1,82 @@
+#include "ScriptedDialogs.h"
+
+using namespace Qt::StringLiterals;
+
+void ScriptedDialogs::expect(const QString& title, Answer answer)
+{
+    m_answers.enqueue({title, answer});
+}
+
+void ScriptedDialogs::expectInput(const QString& text)
+{
+    m_inputs.enqueue(text);
+}
+
+void ScriptedDialogs::expectSaveFile(const QString& path)
+{
+    m_saveFiles.enqueue(path);
+}
+
+DialogService::Answer ScriptedDialogs::msgBox(const QString& text, Buttons buttons, Icon icon,
+                                              const QString& title)
+{
+    m_boxes.append({title, text, icon, buttons});
+    if (!m_answers.isEmpty() && m_answers.head().first == title) {
+        return m_answers.dequeue().second;
+    }
+    m_unexpected.append(title + u": "_s + text);
+    // An unexpected box takes its cautious answer.
+    switch (buttons) {
+    case Buttons::OkCancel:
+        return Answer::Cancel;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::Ok:
+        break;
+    }
+    return Answer::Ok;
+}
+
+QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
+                                  const QString& proposed)
+{
+    Q_UNUSED(proposed);
+    m_boxes.append({title, prompt, Icon::None, Buttons::OkCancel});
+    if (m_inputs.isEmpty()) {
+        m_unexpected.append(u"input box "_s + title);
+        return QString();
+    }
+    return m_inputs.dequeue();
+}
+
+QString ScriptedDialogs::saveFileName(const QString& title, const QString& defaultExtension,
+                                      const QString& suggestedName)
+{
+    Q_UNUSED(defaultExtension);
+    m_suggested.append(suggestedName);
+    m_boxes.append({title, suggestedName, Icon::None, Buttons::OkCancel});
+    if (m_saveFiles.isEmpty()) {
+        m_unexpected.append(u"save dialog "_s + title);
+        return QString();
+    }
+    return m_saveFiles.dequeue();
+}
+
+QStringList ScriptedDialogs::titles() const
+{
+    QStringList out;
+    for (const Box& box : m_boxes) {
+        out.append(box.title);
+    }
+    return out;
+}
+
+void ScriptedDialogs::reset()
+{
+    m_answers.clear();
+    m_inputs.clear();
+    m_saveFiles.clear();
+    m_boxes.clear();
+    m_unexpected.clear();
+    m_suggested.clear();
+}
