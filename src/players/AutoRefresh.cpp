@@ -1,0 +1,24 @@
+#include "AutoRefresh.h"
+
+#include "PlayerActions.h"
+
+using namespace Qt::StringLiterals;
+
+namespace AutoRefresh {
+
+int intervalSeconds(int autoqplayerint)
+{
+    return autoqplayerint < 5 || autoqplayerint > 40 ? 30 : autoqplayerint;
+}
+
+QString kickCommand(const QString& num)
+{
+    return PlayerActions::command(PlayerActions::Action::Kick, num);
+}
+
+QString kickLogLine(const QString& name)
+{
+    return u"Player Auto Kicked for 999 ping ["_s + PlayerActions::commandSafe(name) + u']';
+}
+
+} // namespace AutoRefresh

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The player timer's interval and the texts of the ping-999 kick.
+namespace AutoRefresh {
+
+// The refresh interval in seconds for the preference `autoqplayerint`: a value
+// outside 5..40 (hand-edited settings file) becomes 30. The caller stores the
+// result back into the preference.
+int intervalSeconds(int autoqplayerint);
+
+// "clientkick " and the slot number stored in the tracker's entry.
+QString kickCommand(const QString& num);
+// The message-log line of an automatic kick.
+QString kickLogLine(const QString& name);
+
+} // namespace AutoRefresh

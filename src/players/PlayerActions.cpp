@@ -1,0 +1,177 @@
+#include "PlayerActions.h"
+
+#include "ColourCodes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace PlayerActions {
+
+namespace {
+
+using Icon = DialogService::Icon;
+
+} // namespace
+
+bool isPlayerSelected(int selectionRow)
+{
+    return selectionRow > 0;
+}
+
+std::optional<PlayerBox> refusal(Action action, bool playerSelected, bool queryMode)
+{
+    switch (action) {
+    case Action::Kick:
+        if (!playerSelected) {
+            return PlayerBox{u"No player"_s, u"Select a player from the list to Kick first"_s,
+                             Icon::Information};
+        }
+        if (queryMode) {
+            return PlayerBox{u"Need Rcon Access"_s,
+                             u"Only Kick with Rcon access, not in Query Mode"_s, Icon::Information};
+        }
+        break;
+    case Action::Ban:
+        if (!playerSelected) {
+            return PlayerBox{u"No player"_s, u"Select a player from the list to Ban first"_s,
+                             Icon::Information};
+        }
+        if (queryMode) {
+            return PlayerBox{u"Need Rcon Access"_s,
+                             u"Only Ban with Rcon access, not in Query Mode"_s, Icon::Information};
+        }
+        break;
+    case Action::TempBan:
+        if (!playerSelected) {
+            return PlayerBox{u"No player"_s,
+                             u"Select a player from the list to temporary Ban first"_s,
+                             Icon::Information};
+        }
+        if (queryMode) {
+            return PlayerBox{u"Need Rcon Access"_s,
+                             u"Only Temp Ban with Rcon access, not in Query Mode"_s,
+                             Icon::Information};
+        }
+        break;
+    case Action::Message:
+        if (queryMode) {
+            return PlayerBox{u"Need Player ID"_s,
+                             u"Can only send message to an individual with the RCON access\n"
+                             u"Populate players without Query Mode ticked"_s,
+                             Icon::Exclamation};
+        }
+        if (!playerSelected) {
+            return PlayerBox{u"No player"_s, u"Select a player from the list to send private to"_s,
+                             Icon::Information};
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
+bool removesRow(Action action)
+{
+    return action != Action::Message;
+}
+
+QString commandSafe(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c != u'\n' && c != u'\r' && c != QChar(0)) {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QString command(Action action, const QString& num)
+{
+    switch (action) {
+    case Action::Kick:
+        return u"clientkick "_s + commandSafe(num);
+    case Action::Ban:
+        return u"banclient "_s + commandSafe(num);
+    case Action::TempBan:
+        return u"tempbanclient "_s + commandSafe(num);
+    case Action::Message:
+        break;
+    }
+    return u"tell "_s + commandSafe(num);
+}
+
+QString logLine(Action action, const QString& name)
+{
+    // One action, one line of the log.
+    const QString safeName = commandSafe(name);
+    switch (action) {
+    case Action::Kick:
+        return u"Player Kicked >"_s + safeName + u'<';
+    case Action::Ban:
+        return u"Player banned and kicked ["_s + safeName + u']';
+    case Action::TempBan:
+        return u"Player temporary banned and kicked ["_s + safeName + u']';
+    case Action::Message:
+        break;
+    }
+    return u"Private message to ["_s + safeName + u"]: "_s;
+}
+
+MessageInput messageInput()
+{
+    return {u"Enter Message"_s,
+            u"Enter message to send selected player\n( Note: Use %P% to auto full playername)"_s,
+            u"You are on a last warning %P%"_s};
+}
+
+QString applyPlaceholder(const QString& text, const QString& name)
+{
+    QString out = text;
+    const qsizetype at = out.indexOf(u"%P%"_s, 0, Qt::CaseInsensitive);
+    if (at >= 0) {
+        out.replace(at, 3, name);
+    }
+    return out;
+}
+
+PrivateMessage privateMessage(const QString& shownName, const QString& num, const QString& typed,
+                              bool removeColour)
+{
+    PrivateMessage m;
+    m.name = removeColour ? shownName : StripColourCodes(shownName);
+    m.text = commandSafe(applyPlaceholder(typed, m.name));
+    m.logLine = u"Private message to ["_s + commandSafe(m.name) + u"]: "_s + m.text;
+    m.command = u"tell "_s + commandSafe(num) + u' ' + m.text;
+    return m;
+}
+
+PlayerBox errorBox(Action action, int code, const QString& description, const QString& section,
+                   int row)
+{
+    QString title;
+    QString first;
+    switch (action) {
+    case Action::Kick:
+        title = u"Kick Error"_s;
+        first = u"Error in Kick Routine"_s;
+        break;
+    case Action::Ban:
+        title = u"BanUser Error"_s;
+        first = u"Error in BAN Routine"_s;
+        break;
+    case Action::TempBan:
+        title = u"TempBan Error"_s;
+        first = u"Error in TempBan Routines"_s;
+        break;
+    case Action::Message:
+        title = u"Message Error"_s;
+        first = u"Error in Message Routine"_s;
+        break;
+    }
+    const QString text = first + u"\rError code "_s + QString::number(code) + u" Descr: "_s +
+                         description + u"\rSection "_s + section + u"\rPlayer Row "_s +
+                         QString::number(row) + u'\r';
+    return {title, text, Icon::Exclamation};
+}
+
+} // namespace PlayerActions
