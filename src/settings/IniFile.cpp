@@ -1,0 +1,132 @@
+#include "IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+IniResult fileFailure(const QFileDevice& file)
+{
+    return IniResult::failure(static_cast<int>(file.error()), file.errorString());
+}
+
+} // namespace
+
+IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+QString IniFile::pathInWorkingDirectory()
+{
+    return QDir::current().absoluteFilePath(kFileName.toString());
+}
+
+IniFile::Stamp IniFile::stampNow() const
+{
+    const QFileInfo info(m_path);
+    if (!info.exists()) {
+        return {};
+    }
+    return {true, info.size(), info.lastModified(), info.metadataChangeTime()};
+}
+
+const IniDocument& IniFile::document() const
+{
+    const Stamp now = stampNow();
+    if (m_cached && now == m_stamp) {
+        return m_document;
+    }
+    m_document = IniDocument();
+    m_stamp = now;
+    m_cached = true;
+    if (now.exists && now.size <= kMaxFileSize) {
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly)) {
+            m_document = IniDocument::fromBytes(file.read(kMaxFileSize + 1));
+        }
+    }
+    return m_document;
+}
+
+std::optional<QString> IniFile::read(QStringView section, QStringView key, qsizetype limit) const
+{
+    if (!IniDocument::isValidSectionName(section) || !IniDocument::isValidKeyName(key)) {
+        return std::nullopt;
+    }
+    std::optional<QString> value = document().value(section, key);
+    if (!value || value->isEmpty()) {
+        return std::nullopt;
+    }
+    if (limit >= 0 && value->size() > limit) {
+        value->truncate(limit);
+        if (value->isEmpty()) {
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
+QString IniFile::read(QStringView section, QStringView key, qsizetype limit,
+                      const QString& fallback) const
+{
+    return read(section, key, limit).value_or(fallback);
+}
+
+IniResult IniFile::write(QStringView section, QStringView key, QStringView value)
+{
+    if (!IniDocument::isValidSectionName(section) || !IniDocument::isValidKeyName(key)) {
+        return IniResult::failure(IniResult::BadName,
+                                  QStringLiteral("Invalid section or key name: [%1] %2")
+                                      .arg(section.toString(), key.toString()));
+    }
+    if (!IniDocument::isValidValue(value)) {
+        return IniResult::failure(
+            IniResult::BadValue,
+            QStringLiteral("The value of %1 holds a line break").arg(key.toString()));
+    }
+
+    // Always start from what is on disk now, not from the cache: another
+    // program may have changed the file, and its lines must survive.
+    IniDocument doc;
+    QFile current(m_path);
+    if (current.exists()) {
+        if (current.size() > kMaxFileSize) {
+            return IniResult::failure(IniResult::TooLarge,
+                                      QStringLiteral("The settings file %1 is too large")
+                                          .arg(QDir::toNativeSeparators(m_path)));
+        }
+        if (!current.open(QIODevice::ReadOnly)) {
+            return fileFailure(current);
+        }
+        const QByteArray bytes = current.read(kMaxFileSize + 1);
+        if (current.error() != QFileDevice::NoError) {
+            return fileFailure(current);
+        }
+        if (bytes.size() > kMaxFileSize) {
+            return IniResult::failure(IniResult::TooLarge,
+                                      QStringLiteral("The settings file %1 is too large")
+                                          .arg(QDir::toNativeSeparators(m_path)));
+        }
+        current.close();
+        doc = IniDocument::fromBytes(bytes);
+    }
+    doc.setValue(section, key, value);
+    const QByteArray bytes = doc.toBytes();
+
+    QSaveFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return fileFailure(out);
+    }
+    if (out.write(bytes) != bytes.size()) {
+        const IniResult failed = fileFailure(out);
+        out.cancelWriting();
+        return failed;
+    }
+    if (!out.commit()) {
+        return fileFailure(out);
+    }
+    m_document = std::move(doc);
+    m_stamp = stampNow();
+    m_cached = true;
+    return IniResult::success();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "IniDocument.h"
+#include "IniResult.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// The program's settings file, read and written one key at a time with the
+// rules of the Windows profile routines (see IniDocument).
+//
+// Reading never fails: a missing or unreadable file, a missing section or key
+// and an empty value all read as absent, so the caller's default applies. The
+// parsed file is kept between reads and read again from disk when its size or
+// times change, so another program's edits are seen.
+//
+// Each write reads the file fresh from disk, changes the one key and replaces
+// the file in one step (written aside, then renamed over it): an interrupted
+// or failed write leaves the old file whole. A file that exists but cannot be
+// read is never replaced.
+class IniFile
+{
+public:
+    static constexpr QStringView kFileName = u"tallowmere.ini";
+    // Files larger than this are not the program's: they read as empty and are
+    // not rewritten.
+    static constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+    // The limit for values read whole.
+    static constexpr qsizetype kNoLimit = -1;
+
+    explicit IniFile(QString path);
+
+    // kFileName in the current working directory, as an absolute path. The main
+    // window takes it once at load and keeps it for the whole run.
+    static QString pathInWorkingDirectory();
+
+    const QString& path() const { return m_path; }
+
+    // The value cut to `limit` characters (kNoLimit: whole); nullopt when absent
+    // or empty.
+    std::optional<QString> read(QStringView section, QStringView key, qsizetype limit) const;
+    // The value, or `fallback` when it is absent.
+    QString read(QStringView section, QStringView key, qsizetype limit,
+                 const QString& fallback) const;
+
+    // Writes one key; an empty value leaves "key=" in the file. Creates the file
+    // when it is missing (not its folder).
+    IniResult write(QStringView section, QStringView key, QStringView value);
+
+private:
+    struct Stamp
+    {
+        bool exists = false;
+        qint64 size = 0;
+        QDateTime modified;
+        QDateTime changed;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    Stamp stampNow() const;
+    const IniDocument& document() const;
+
+    QString m_path;
+    mutable bool m_cached = false;
+    mutable Stamp m_stamp;
+    mutable IniDocument m_document;
+};

@@ -1,0 +1,237 @@
+#include "Options.h"
+
+#include "IniPasswords.h"
+
+#include <array>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr std::array<OptionSpec, 17> kTable = {{
+    {OptionKey::savercon, u"savercon", OptionForm::Flag, 1},
+    {OptionKey::savemessages, u"savemessages", OptionForm::Flag, 1},
+    {OptionKey::clearrconnew, u"clearrconnew", OptionForm::Flag, 1},
+    {OptionKey::clearmessnew, u"clearmessnew", OptionForm::Flag, 1},
+    {OptionKey::removeid, u"removeid", OptionForm::Flag, 1},
+    {OptionKey::usequery, u"usequery", OptionForm::Flag, 1},
+    {OptionKey::autoqplayer, u"autoqplayer", OptionForm::Flag, 1},
+    {OptionKey::autoqplayerint, u"autoqplayerint", OptionForm::WholeNumber, IniFile::kNoLimit},
+    {OptionKey::autokick999, u"autokick999", OptionForm::Flag, 1},
+    {OptionKey::autokick999int, u"autokick999int", OptionForm::WholeNumber, IniFile::kNoLimit},
+    {OptionKey::autoconnect, u"autoconnect", OptionForm::Flag, 1},
+    {OptionKey::autoconnectserv, u"autoconnectserv", OptionForm::Text, 29},
+    {OptionKey::autoconnectport, u"autoconnectport", OptionForm::Text, 6},
+    {OptionKey::autoconnectrcon, u"autoconnectrcon", OptionForm::Password, 19},
+    {OptionKey::automessage, u"automessage", OptionForm::Flag, 1},
+    {OptionKey::messageset, u"messageset", OptionForm::WholeNumber, IniFile::kNoLimit},
+    {OptionKey::messagetime, u"messagetime", OptionForm::WholeNumber, IniFile::kNoLimit},
+}};
+
+constexpr std::array<OptionKey, kTable.size()> makeKeys()
+{
+    std::array<OptionKey, kTable.size()> keys{};
+    for (std::size_t i = 0; i < kTable.size(); ++i) {
+        keys[i] = kTable[i].key;
+    }
+    return keys;
+}
+constexpr std::array<OptionKey, kTable.size()> kKeys = makeKeys();
+
+constexpr bool tableInEnumOrder()
+{
+    for (std::size_t i = 0; i < kTable.size(); ++i) {
+        if (static_cast<std::size_t>(kTable[i].key) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(tableInEnumOrder(), "spec() indexes the table by the key");
+
+// The member of `options` that a flag, number or text key stands for; O is
+// Options or const Options.
+template <class O> auto flagMember(O& o, OptionKey key) -> decltype(&o.savercon)
+{
+    switch (key) {
+    case OptionKey::savercon:
+        return &o.savercon;
+    case OptionKey::savemessages:
+        return &o.savemessages;
+    case OptionKey::clearrconnew:
+        return &o.clearrconnew;
+    case OptionKey::clearmessnew:
+        return &o.clearmessnew;
+    case OptionKey::removeid:
+        return &o.removeid;
+    case OptionKey::usequery:
+        return &o.usequery;
+    case OptionKey::autoqplayer:
+        return &o.autoqplayer;
+    case OptionKey::autokick999:
+        return &o.autokick999;
+    case OptionKey::autoconnect:
+        return &o.autoconnect;
+    case OptionKey::automessage:
+        return &o.automessage;
+    default:
+        return nullptr;
+    }
+}
+
+template <class O> auto numberMember(O& o, OptionKey key) -> decltype(&o.autoqplayerint)
+{
+    switch (key) {
+    case OptionKey::autoqplayerint:
+        return &o.autoqplayerint;
+    case OptionKey::autokick999int:
+        return &o.autokick999int;
+    case OptionKey::messageset:
+        return &o.messageset;
+    case OptionKey::messagetime:
+        return &o.messagetime;
+    default:
+        return nullptr;
+    }
+}
+
+template <class O> auto textMember(O& o, OptionKey key) -> decltype(&o.autoconnectserv)
+{
+    switch (key) {
+    case OptionKey::autoconnectserv:
+        return &o.autoconnectserv;
+    case OptionKey::autoconnectport:
+        return &o.autoconnectport;
+    case OptionKey::autoconnectrcon:
+        return &o.autoconnectrcon;
+    default:
+        return nullptr;
+    }
+}
+
+bool isDigits(QStringView text)
+{
+    if (text.isEmpty()) {
+        return false;
+    }
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+namespace OptionsIni {
+
+std::span<const OptionSpec> table()
+{
+    return kTable;
+}
+
+std::span<const OptionKey> keysInOrder()
+{
+    return kKeys;
+}
+
+const OptionSpec& spec(OptionKey key)
+{
+    return kTable[static_cast<std::size_t>(key)];
+}
+
+bool flagValue(QStringView value)
+{
+    return !value.startsWith(u'0');
+}
+
+qint16 wholeNumber(QStringView text)
+{
+    int n = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            break;
+        }
+        n = qMin(n * 10 + (c.unicode() - u'0'), 32767);
+    }
+    return static_cast<qint16>(n);
+}
+
+Options read(const IniFile& ini, PasswordProtector& protector)
+{
+    Options options;
+    for (const OptionSpec& s : kTable) {
+        if (s.form == OptionForm::Password) {
+            *textMember(options, s.key) =
+                IniPasswords::read(ini, protector, kSection, s.name, s.limit);
+            continue;
+        }
+        const std::optional<QString> value = ini.read(kSection, s.name, s.limit);
+        if (!value) {
+            continue; // the default stays
+        }
+        switch (s.form) {
+        case OptionForm::Flag:
+            *flagMember(options, s.key) = flagValue(*value);
+            break;
+        case OptionForm::WholeNumber:
+            *numberMember(options, s.key) = wholeNumber(*value);
+            break;
+        case OptionForm::Text:
+        case OptionForm::Password:
+            *textMember(options, s.key) = *value;
+            break;
+        }
+    }
+    return options;
+}
+
+IniResult write(IniFile& ini, PasswordProtector& protector, const Options& options, OptionKey key)
+{
+    const OptionSpec& s = spec(key);
+    const Options& o = options;
+    switch (s.form) {
+    case OptionForm::Flag:
+        return writeFlag(ini, s.name, *flagMember(o, key));
+    case OptionForm::WholeNumber:
+        return writeNumber(ini, s.name, *numberMember(o, key));
+    case OptionForm::Text:
+        return writeText(ini, s.name, *textMember(o, key));
+    case OptionForm::Password:
+        return IniPasswords::write(ini, protector, kSection, s.name, *textMember(o, key));
+    }
+    return IniResult::failure(IniResult::BadName, u"Unknown option"_s);
+}
+
+IniResult writeFlag(IniFile& ini, QStringView key, bool on)
+{
+    return ini.write(kSection, key, on ? u"1" : u"0");
+}
+
+IniResult writeNumber(IniFile& ini, QStringView key, qint16 number)
+{
+    return ini.write(kSection, key, QString::number(number));
+}
+
+IniResult writeText(IniFile& ini, QStringView key, QStringView text)
+{
+    return ini.write(kSection, key, text);
+}
+
+std::optional<Problem> checkMessageNumbers(QStringView messageSetText,
+                                           QStringView messageIntervalText)
+{
+    if (!isDigits(messageSetText.trimmed())) {
+        return Problem{u"Invalid Entry"_s, u"Message Set must be a whole number"_s};
+    }
+    const QStringView interval = messageIntervalText.trimmed();
+    const qint16 minutes = wholeNumber(interval);
+    if (!isDigits(interval) || minutes < 1 || minutes > 10) {
+        return Problem{u"Invalid Entry"_s,
+                       u"Message Interval must be a whole number of minutes from 1 to 10"_s};
+    }
+    return std::nullopt;
+}
+
+} // namespace OptionsIni

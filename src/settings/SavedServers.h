@@ -1,0 +1,96 @@
+#pragma once
+
+#include "IniFile.h"
+#include "IniResult.h"
+#include "PasswordProtector.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// The saved-server list of the main window: the visible entries
+// ("address:port", the Saved List) and, at the same positions, their rcon
+// passwords (never shown). The settings file holds them as the k-th keys of
+// [servers], [ports] and [rcon]; the list is read at load and written back at
+// unload, and lives here in between.
+class SavedServers
+{
+public:
+    static constexpr qsizetype kReadLimit = 199;
+
+    enum class SaveOutcome
+    {
+        Added,
+        Incomplete,   // server, port or password empty: the "In complete details" box
+        AlreadyListed // an entry holds the server text already: nothing happens, no box
+    };
+
+    struct Pick
+    {
+        QString server;
+        QString port;
+        QString password;
+    };
+
+    enum class KeyKind
+    {
+        Server,
+        Port,
+        Rcon
+    };
+
+    struct WriteOutcome
+    {
+        IniResult result;                     // the failed write's error; success when all went in
+        KeyKind failedKind = KeyKind::Server; // meaningful only on failure
+        int failedNumber = 0;                 // k of the failed server<k>/port<k>/rcon<k>
+
+        bool ok() const { return result.ok(); }
+        // The "INI Write Fail" box's two lines:
+        // "Failed to write new server list to INI file (Server)" and
+        // "Error code " + number + " Descr: " + text.
+        QString failureText() const;
+    };
+
+    // Reads server1, server2, ... up to the first absent one (a gap ends the
+    // list) with port<k> and rcon<k> (absent reads as empty). Replaces the list
+    // and sets savedServerCount() to the number read.
+    void load(const IniFile& ini, PasswordProtector& protector);
+
+    // Writes entry k as server<k> (before the first colon), port<k> (after
+    // it) and rcon<k> (protected), then blanks server<j>, port<j> and rcon<j>
+    // for j past the list up to savedServerCount(), so that the next load
+    // stops after the list. Stops at the first failed write.
+    WriteOutcome write(IniFile& ini, PasswordProtector& protector) const;
+
+    // Saveserver: refuses when any of the three is empty; does nothing when an
+    // entry contains the server text anywhere (any letter case); else appends
+    // "server:port" and the password and counts one more saved server.
+    SaveOutcome save(QStringView server, QStringView port, QStringView password);
+
+    // removeserver: removes the first entry that contains "server:port" (any
+    // letter case) with its password. Returns its position, or -1 when nothing
+    // was removed (also when server or port is empty). savedServerCount() stays.
+    qsizetype remove(QStringView server, QStringView port);
+
+    // A click on entry `index`: the entry split at its first colon and the
+    // password at the same position. nullopt for a position outside the list.
+    std::optional<Pick> pick(qsizetype index) const;
+
+    const QStringList& entries() const { return m_entries; }
+    const QStringList& passwords() const { return m_passwords; }
+    qsizetype size() const { return m_entries.size(); }
+    // SavedServerCount: read at load plus saved during the run.
+    int savedServerCount() const { return m_savedServerCount; }
+
+    static QString incompleteTitle(); // "In complete details"
+    static QString incompleteText();  // "Need a Server, Port and password to be present to save"
+    static QString writeFailTitle();  // "INI Write Fail"
+
+private:
+    QStringList m_entries;
+    QStringList m_passwords;
+    int m_savedServerCount = 0;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "IniFile.h"
+#include "IniResult.h"
+
+#include <QString>
+#include <QStringView>
+
+// The prefix the administrator puts before one-off server messages: [Remoteuser] user.
+namespace UserPrefix {
+
+inline constexpr qsizetype kReadLimit = 49;
+
+// "RemoteUser" when absent.
+QString read(const IniFile& ini);
+IniResult write(IniFile& ini, QStringView prefix);
+
+} // namespace UserPrefix
