@@ -9,6 +9,7 @@
 
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QVariant>
 
 #include <cerrno>
 
@@ -68,7 +69,7 @@ QString RconLink::open(const QString& host, quint16 port)
         return u"The network socket could not be opened: %1"_s.arg(m_socket.errorString());
     }
     // Long answers come as dozens of datagrams back to back; give them room.
-    m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 1 << 20);
+    m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(1 << 20));
     m_remote = address;
     m_remotePort = port;
     return QString();

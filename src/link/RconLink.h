@@ -73,6 +73,7 @@ public:
     bool isOpen() const;
     QHostAddress remoteAddress() const { return m_remote; }
     quint16 remotePort() const { return m_remotePort; }
+    quint16 localPort() const { return m_socket.localPort(); }
 
     // The public status query, straight on the socket. The caller clears
     // ReplyArrived and raises CaptureMode first. False when it could not be sent.

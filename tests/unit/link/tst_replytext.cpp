@@ -1,0 +1,98 @@
+#include "ReplyText.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+class TestReplyText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dvarValue_data()
+    {
+        QTest::addColumn<QString>("buffer");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::optional<QString>>("value");
+        const QString rotation =
+            u"S  A  sv_maprotation \"gametype tdm map mp_toujane\"\n\n1234 total dvars\n"_s;
+        QTest::newRow("asked in capitals")
+            << rotation << u"SV_MAPROTATION"_s
+            << std::optional<QString>(u"gametype tdm map mp_toujane"_s);
+        QTest::newRow("empty quotes are a value")
+            << u"g_password \"\"\n"_s << u"g_password"_s << std::optional<QString>(QString());
+        QTest::newRow("prefix of a longer name")
+            << u"sv_maprotationcurrent \"gametype dm map mp_decoy\"\n"_s << u"sv_maprotation"_s
+            << std::optional<QString>(u"gametype dm map mp_decoy"_s);
+        QTest::newRow("first occurrence wins")
+            << u"scr_dm_timelimit \"10\"\nscr_dm_timelimit \"20\"\n"_s << u"scr_dm_timelimit"_s
+            << std::optional<QString>(u"10"_s);
+        QTest::newRow("missing name is empty")
+            << rotation << u"g_gametype"_s << std::optional<QString>(QString());
+        QTest::newRow("empty buffer") << QString() << u"x"_s << std::optional<QString>(QString());
+        QTest::newRow("no quotes fails")
+            << u"sv_hostname without quotes\n"_s << u"sv_hostname"_s << std::optional<QString>();
+        QTest::newRow("one quote fails")
+            << u"sv_hostname \"cut off"_s << u"sv_hostname"_s << std::optional<QString>();
+        QTest::newRow("quotes of a later line count")
+            << u"sv_hostname\nother \"x\"\n"_s << u"sv_hostname"_s
+            << std::optional<QString>(u"x"_s);
+    }
+    void dvarValue()
+    {
+        QFETCH(QString, buffer);
+        QFETCH(QString, name);
+        QFETCH(std::optional<QString>, value);
+        QCOMPARE(ReplyText::dvarValue(buffer, name), value);
+    }
+
+    void infoValue_data()
+    {
+        QTest::addColumn<QString>("buffer");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        const QString status =
+            QString(4, QChar(0xFF)) +
+            u"statusResponse\n\\g_gametype\\tdm\\sv_hostname\\My ^1Server\\mapname\\mp_toujane\n"
+            u"5 48 \"Ace\"\n"_s;
+        QTest::newRow("last pair ends at the line end")
+            << status << u"mapname"_s << u"mp_toujane"_s;
+        QTest::newRow("pair cut at the backslash") << status << u"g_gametype"_s << u"tdm"_s;
+        QTest::newRow("any case") << status << u"SV_HOSTNAME"_s << u"My ^1Server"_s;
+        QTest::newRow("missing key") << status << u"g_password"_s << QString();
+        QTest::newRow("key at the very end") << u"\\mapname"_s << u"mapname"_s << QString();
+        QTest::newRow("value to the end of text")
+            << u"\\mapname\\mp_x"_s << u"mapname"_s << u"mp_x"_s;
+        QTest::newRow("CR LF line end")
+            << u"\\mapname\\mp_decoy\r\nrest"_s << u"mapname"_s << u"mp_decoy"_s;
+    }
+    void infoValue()
+    {
+        QFETCH(QString, buffer);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QCOMPARE(ReplyText::infoValue(buffer, key), value);
+    }
+
+    void collapseSpaces_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("two and three") << u"a  b   c"_s << u"a b c"_s;
+        QTest::newRow("line feeds stay") << u"a  \n  b\n\n"_s << u"a \n b\n\n"_s;
+        QTest::newRow("tabs are not spaces") << u"a\t\tb"_s << u"a\t\tb"_s;
+        QTest::newRow("leading run") << u"    0"_s << u" 0"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void collapseSpaces()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(ReplyText::collapseSpaces(in), out);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplyText)
+#include "tst_replytext.moc"
