@@ -1,10 +1,12 @@
 #include "UdpResponder.h"
 
+#include <QVariant>
+
 UdpResponder::UdpResponder(QObject* parent) : QObject(parent)
 {
     m_timer.start();
     m_socket.bind(QHostAddress::LocalHost, 0);
-    m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 1 << 20);
+    m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(1 << 20));
     connect(&m_socket, &QUdpSocket::readyRead, this, &UdpResponder::readPending);
 }
 

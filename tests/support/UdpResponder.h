@@ -44,7 +44,7 @@ public:
 private:
     void readPending();
 
-    QUdpSocket m_socket;
+    QUdpSocket m_socket{this};
     Handler m_handler;
     QList<Received> m_received;
     QHostAddress m_peer;

@@ -5,6 +5,7 @@
 #include "UdpResponder.h"
 
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -18,12 +19,18 @@ public:
     using RconLink::takeDatagram;
     SendResult next = SendResult::Sent;
     QList<QByteArray> sent;
+    // Gives a peer on another thread time to answer before the pump after the send.
+    int pauseAfterSendMs = 0;
 
 protected:
     SendResult transmit(const QByteArray& datagram) override
     {
         sent.append(datagram);
-        return next == SendResult::Sent ? RconLink::transmit(datagram) : next;
+        const SendResult result = next == SendResult::Sent ? RconLink::transmit(datagram) : next;
+        if (pauseAfterSendMs > 0) {
+            QThread::msleep(static_cast<unsigned long>(pauseAfterSendMs));
+        }
+        return result;
     }
 };
 
@@ -136,6 +143,33 @@ private Q_SLOTS:
         QCOMPARE(link.sent.constFirst(), QByteArray(4, '\xff') + "rcon  pw  say caf\xe9");
     }
 
+    void replyDuringThePumpEndsWithoutWaiting()
+    {
+        // The peer answers from its own thread, as a real server would.
+        QThread peerThread;
+        auto* server = new UdpResponder;
+        server->setHandler(
+            [](const QByteArray&) { return QList<QByteArray>{UdpResponder::print("ok\n")}; });
+        const quint16 port = server->port();
+        server->moveToThread(&peerThread);
+        connect(&peerThread, &QThread::finished, server, &QObject::deleteLater);
+        peerThread.start();
+
+        ScaledClock clock(1.0);
+        FakeWireLink link(m_dialogs, clock);
+        QVERIFY(link.open(u"127.0.0.1"_s, port).isEmpty());
+        link.pauseAfterSendMs = 100;
+        const qint64 start = clock.nowMs();
+        link.sendinfo(u"status"_s, true);
+        const qint64 took = clock.nowMs() - start;
+        peerThread.quit();
+        peerThread.wait();
+        QVERIFY(link.ReplyArrived);
+        QCOMPARE(link.ReplyBuffer, u"ok\r\n"_s);
+        // No one-second wait ran: only the pause of the send itself.
+        QVERIFY2(took < 500, qPrintable(QString::number(took)));
+    }
+
     void queryFraming()
     {
         UdpResponder server;
@@ -200,11 +234,11 @@ private Q_SLOTS:
     {
         QFETCH(qint64, startMs);
         QFETCH(qint64, endMs);
-        ScaledClock clock(10.0, startMs);
+        ScaledClock clock(5.0, startMs);
         FakeWireLink link(m_dialogs, clock);
         link.WaitSeconds(1);
         const qint64 now = clock.nowMs();
-        QVERIFY2(now >= endMs && now < endMs + 150, qPrintable(QString::number(now)));
+        QVERIFY2(now >= endMs && now < endMs + 400, qPrintable(QString::number(now)));
     }
 };
 

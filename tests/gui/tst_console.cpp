@@ -1,0 +1,255 @@
+// The direct command line, the two info buttons, the saves and the clears.
+#include "Console.h"
+#include "LogFiles.h"
+#include "ProgressWindow.h"
+#include "WindowFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+class TestConsole : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowFixture> f;
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+
+    QComboBox* direct() const { return f->find<QComboBox>(u"comdirect"_s); }
+    QListWidget* messages() const { return f->find<QListWidget>(u"lstmessages"_s); }
+    QByteArray readFile(const QString& path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void trigger(const QString& action) const { f->find<QAction>(action)->trigger(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_oldCwd = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+    }
+    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
+    void init()
+    {
+        f = std::make_unique<WindowFixture>();
+        f->openTowardsServer();
+        f->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f->window.get()));
+    }
+    void cleanup()
+    {
+        f->verifyNoUnexpectedBoxes();
+        f.reset();
+        for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files)) {
+            QFile::remove(m_dir.filePath(name));
+        }
+    }
+
+    void sendAddsDistinctCommandsToTheHistory()
+    {
+        f->server.setHandler([](const QByteArray& r) {
+            return QList<QByteArray>{
+                UdpResponder::print("answer to " + UdpResponder::command(r) + "\n")};
+        });
+        for (const QString& cmd : {u"status"_s, u"status"_s, u"serverinfo"_s}) {
+            direct()->setEditText(cmd);
+            f->find<QPushButton>(u"cmdsend"_s)->click();
+        }
+        QCOMPARE(direct()->count(), 2);
+        QCOMPARE(direct()->itemText(0), u"status"_s);
+        QCOMPARE(direct()->itemText(1), u"serverinfo"_s);
+        QTRY_COMPARE(f->server.received().size(), 3);
+        QTRY_VERIFY(f->pane().contains(u"answer to serverinfo"_s));
+        // Fire and forget: no "sent" line, and each send is logged.
+        QVERIFY(!f->pane().contains(u">>RCON sent"_s));
+        QCOMPARE(messages()->count(), 3);
+        QVERIFY(messages()->item(0)->text().startsWith(u"Time: "_s));
+        QVERIFY(messages()->item(0)->text().endsWith(u" serverinfo"_s));
+        QVERIFY(direct()->hasFocus());
+        QCOMPARE(direct()->lineEdit()->selectedText(), u"serverinfo"_s);
+    }
+
+    void emptyCommandSendsNothing()
+    {
+        direct()->setEditText(QString());
+        f->find<QPushButton>(u"cmdsend"_s)->click();
+        QTest::qWait(50);
+        QVERIFY(f->server.received().isEmpty());
+        QCOMPARE(messages()->count(), 0);
+    }
+
+    void enterInThePasswordBoxMovesOn()
+    {
+        auto* pwd = f->find<QLineEdit>(u"txtPWD"_s);
+        direct()->setEditText(u"status"_s);
+        pwd->setFocus();
+        QTRY_VERIFY(pwd->hasFocus());
+        QTest::keyClick(pwd, Qt::Key_Return);
+        QTRY_VERIFY(!pwd->hasFocus());
+        QTest::qWait(50);
+        QVERIFY(f->server.received().isEmpty());
+    }
+
+    void enterInTheDirectLineSends()
+    {
+        f->server.setHandler(
+            [](const QByteArray&) { return QList<QByteArray>{UdpResponder::print("fine\n")}; });
+        direct()->setFocus();
+        direct()->setEditText(u"serverinfo"_s);
+        QTest::keyClick(direct()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(f->server.received().size(), 1);
+        QCOMPARE(UdpResponder::command(f->server.received()[0].bytes), QByteArray("serverinfo"));
+    }
+
+    void statusButtonsShowTheAnswerAndLog_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("status") << u"cmdstatus"_s << QByteArray("Status")
+                                << u"Server Status requested"_s;
+        QTest::newRow("serverinfo")
+            << u"cmsserverinfo"_s << QByteArray("serverinfo") << u"Server Info requested"_s;
+    }
+    void statusButtonsShowTheAnswerAndLog()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, command);
+        QFETCH(QString, log);
+        f->server.setHandler([](const QByteArray&) {
+            return QList<QByteArray>{UdpResponder::print("Server info settings:\n")};
+        });
+        f->find<QPushButton>(button)->click();
+        QCOMPARE(UdpResponder::command(f->server.received()[0].bytes), command);
+        QCOMPARE(f->pane(), u"Server info settings:\n"_s);
+        QVERIFY(messages()->item(0)->text().endsWith(log));
+    }
+
+    void unattendedSavesAppendToTheDatedFile()
+    {
+        f->session().AddOutputText(u"first line\r\nsecond"_s);
+        f->session().Unattended = true;
+        f->window->console().savercon_Click();
+        f->window->console().savercon_Click();
+        f->session().Unattended = false;
+        const QString path = LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s;
+        QCOMPARE(readFile(path), QByteArray("first line\r\nsecond\r\nfirst line\r\nsecond\r\n"));
+        // Unattended saves leave their line in the progress window.
+        QVERIFY(f->window->progress().text().endsWith(u"\nSaving RCON output..."_s));
+        QVERIFY(f->dialogs.boxes().isEmpty());
+    }
+
+    void messageLogIsSavedNewestFirst()
+    {
+        for (const QString& note : {u"A"_s, u"B"_s, u"C"_s}) {
+            f->session().AddMessageLog(note);
+        }
+        const QString chosen = m_dir.filePath(u"chosen.log"_s);
+        f->dialogs.expectSaveFile(chosen);
+        trigger(u"savemessages"_s);
+        QCOMPARE(f->dialogs.suggestedNames(),
+                 QStringList{LogFiles::baseName(LogFiles::Record::Messages)});
+        const QList<QByteArray> lines = readFile(chosen).split('\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[0].endsWith(" C\r"));
+        QVERIFY(lines[1].endsWith(" B\r"));
+        QVERIFY(lines[2].endsWith(" A\r"));
+        QVERIFY(!f->window->progress().isVisible());
+    }
+
+    void cancelledSaveDialogWritesNothing()
+    {
+        f->dialogs.expectSaveFile(QString());
+        trigger(u"savercon"_s);
+        QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(!f->window->progress().isVisible());
+    }
+
+    void failedSaveIsReported_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("rcon") << u"savercon"_s << u"Rcon log not written"_s;
+        QTest::newRow("messages") << u"savemessages"_s << u"Message log not written"_s;
+    }
+    void failedSaveIsReported()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, second);
+        f->dialogs.expectSaveFile(m_dir.filePath(u"no/such/folder/x.log"_s));
+        f->dialogs.expect(u"Failed to Save"_s);
+        trigger(action);
+        const ScriptedDialogs::Box box = f->dialogs.boxes().last();
+        QVERIFY2(box.text.startsWith(u"Error writing file, err "_s), qPrintable(box.text));
+        QVERIFY(box.text.endsWith(u"\r\n"_s + second));
+        QCOMPARE(box.icon, DialogService::Icon::Exclamation);
+        QVERIFY(!f->window->progress().isVisible());
+    }
+
+    void clearsAskFirst_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("rcon, no") << u"clearrcon"_s << u"Clear the RCON window?"_s << false;
+        QTest::newRow("rcon, yes") << u"clearrcon"_s << u"Clear the RCON window?"_s << true;
+        QTest::newRow("messages, no")
+            << u"clearmessage"_s << u"Clear the message window?"_s << false;
+        QTest::newRow("messages, yes")
+            << u"clearmessage"_s << u"Clear the message window?"_s << true;
+    }
+    void clearsAskFirst()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, question);
+        QFETCH(bool, yes);
+        f->session().AddOutputText(u"kept"_s);
+        f->session().AddMessageLog(u"kept"_s);
+        f->dialogs.expect(u"Clear"_s, yes ? DialogService::Answer::Yes : DialogService::Answer::No);
+        trigger(action);
+        QCOMPARE(f->dialogs.boxes().constFirst().text, question);
+        QCOMPARE(f->dialogs.boxes().constFirst().buttons, DialogService::Buttons::YesNo);
+        QCOMPARE(f->dialogs.boxes().constFirst().icon, DialogService::Icon::Question);
+        const bool rcon = action == u"clearrcon"_s;
+        QCOMPARE(f->pane().isEmpty(), rcon && yes);
+        QCOMPARE(messages()->count() == 0, !rcon && yes);
+    }
+
+    void paneTextIsStyledAsAppended()
+    {
+        f->session().AddOutputText(u"abc"_s);
+        f->session().AddOutputText(u"def"_s);
+        QTextCursor c(f->find<QPlainTextEdit>(u"txtoutput"_s)->document());
+        c.setPosition(5);
+        const QTextCharFormat fmt = c.charFormat();
+        QCOMPARE(fmt.foreground().color(), QColor(255, 255, 0));
+        QCOMPARE(fmt.fontPointSize(), 10.0);
+        QCOMPARE(fmt.fontWeight(), int(QFont::Bold));
+        QCOMPARE(f->pane(), u"abcdef"_s);
+    }
+
+    void progressModes()
+    {
+        Session& s = f->session();
+        s.ShowProgress(u"one"_s, u"REP"_s);
+        s.ShowProgress(u"two"_s, u"ADD"_s);
+        QCOMPARE(f->window->progress().text(), u"one\ntwo"_s);
+        QVERIFY(f->window->progress().isVisible());
+        s.ShowProgress(u"three"_s, u"XYZ"_s);
+        QCOMPARE(f->window->progress().text(), u"one\ntwo"_s);
+        s.ShowProgress(QString(), u"ADD"_s);
+        QVERIFY(!f->window->progress().isVisible());
+        QVERIFY(f->window->progress().text().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestConsole)
+#include "tst_console.moc"

@@ -1,0 +1,204 @@
+// The rcon exchange as the window runs it, against a responder on loopback.
+#include "WindowFixture.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<QByteArray> answer(const QByteArray& text)
+{
+    return {UdpResponder::print(text)};
+}
+
+} // namespace
+
+class TestExchange : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowFixture> f;
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<WindowFixture>();
+        f->openTowardsServer();
+    }
+    void cleanup()
+    {
+        f->verifyNoUnexpectedBoxes();
+        f.reset();
+    }
+
+    void threeDatagramAnswerIsOneTextThenTheSentLine()
+    {
+        f->server.setHandler([](const QByteArray&) {
+            return QList<QByteArray>{UdpResponder::print("line one\nline t"),
+                                     UdpResponder::print("wo\nline three"),
+                                     UdpResponder::print("\n")};
+        });
+        f->link().sendinfo(u"serverinfo"_s);
+        QCOMPARE(f->link().ReplyBuffer, u"line one\r\nline two\r\nline three\r\n"_s);
+        const QStringList lines = f->pane().split(u'\n');
+        QCOMPARE(lines.mid(0, 3), (QStringList{u"line one"_s, u"line two"_s, u"line three"_s}));
+        QVERIFY2(lines.at(3).startsWith(u">>RCON sent ["_s), qPrintable(lines.at(3)));
+        QVERIFY(lines.at(3).endsWith(u"] "_s + QChar(24) + u"serverinfo"_s + QChar(24)));
+        QCOMPARE(f->pane().count(u">>RCON sent"_s), 1);
+    }
+
+    void quietModeLeavesOutTheSentLine()
+    {
+        f->server.setHandler([](const QByteArray&) { return answer("x\n"); });
+        f->link().sendinfo(u"status"_s, true);
+        QVERIFY(!f->pane().contains(u">>RCON sent"_s));
+        QCOMPARE(f->pane(), u"x\n"_s);
+    }
+
+    void captureModeCollectsWithoutShowing()
+    {
+        f->server.setHandler([](const QByteArray&) { return answer("  0  12   48 Ace\n"); });
+        f->link().CaptureMode = true;
+        f->link().sendinfo(u"status"_s, true);
+        f->link().CaptureMode = false;
+        QCOMPARE(f->link().ReplyBuffer, u" 0 12 48 Ace\n"_s);
+        QVERIFY(f->pane().isEmpty());
+    }
+
+    void headerOnlyDatagramStillCounts()
+    {
+        f->server.setHandler([](const QByteArray&) { return answer(QByteArray()); });
+        f->link().sendinfo(u"say hi"_s, true);
+        QVERIFY(f->link().ReplyArrived);
+        QVERIFY(f->link().ReplyBuffer.isEmpty());
+        QCOMPARE(f->server.received().size(), 1);
+    }
+
+    void foreignSenderNeverReachesTheBuffer()
+    {
+        QUdpSocket stranger;
+        QVERIFY(stranger.bind(QHostAddress::LocalHost, 0));
+        const quint16 target = f->link().localPort();
+        f->server.setHandler([&](const QByteArray&) {
+            stranger.writeDatagram(UdpResponder::print("spoofed\n"), QHostAddress::LocalHost,
+                                   target);
+            return QList<QByteArray>{};
+        });
+        QTimer::singleShot(200, &f->server,
+                           [&] { f->server.sendToPeer(UdpResponder::print("real\n")); });
+        f->link().CaptureMode = true;
+        f->link().sendinfo(u"status"_s, true);
+        QVERIFY(f->link().ReplyArrived);
+        QCOMPARE(f->link().ReplyBuffer, u"real\n"_s);
+    }
+
+    void silentServerGetsFiveDatagramsAndOneBox()
+    {
+        f->dialogs.expect(u"No response"_s);
+        f->link().sendinfo(u"status"_s);
+        QCOMPARE(f->server.received().size(), 5);
+        for (int i = 1; i < 5; ++i) {
+            QCOMPARE(f->server.received()[i].bytes, f->server.received()[0].bytes);
+            const qint64 gap = f->clockGap(i - 1, i);
+            QVERIFY2(gap > 2400 && gap < 3700, qPrintable(QString::number(gap)));
+        }
+        QCOMPARE(f->dialogs.boxes().size(), 1);
+        const ScriptedDialogs::Box box = f->dialogs.boxes().constFirst();
+        QCOMPARE(box.text,
+                 u"No response from server in 15 seconds\r\nCould be server loading map! or \r\n"
+                 u"Fragmented UDP packets which routers do not pass on\r\nTry again..."_s);
+        QCOMPARE(box.icon, DialogService::Icon::Exclamation);
+        QVERIFY(!f->link().ReplyArrived);
+        QVERIFY(f->link().ReplyBuffer.isEmpty());
+    }
+
+    void skipWaitSendsOnceAndReturns()
+    {
+        f->link().SkipWait = true;
+        const qint64 start = f->clock.nowMs();
+        f->link().sendinfo(u"map mp_toujane"_s, true);
+        QVERIFY(f->clock.nowMs() - start < 900);
+        QVERIFY(!f->link().SkipWait);
+        QTRY_COMPARE(f->server.received().size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(f->server.received().size(), 1);
+        QVERIFY(f->dialogs.boxes().isEmpty());
+    }
+
+    void passwordIsReadAtEachAttempt()
+    {
+        auto* pwd = f->find<QLineEdit>(u"txtPWD"_s);
+        int seen = 0;
+        f->server.setHandler([&](const QByteArray& request) {
+            ++seen;
+            if (seen == 1) {
+                QTimer::singleShot(10, pwd, [pwd] { pwd->setText(u"changed"_s); });
+                return QList<QByteArray>{};
+            }
+            return UdpResponder::password(request) == "changed" ? answer("ok\n")
+                                                                : QList<QByteArray>{};
+        });
+        f->link().sendinfo(u"status"_s, true);
+        QCOMPARE(f->server.received().size(), 2);
+        QCOMPARE(UdpResponder::password(f->server.received()[0].bytes), QByteArray("secret"));
+        QCOMPARE(UdpResponder::password(f->server.received()[1].bytes), QByteArray("changed"));
+        QVERIFY(f->link().ReplyArrived);
+    }
+
+    void lateAnswerToAnEarlierAttemptCounts()
+    {
+        int seen = 0;
+        f->server.setHandler([&](const QByteArray&) {
+            if (++seen == 1) {
+                // Answer the first attempt only after the second one is on its way.
+                QTimer::singleShot(static_cast<int>(3500 / WindowFixture::Speed), &f->server,
+                                   [this] { f->server.sendToPeer(UdpResponder::print("late\n")); });
+            }
+            return QList<QByteArray>{};
+        });
+        f->link().sendinfo(u"status"_s, true);
+        QVERIFY(f->link().ReplyArrived);
+        QCOMPARE(f->server.received().size(), 2);
+        QCOMPARE(f->link().ReplyBuffer, u"late\r\n"_s);
+    }
+
+    void oversizedDatagramIsCutAndTold()
+    {
+        f->server.setHandler([](const QByteArray&) { return answer(QByteArray(30000, 'y')); });
+        f->dialogs.expect(u"Truncated data"_s);
+        f->link().CaptureMode = true;
+        f->link().sendinfo(u"dvarlist"_s, true);
+        f->link().CaptureMode = false;
+        QCOMPARE(f->link().ReplyBuffer.size(), 8192 - 10);
+        QCOMPARE(f->dialogs.titles(), QStringList{u"Truncated data"_s});
+    }
+
+    void rconDatagramsStayHalfASecondApart()
+    {
+        f->server.setHandler([](const QByteArray&) { return answer("ok\n"); });
+        f->link().sendinfo(u"status"_s, true);
+        f->link().sendinfo(u"serverinfo"_s, true);
+        f->link().SkipWait = true;
+        f->link().sendinfo(u"say x"_s, true);
+        QTRY_COMPARE(f->server.received().size(), 3);
+        for (int i = 1; i < 3; ++i) {
+            const qint64 gap = f->clockGap(i - 1, i);
+            QVERIFY2(gap >= 450, qPrintable(QString::number(gap)));
+        }
+    }
+
+    void pumpHandlesTimersDuringAWait()
+    {
+        bool ticked = false;
+        QTimer::singleShot(20, f->window.get(), [&ticked] { ticked = true; });
+        f->dialogs.expect(u"No response"_s);
+        f->link().sendinfo(u"status"_s, true);
+        QVERIFY(ticked);
+    }
+};
+
+QTEST_MAIN(TestExchange)
+#include "tst_exchange.moc"
