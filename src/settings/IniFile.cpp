@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 IniResult fileFailure(const QFileDevice& file)
@@ -117,15 +120,26 @@ IniResult IniFile::write(QStringView section, QStringView key, QStringView value
     if (!out.open(QIODevice::WriteOnly)) {
         return fileFailure(out);
     }
-    if (out.write(bytes) != bytes.size()) {
-        const IniResult failed = fileFailure(out);
+    // The explicit flush matters: QSaveFile::commit() in Qt 6.4 does not see a
+    // failure of its own final flush (disk full, file size limit) and would
+    // rename the cut-short file over the old one.
+    errno = 0;
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        // Qt leaves the reason of a failed flush out of errorString().
+        const int reason = errno;
+        IniResult failed = reason == 0
+                               ? fileFailure(out)
+                               : IniResult::failure(static_cast<int>(QFileDevice::WriteError),
+                                                    QString::fromLocal8Bit(std::strerror(reason)));
         out.cancelWriting();
         return failed;
     }
     if (!out.commit()) {
         return fileFailure(out);
     }
-    m_document = std::move(doc);
+    // Parsed again from the bytes, so that the cache holds what the file holds
+    // (characters outside the code page are '?' there).
+    m_document = IniDocument::fromBytes(bytes);
     m_stamp = stampNow();
     m_cached = true;
     return IniResult::success();

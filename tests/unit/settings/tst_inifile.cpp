@@ -1,0 +1,344 @@
+#include "IniFile.h"
+
+#include "SettingsTestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString iniPath() const { return m_dir->filePath(u"tallowmere.ini"_s); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void read_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // empty: no file at all
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<std::optional<QString>>("value");
+        const auto is = [](const QString& s) { return std::optional<QString>(s); };
+        const std::optional<QString> absent;
+
+        QTest::newRow("missing file")
+            << QByteArray() << u"servers"_s << u"server1"_s << 199 << absent;
+        QTest::newRow("missing section")
+            << "[ports]\r\nport1=28960\r\n"_ba << u"servers"_s << u"server1"_s << 199 << absent;
+        QTest::newRow("missing key")
+            << "[servers]\r\nserver2=a\r\n"_ba << u"servers"_s << u"server1"_s << 199 << absent;
+        QTest::newRow("empty value is absent")
+            << "[options]\r\nsavercon=\r\n"_ba << u"options"_s << u"savercon"_s << 1 << absent;
+        QTest::newRow("blank value is absent")
+            << "[options]\r\nsavercon=   \r\n"_ba << u"options"_s << u"savercon"_s << 1 << absent;
+        QTest::newRow("empty quotes are absent")
+            << "[a]\nk=\"\"\n"_ba << u"a"_s << u"k"_s << 199 << absent;
+        QTest::newRow("key without equals sign is absent")
+            << "[a]\nk\n"_ba << u"a"_s << u"k"_s << 199 << absent;
+        QTest::newRow("blanks around value and name dropped")
+            << "[a]\n  k \t=  some value \t\r\n"_ba << u"a"_s << u"k"_s << 199
+            << is(u"some value"_s);
+        QTest::newRow("quotes removed, blanks inside kept")
+            << "[a]\nk = \" padded \" \n"_ba << u"a"_s << u"k"_s << 199 << is(u" padded "_s);
+        QTest::newRow("quotes only when they enclose the whole value")
+            << "[a]\nk=say \"hi\"\n"_ba << u"a"_s << u"k"_s << 199 << is(u"say \"hi\""_s);
+        QTest::newRow("lone quote stays")
+            << "[a]\nk=\"\n"_ba << u"a"_s << u"k"_s << 199 << is(u"\""_s);
+        QTest::newRow("equals sign in value")
+            << "[a]\nk=b=c\n"_ba << u"a"_s << u"k"_s << 199 << is(u"b=c"_s);
+        QTest::newRow("names without letter case") << "[SERVERS]\nSeRvEr1=host\n"_ba << u"servers"_s
+                                                   << u"SERVER1"_s << 199 << is(u"host"_s);
+        QTest::newRow("cut to the limit")
+            << "[options]\nautoconnectserv=" + QByteArray(40, 'a') + "\n"
+            << u"options"_s << u"autoconnectserv"_s << 29 << is(QString(29, u'a'));
+        QTest::newRow("cut after the quotes are gone")
+            << "[a]\nk=\"abcdef\"\n"_ba << u"a"_s << u"k"_s << 3 << is(u"abc"_s);
+        QTest::newRow("limit of one keeps the first character")
+            << "[options]\nsavercon=no\n"_ba << u"options"_s << u"savercon"_s << 1 << is(u"n"_s);
+        QTest::newRow("first of two sections counts")
+            << "[a]\nx=1\n[b]\n[A]\nk=2\n"_ba << u"a"_s << u"k"_s << 199 << absent;
+        QTest::newRow("first of two keys counts")
+            << "[a]\nk=1\nK=2\n"_ba << u"a"_s << u"k"_s << 199 << is(u"1"_s);
+        QTest::newRow("comment is no key")
+            << "[a]\n;k=1\n"_ba << u"a"_s << u";k"_s << 199 << absent;
+        QTest::newRow("keys above every section belong to none")
+            << "k=1\n[a]\n"_ba << u"a"_s << u"k"_s << 199 << absent;
+        QTest::newRow("text after the closing bracket")
+            << "  [a] ; note\nk=1\n"_ba << u"a"_s << u"k"_s << 199 << is(u"1"_s);
+        QTest::newRow("unclosed bracket is a key of the section before")
+            << "[a]\n[b\nk=1\n"_ba << u"a"_s << u"k"_s << 199 << is(u"1"_s);
+        QTest::newRow("no line end after the last line")
+            << "[a]\r\nk=last"_ba << u"a"_s << u"k"_s << 199 << is(u"last"_s);
+        QTest::newRow("Windows-1252 text") << "[a]\nk=\x80 \xE9t\xE9\n"_ba << u"a"_s << u"k"_s
+                                           << 199 << is(QString::fromUtf8("\u20AC \u00E9t\u00E9"));
+        QTest::newRow("UTF-8 byte-order mark before the first section")
+            << "\xEF\xBB\xBF[a]\nk=1\n"_ba << u"a"_s << u"k"_s << 199 << is(u"1"_s);
+    }
+
+    void read()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(int, limit);
+        QFETCH(std::optional<QString>, value);
+        if (!file.isEmpty()) {
+            putFile(iniPath(), file);
+        }
+        const IniFile ini(iniPath());
+        QCOMPARE(ini.read(section, key, limit), value);
+        QCOMPARE(ini.read(section, key, limit, u"fallback"_s), value.value_or(u"fallback"_s));
+    }
+
+    void write_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // empty: no file at all
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");
+
+        const QByteArray commented = "; saved by hand\r\n"
+                                     "[servers]\r\n"
+                                     "server1=10.0.0.1\r\n"
+                                     "; the old box\r\n"
+                                     "server2=10.0.0.2\r\n"
+                                     "\r\n"
+                                     "[unknown]\r\n"
+                                     "anything=goes\r\n"
+                                     "\r\n"
+                                     "; ports follow\r\n"
+                                     "[ports]\r\n"
+                                     "port1=28960\r\n";
+
+        QTest::newRow("existing key changed in place, the rest kept")
+            << commented << u"servers"_s << u"server1"_s << u"192.168.1.5"_s
+            << QByteArray(commented).replace("server1=10.0.0.1", "server1=192.168.1.5");
+        QTest::newRow("new key after the last key of its section")
+            << commented << u"servers"_s << u"server3"_s << u"10.0.0.3"_s
+            << QByteArray(commented).replace("server2=10.0.0.2\r\n",
+                                             "server2=10.0.0.2\r\nserver3=10.0.0.3\r\n");
+        QTest::newRow("new section at the end of the file")
+            << commented << u"rcon"_s << u"rcon1"_s << u"x"_s
+            << commented + "[rcon]\r\nrcon1=x\r\n";
+        QTest::newRow("missing file created") << QByteArray() << u"Remoteuser"_s << u"user"_s
+                                              << u"Admin"_s << "[Remoteuser]\r\nuser=Admin\r\n"_ba;
+        QTest::newRow("empty value leaves the equals sign")
+            << commented << u"servers"_s << u"server2"_s << QString()
+            << QByteArray(commented).replace("server2=10.0.0.2", "server2=");
+        QTest::newRow("names matched without case, file spelling kept")
+            << "[SERVERS]\n  Server1 = old \n"_ba << u"servers"_s << u"server1"_s << u"new"_s
+            << "[SERVERS]\n  Server1 =new\n"_ba;
+        QTest::newRow("key in an empty section goes under its header")
+            << "[a]\n\n[b]\nk=1\n"_ba << u"a"_s << u"k"_s << u"2"_s << "[a]\nk=2\n\n[b]\nk=1\n"_ba;
+        QTest::newRow("first of two sections is written")
+            << "[a]\nk=1\n[a]\nk=2\n"_ba << u"A"_s << u"k"_s << u"3"_s << "[a]\nk=3\n[a]\nk=2\n"_ba;
+        QTest::newRow("key without equals sign gets its value")
+            << "[a]\nk\n"_ba << u"a"_s << u"k"_s << u"v"_s << "[a]\nk=v\n"_ba;
+        QTest::newRow("line ends of the file are followed")
+            << "[a]\nk=1\n"_ba << u"b"_s << u"k"_s << u"2"_s << "[a]\nk=1\n[b]\nk=2\n"_ba;
+        QTest::newRow("last line without line end")
+            << "[a]\r\nk=1"_ba << u"a"_s << u"j"_s << u"2"_s << "[a]\r\nk=1\r\nj=2\r\n"_ba;
+        QTest::newRow("keys above the first section stay there")
+            << "k=0\n[a]\nk=1\n"_ba << u"a"_s << u"k"_s << u"2"_s << "k=0\n[a]\nk=2\n"_ba;
+        QTest::newRow("byte-order mark kept") << "\xEF\xBB\xBF[a]\nk=1\n"_ba << u"a"_s << u"k"_s
+                                              << u"2"_s << "\xEF\xBB\xBF[a]\nk=2\n"_ba;
+        QTest::newRow("Windows-1252 bytes, other characters as '?'")
+            << "[a]\nold=\x80\n"_ba << u"a"_s << u"k"_s << QString::fromUtf8("\u20AC\u00E9\u4E2D")
+            << "[a]\nold=\x80\nk=\x80\xE9?\n"_ba;
+    }
+
+    void write()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        if (!before.isEmpty()) {
+            putFile(iniPath(), before);
+        }
+        IniFile ini(iniPath());
+        const IniResult result = ini.write(section, key, value);
+        QVERIFY2(result.ok(), qPrintable(result.errorLine()));
+        QCOMPARE(result.errorNumber(), 0);
+        QCOMPARE(fileBytes(iniPath()), after);
+        // What was written reads back (an empty value as absent), also for a
+        // fresh reader.
+        const std::optional<QString> expected =
+            value.isEmpty() ? std::nullopt
+                            : std::optional<QString>(IniFile(iniPath()).read(section, key, 199));
+        QCOMPARE(ini.read(section, key, 199), expected);
+        if (!value.isEmpty() && !value.contains(u'\u4E2D')) {
+            QCOMPARE(ini.read(section, key, 199), std::optional<QString>(value));
+        }
+    }
+
+    void rejectedNamesAndValues_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("number");
+        QTest::newRow("line break in value")
+            << u"a"_s << u"k"_s << u"one\r\n[evil]"_s << int(IniResult::BadValue);
+        QTest::newRow("equals sign in key")
+            << u"a"_s << u"k=x"_s << u"v"_s << int(IniResult::BadName);
+        QTest::newRow("bracket in section")
+            << u"a]"_s << u"k"_s << u"v"_s << int(IniResult::BadName);
+        QTest::newRow("empty key") << u"a"_s << QString() << u"v"_s << int(IniResult::BadName);
+        QTest::newRow("comment key") << u"a"_s << u";k"_s << u"v"_s << int(IniResult::BadName);
+    }
+
+    void rejectedNamesAndValues()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(int, number);
+        const QByteArray before = "[a]\nk=1\n";
+        putFile(iniPath(), before);
+        IniFile ini(iniPath());
+        const IniResult result = ini.write(section, key, value);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.errorNumber(), number);
+        QVERIFY(!result.errorText().isEmpty());
+        QCOMPARE(fileBytes(iniPath()), before);
+    }
+
+    void failedWriteLeavesTheOldFileWhole()
+    {
+        const QByteArray before = "; keep me\r\n[servers]\r\nserver1=10.0.0.1\r\n";
+        putFile(iniPath(), before);
+        IniFile ini(iniPath());
+        QCOMPARE(ini.read(u"servers", u"server1", 199), std::optional<QString>(u"10.0.0.1"_s));
+        IniResult result;
+        {
+            // The new text is longer than any file may now grow.
+            const FileSizeLimit limit(static_cast<rlim_t>(before.size()));
+            result = ini.write(u"servers", u"server1", u"a.much.longer.host.name.example");
+        }
+        QVERIFY(!result.ok());
+        QVERIFY(result.errorNumber() != 0);
+        QCOMPARE(result.errorText(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QVERIFY(result.errorLine().startsWith(
+            u"Error code "_s + QString::number(result.errorNumber()) + u" Descr: "_s));
+        QCOMPARE(fileBytes(iniPath()), before);
+        QCOMPARE(ini.read(u"servers", u"server1", 199), std::optional<QString>(u"10.0.0.1"_s));
+        // Nothing half-written is left beside it.
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"tallowmere.ini"_s});
+    }
+
+    void writeIntoReadOnlyFolderFails()
+    {
+        if (geteuid() == 0) {
+            QSKIP("root writes into read-only folders");
+        }
+        const QByteArray before = "[a]\nk=1\n";
+        putFile(iniPath(), before);
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+        IniFile ini(iniPath());
+        const IniResult result = ini.write(u"a", u"k", u"2");
+        QFile::setPermissions(m_dir->path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!result.ok());
+        QCOMPARE(fileBytes(iniPath()), before);
+    }
+
+    void missingFolderIsNotCreated()
+    {
+        const QString path = m_dir->filePath(u"no/such/folder/tallowmere.ini"_s);
+        IniFile ini(path);
+        const IniResult result = ini.write(u"a", u"k", u"1");
+        QVERIFY(!result.ok());
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(u"no"_s)));
+        QCOMPARE(ini.read(u"a", u"k", 199), std::nullopt);
+    }
+
+    void folderInPlaceOfTheFile()
+    {
+        QVERIFY(QDir(m_dir->path()).mkdir(u"tallowmere.ini"_s));
+        IniFile ini(iniPath());
+        QCOMPARE(ini.read(u"a", u"k", 199), std::nullopt);
+        QVERIFY(!ini.write(u"a", u"k", u"1").ok());
+        QVERIFY(QFileInfo(iniPath()).isDir());
+    }
+
+    void oversizedFileIsNeitherReadNorReplaced()
+    {
+        QByteArray big = "[a]\nk=1\n";
+        big.append(QByteArray(IniFile::kMaxFileSize, ';'));
+        putFile(iniPath(), big);
+        IniFile ini(iniPath());
+        QCOMPARE(ini.read(u"a", u"k", 199), std::nullopt);
+        const IniResult result = ini.write(u"a", u"k", u"2");
+        QCOMPARE(result.errorNumber(), int(IniResult::TooLarge));
+        QCOMPARE(QFileInfo(iniPath()).size(), big.size());
+    }
+
+    void changesOfAnotherWriterAreSeenAndKept()
+    {
+        putFile(iniPath(), "[a]\nk=1\n");
+        IniFile ini(iniPath());
+        QCOMPARE(ini.read(u"a", u"k", 199), std::optional<QString>(u"1"_s));
+        // Another program rewrites the file: a longer file...
+        putFile(iniPath(), "[a]\nk=22\nother=x\n");
+        QCOMPARE(ini.read(u"a", u"k", 199), std::optional<QString>(u"22"_s));
+        // ...and one of the same size with another modification time.
+        putFile(iniPath(), "[a]\nk=33\nother=x\n");
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QCOMPARE(ini.read(u"a", u"k", 199), std::optional<QString>(u"33"_s));
+        // A write starts from the file as it is now, not from what was read.
+        putFile(iniPath(), "[a]\nk=33\nother=x\nadded=later\n");
+        QVERIFY(ini.write(u"a", u"k", u"4").ok());
+        QCOMPARE(fileBytes(iniPath()), "[a]\nk=4\nother=x\nadded=later\n"_ba);
+        QCOMPARE(ini.read(u"a", u"added", 199), std::optional<QString>(u"later"_s));
+    }
+
+    void fileDeletedBetweenReads()
+    {
+        putFile(iniPath(), "[a]\nk=1\n");
+        IniFile ini(iniPath());
+        QCOMPARE(ini.read(u"a", u"k", 199), std::optional<QString>(u"1"_s));
+        QVERIFY(QFile::remove(iniPath()));
+        QCOMPARE(ini.read(u"a", u"k", 199), std::nullopt);
+    }
+
+    void pathInWorkingDirectory()
+    {
+        const QString old = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+        const QString path = IniFile::pathInWorkingDirectory();
+        QVERIFY(QDir::setCurrent(old));
+        QCOMPARE(QFileInfo(path).dir().canonicalPath(), QDir(m_dir->path()).canonicalPath());
+        QCOMPARE(QFileInfo(path).fileName(), u"tallowmere.ini"_s);
+        QVERIFY(QFileInfo(path).isAbsolute());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"
