@@ -1,0 +1,279 @@
+#include "ColourCodes.h"
+#include "PlayerGrid.h"
+#include "StatusReply.h"
+#include "StatusReplyBuilder.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(StatusOutcome)
+
+namespace {
+
+const QString Head =
+    u"map: mp_toujane\n"
+    u"num score ping guid name lastmsg address qport rate\n"
+    u"--- ----- ---- ------ --------------- ------- --------------------- ----- -----\n"_s;
+
+// One row as "num|score|ping|guid|name|lastmsg|address|qport|rate".
+QString flat(const StatusRow& r)
+{
+    return QStringList{r.num,     r.score,   r.ping,  r.guid, r.name,
+                       r.lastmsg, r.address, r.qport, r.rate}
+        .join(u'|');
+}
+
+QStringList flat(const QList<StatusRow>& rows)
+{
+    QStringList out;
+    for (const StatusRow& r : rows) {
+        out.append(flat(r));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestStatusReply : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stripColourCodes_data();
+    void stripColourCodes();
+    void parse_data();
+    void parse();
+    void printedByTheGame_data();
+    void printedByTheGame();
+    void splitAnywhereGivesTheSameRows();
+    void fullServerInDatagrams();
+    void capturedFixture();
+    void rowCells();
+};
+
+void TestStatusReply::stripColourCodes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("two codes") << u"^1Big^7Tom"_s << u"BigTom"_s;
+    QTest::newRow("caret before a letter") << u"a^b"_s << u"a^b"_s;
+    QTest::newRow("caret at the end") << u"Tom^"_s << u"Tom^"_s;
+    QTest::newRow("double caret and digits") << u"^^12"_s << u"^2"_s;
+    QTest::newRow("double caret and a letter") << u"^^1x"_s << u"^x"_s;
+    QTest::newRow("double caret then code") << u"^^5"_s << u"^"_s;
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("only a caret") << u"^"_s << u"^"_s;
+    QTest::newRow("only codes") << u"^1^2^3"_s << QString();
+    QTest::newRow("code then digit") << u"^12"_s << u"2"_s;
+    QTest::newRow("trailing code") << u"Joe^7"_s << u"Joe"_s;
+    QTest::newRow("inner spaces stay") << u"Big Bad ^1Wolf"_s << u"Big Bad Wolf"_s;
+    // Only 0-9 are colour digits; other scripts' digits are text.
+    QTest::newRow("arabic-indic digit") << u"^\u0663x"_s << u"^\u0663x"_s;
+    QTest::newRow("superscript two") << u"^\u00b2x"_s << u"^\u00b2x"_s;
+    QTest::newRow("bytes above 127") << u"^1J\u00fcrgen\u20ac"_s << u"J\u00fcrgen\u20ac"_s;
+}
+
+void TestStatusReply::stripColourCodes()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(StripColourCodes(name), expected);
+}
+
+void TestStatusReply::parse_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<StatusOutcome>("outcome");
+    QTest::addColumn<QStringList>("rows");
+
+    const QString ace = u" 0 12 48 815335 ^1Ace^7Pilot^7 0 81.12.34.56:28960 20543 25000\n"_s;
+    const QString joe = u" 3 -2 112 123456 Joe^7 50 10.0.0.7:28961 4321 5000\n"_s;
+    const QString aceRow = u"0|12|48|815335|^1Ace^7Pilot^7|0|81.12.34.56:28960|20543|25000"_s;
+    const QString joeRow = u"3|-2|112|123456|Joe^7|50|10.0.0.7:28961|4321|5000"_s;
+
+    QTest::newRow("two players") << Head + ace + joe + u'\n' << StatusOutcome::Players
+                                 << QStringList{aceRow, joeRow};
+    QTest::newRow("name with spaces and codes")
+        << Head + u" 5 3 60 4444 Big Bad ^1Wolf^7 0 1.2.3.4:5 6 7\n\n"_s << StatusOutcome::Players
+        << QStringList{u"5|3|60|4444|Big Bad ^1Wolf^7|0|1.2.3.4:5|6|7"_s};
+    QTest::newRow("name that is all digits and spaces")
+        << Head + u" 5 3 60 4444 12 34 0 1.2.3.4:5 6 7\n\n"_s << StatusOutcome::Players
+        << QStringList{u"5|3|60|4444|12 34|0|1.2.3.4:5|6|7"_s};
+    QTest::newRow("connecting player")
+        << Head + u" 7 0 CNCT 0 New^7 3100 9.9.9.9:28960 1234 3000\n\n"_s << StatusOutcome::Players
+        << QStringList{u"7|0|CNCT|0|New^7|3100|9.9.9.9:28960|1234|3000"_s};
+    QTest::newRow("no-break space stays in the name")
+        << Head + u" 1 0 50 1 \u00a0Ghost\u00a0^7 0 1.1.1.1:1 2 3\n\n"_s << StatusOutcome::Players
+        << QStringList{u"1|0|50|1|\u00a0Ghost\u00a0^7|0|1.1.1.1:1|2|3"_s};
+    // The rest of the reply is not read again from the top.
+    QTest::newRow("last line without an empty line after it")
+        << Head + ace + joe << StatusOutcome::Players << QStringList{aceRow, joeRow};
+    QTest::newRow("text after the empty line is not read")
+        << Head + ace + u'\n' + joe << StatusOutcome::Players << QStringList{aceRow};
+    QTest::newRow("datagrams joined inside a run of spaces")
+        << Head + u" 0 12  48 815335 ^1Ace^7Pilot^7 0  81.12.34.56:28960 20543 25000\n\n"_s
+        << StatusOutcome::Players << QStringList{aceRow};
+    QTest::newRow("joined inside a name")
+        << Head + u" 0 1 2 3 Big  Bad^7 0 4 5 6\n\n"_s << StatusOutcome::Players
+        << QStringList{u"0|1|2|3|Big Bad^7|0|4|5|6"_s};
+    QTest::newRow("joined at the start of a line")
+        << Head + u"  3 -2 112 123456 Joe^7 50 10.0.0.7:28961 4321 5000\n\n"_s
+        << StatusOutcome::Players << QStringList{joeRow};
+
+    QTest::newRow("only the heading and an empty line")
+        << Head + u'\n' << StatusOutcome::NoPlayers << QStringList{};
+    QTest::newRow("empty line, then more text")
+        << Head + u"\nsomething printed later\n"_s << StatusOutcome::NoPlayers << QStringList{};
+    QTest::newRow("empty reply") << QString() << StatusOutcome::NoPlayers << QStringList{};
+    QTest::newRow("two line feeds only")
+        << u"map: mp_x\nnum score\n"_s << StatusOutcome::NoPlayers << QStringList{};
+    QTest::newRow("three characters after the heading")
+        << Head + u" 0\n"_s << StatusOutcome::NoPlayers << QStringList{};
+    QTest::newRow("wrong password")
+        << u"Invalid password.\n"_s << StatusOutcome::NoPlayers << QStringList{};
+
+    QTest::newRow("cut off in the middle of a line")
+        << Head + ace + u" 3 -2 112 123456 Jo"_s << StatusOutcome::Failed << QStringList{aceRow};
+    QTest::newRow("cut off after the last field")
+        << Head + ace + u" 3 -2 112 123456 Joe^7 50 10.0.0.7:28961 4321 5000"_s
+        << StatusOutcome::Failed << QStringList{aceRow};
+    QTest::newRow("malformed line after a good one")
+        << Head + ace + u" 3 -2 112\n"_s + joe + u'\n' << StatusOutcome::Failed
+        << QStringList{aceRow};
+    QTest::newRow("eight fields: no name")
+        << Head + u" 3 -2 112 123456 50 10.0.0.7:28961 4321 5000\n\n"_s << StatusOutcome::Failed
+        << QStringList{};
+    QTest::newRow("first line malformed")
+        << Head + u"garbage here\n\n"_s << StatusOutcome::Failed << QStringList{};
+}
+
+void TestStatusReply::parse()
+{
+    QFETCH(QString, reply);
+    QFETCH(StatusOutcome, outcome);
+    QFETCH(QStringList, rows);
+    const StatusReply parsed = parseStatusReply(reply);
+    QCOMPARE(flat(parsed.rows), rows);
+    QCOMPARE(parsed.outcome, outcome);
+}
+
+void TestStatusReply::printedByTheGame_data()
+{
+    using StatusReplyBuilder::Player;
+    QTest::addColumn<Player>("player");
+    QTest::addColumn<QString>("row");
+
+    QTest::newRow("short name")
+        << Player{0,     12,   u"48"_s, 815335, u"^1Ace^7Pilot"_s, 0, u"81.12.34.56:28960"_s,
+                  20543, 25000}
+        << u"0|12|48|815335|^1Ace^7Pilot^7|0|81.12.34.56:28960|20543|25000"_s;
+    // Past 16 drawn characters the game stops padding: only the leading spaces
+    // of lastmsg separate the two.
+    QTest::newRow("long name nearly touching lastmsg")
+        << Player{12,  0,    u"50"_s, 1, u"^1ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s, 123456, u"1.2.3.4:5"_s,
+                  600, 25000}
+        << u"12|0|50|1|^1ABCDEFGHIJKLMNOPQRSTUVWXYZ^7|123456|1.2.3.4:5|600|25000"_s;
+    QTest::newRow("exactly sixteen drawn")
+        << Player{1, 0, u"50"_s, 1, u"ABCDEFGHIJKLMN"_s, 9, u"1.2.3.4:5"_s, 600, 25000}
+        << u"1|0|50|1|ABCDEFGHIJKLMN^7|9|1.2.3.4:5|600|25000"_s;
+    QTest::newRow("spaces in the name")
+        << Player{4, 3, u"999"_s, 0, u"Big  Bad ^1Wolf"_s, 0, u"1.2.3.4:5"_s, 600, 5000}
+        << u"4|3|999|0|Big Bad ^1Wolf^7|0|1.2.3.4:5|600|5000"_s;
+    QTest::newRow("connecting")
+        << Player{63, -40, u"CNCT"_s, 0, u"x"_s, 9999, u"255.255.255.255:65535"_s, 65535, 90000}
+        << u"63|-40|CNCT|0|x^7|9999|255.255.255.255:65535|65535|90000"_s;
+}
+
+void TestStatusReply::printedByTheGame()
+{
+    using StatusReplyBuilder::Player;
+    QFETCH(Player, player);
+    QFETCH(QString, row);
+    const StatusReply parsed = parseStatusReply(StatusReplyBuilder::capturedStatus({player}));
+    QCOMPARE(parsed.outcome, StatusOutcome::Players);
+    QCOMPARE(flat(parsed.rows), QStringList{row});
+}
+
+void TestStatusReply::splitAnywhereGivesTheSameRows()
+{
+    // The game cuts its output anywhere (inside runs of spaces, between "^" and
+    // its digit); the joined capture must read like the uncut one.
+    const QList<StatusReplyBuilder::Player> players = StatusReplyBuilder::fullServer(6);
+    const StatusReply whole =
+        parseStatusReply(StatusReplyBuilder::capturedStatus(players, 1 << 20));
+    QCOMPARE(whole.outcome, StatusOutcome::Players);
+    QCOMPARE(whole.rows.size(), 6);
+    for (int chunk = 1; chunk <= 200; ++chunk) {
+        const StatusReply split =
+            parseStatusReply(StatusReplyBuilder::capturedStatus(players, chunk));
+        QCOMPARE(split.outcome, StatusOutcome::Players);
+        QCOMPARE(flat(split.rows), flat(whole.rows));
+    }
+}
+
+void TestStatusReply::fullServerInDatagrams()
+{
+    const QList<StatusReplyBuilder::Player> players = StatusReplyBuilder::fullServer(64);
+    const QList<QByteArray> datagrams =
+        StatusReplyBuilder::datagrams(StatusReplyBuilder::printed(players));
+    QVERIFY(datagrams.size() > 2);
+
+    const StatusReply all = parseStatusReply(StatusReplyBuilder::captured(datagrams));
+    QCOMPARE(all.outcome, StatusOutcome::Players);
+    QCOMPARE(all.rows.size(), 64);
+    QCOMPARE(all.rows.at(3).name, u"^1Big ^7Bad 3^7"_s);
+    QCOMPARE(all.rows.at(63).num, u"63"_s);
+
+    // The last datagram came after the parse had begun: the rows that did
+    // arrive stay, and the populate reports a slow server.
+    const StatusReply partial = parseStatusReply(StatusReplyBuilder::captured(datagrams.mid(0, 2)));
+    QCOMPARE(partial.outcome, StatusOutcome::Failed);
+    QVERIFY(!partial.rows.isEmpty());
+    QVERIFY(partial.rows.size() < 64);
+    QCOMPARE(flat(partial.rows), flat(all.rows.mid(0, partial.rows.size())));
+}
+
+void TestStatusReply::capturedFixture()
+{
+    // Three datagrams of one answer: the game cut it inside a run of spaces
+    // and between "^" and its digit.
+    QFile file(QStringLiteral(TM_PLAYERS_DATA_DIR "/status_three_datagrams.bin"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray all = file.readAll();
+    const QByteArray head = StatusReplyBuilder::header();
+    QList<QByteArray> datagrams;
+    for (qsizetype at = all.indexOf(head); at >= 0;) {
+        const qsizetype next = all.indexOf(head, at + head.size());
+        datagrams.append(all.mid(at, next < 0 ? -1 : next - at));
+        at = next;
+    }
+    QCOMPARE(datagrams.size(), 3);
+    const StatusReply parsed = parseStatusReply(StatusReplyBuilder::captured(datagrams));
+    QCOMPARE(parsed.outcome, StatusOutcome::Players);
+    QCOMPARE(
+        flat(parsed.rows),
+        (QStringList{u"0|12|48|815335|^1Ace^7Pilot^7|0|81.12.34.56:28960|20543|25000"_s,
+                     u"3|-2|112|123456|Joe^7|50|10.0.0.7:28961|4321|5000"_s,
+                     u"5|0|CNCT|0|J\u00fcrgen ^4the ^7Great^7|2350|10.0.0.9:28960|777|5000"_s}));
+    QCOMPARE(parsed.rows.at(2).cleanName(), u"J\u00fcrgen the Great"_s);
+}
+
+void TestStatusReply::rowCells()
+{
+    const StatusReply parsed =
+        parseStatusReply(Head + u" 5 3 60 4444 Big Bad ^1Wolf^7 0 1.2.3.4:5 6 7\n\n"_s);
+    QCOMPARE(parsed.rows.size(), 1);
+    const StatusRow& row = parsed.rows.first();
+    QCOMPARE(row.cleanName(), u"Big Bad Wolf"_s);
+
+    QCOMPARE(PlayerGrid::statusRowCells(row, false),
+             (QStringList{QString(), u"5"_s, u"4444"_s, u"Big Bad ^1Wolf^7"_s, u"60"_s, u"3"_s,
+                          u"1.2.3.4:5"_s, u"6"_s, u"7"_s, u"0"_s}));
+    QCOMPARE(PlayerGrid::statusRowText(row, true),
+             u"\t5\t4444\tBig Bad Wolf\t60\t3\t1.2.3.4:5\t6\t7\t0"_s);
+}
+
+QTEST_GUILESS_MAIN(TestStatusReply)
+#include "tst_statusreply.moc"
