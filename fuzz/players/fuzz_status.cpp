@@ -1,0 +1,44 @@
+// Feeds arbitrary text to the "status" parse as if it had been collected in
+// the reply buffer, and checks what every parsed row must look like.
+#include "Cp1252.h"
+#include "PlayerGrid.h"
+#include "StatusReply.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString text =
+        Cp1252::decode(QByteArrayView(data, static_cast<qsizetype>(size)));
+    const StatusReply reply = parseStatusReply(text);
+
+    if (reply.outcome == StatusOutcome::NoPlayers && !reply.rows.isEmpty()) {
+        std::abort();
+    }
+    // Every row is one line after the three heading lines.
+    if (reply.rows.size() > qMax<qsizetype>(0, text.count(u'\n') - 3)) {
+        std::abort();
+    }
+    for (const StatusRow& row : reply.rows) {
+        const QString words[] = {row.num,     row.score,   row.ping,  row.guid,
+                                 row.lastmsg, row.address, row.qport, row.rate};
+        for (const QString& w : words) {
+            if (w.isEmpty() || w.contains(u' ') || w.contains(u'\n')) {
+                std::abort();
+            }
+        }
+        if (row.name.isEmpty() || row.name.contains(u'\n') || row.name.startsWith(u' ') ||
+            row.name.endsWith(u' ') || row.name.contains(u"  ")) {
+            std::abort();
+        }
+        if (row.cleanName().size() > row.name.size()) {
+            std::abort();
+        }
+        if (PlayerGrid::statusRowText(row, true).split(u'\t').size() != PlayerGrid::ColumnCount) {
+            std::abort();
+        }
+    }
+    return 0;
+}
