@@ -11,8 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString text =
-        Cp1252::decode(QByteArrayView(data, static_cast<qsizetype>(size)));
+    const QString text = Cp1252::decode(QByteArrayView(data, static_cast<qsizetype>(size)));
     const QueryReply reply = parseQueryReply(text);
 
     if (reply.outcome == QueryOutcome::NoPlayers && !reply.rows.isEmpty()) {

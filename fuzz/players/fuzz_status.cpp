@@ -10,8 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString text =
-        Cp1252::decode(QByteArrayView(data, static_cast<qsizetype>(size)));
+    const QString text = Cp1252::decode(QByteArrayView(data, static_cast<qsizetype>(size)));
     const StatusReply reply = parseStatusReply(text);
 
     if (reply.outcome == StatusOutcome::NoPlayers && !reply.rows.isEmpty()) {
