@@ -10,10 +10,13 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tallowmere"));
     QApplication::setOrganizationName(QStringLiteral("Tallowmere"));
     QApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tallowmere.svg")));
 
     SteadyClock clock;
     MessageBoxService dialogs;
     MainWindow window(dialogs, clock);
     window.show();
+    // Shown first, so that an automatic connect runs in front of the user.
+    window.load();
     return QApplication::exec();
 }

@@ -37,6 +37,30 @@ QString infoValue(QStringView buffer, QStringView key)
     return buffer.mid(start, end - start).toString();
 }
 
+CfgListing cfgFileNames(QStringView buffer)
+{
+    CfgListing listing;
+    qsizetype mark = buffer.indexOf(u'\n');
+    listing.hasLineFeed = mark >= 0;
+    if (mark < 0) {
+        mark = 0;
+    }
+    while (true) {
+        const qsizetype cfg = buffer.indexOf(u".cfg", mark + 1, Qt::CaseInsensitive);
+        if (cfg < 0) {
+            break;
+        }
+        if (mark + 1 < buffer.size() && buffer[mark + 1] == u'/') {
+            listing.names.append(buffer.mid(mark + 2, cfg - mark - 2).toString());
+        }
+        mark = buffer.indexOf(u'\n', cfg);
+        if (mark < 0) {
+            break;
+        }
+    }
+    return listing;
+}
+
 QString collapseSpaces(QStringView text)
 {
     QString out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -18,6 +19,16 @@ std::optional<QString> dvarValue(QStringView buffer, QStringView name);
 // The value of `key` in a backslash-separated info string: from one character
 // after the key (its backslash) up to the next backslash or the end of the line.
 QString infoValue(QStringView buffer, QStringView key);
+
+// The configuration files named in an answer to "fdir *.cfg": each loose file of
+// the game folder ("/server.cfg") without its "/" and its extension. Files inside
+// archives have no "/" and are left out.
+struct CfgListing
+{
+    bool hasLineFeed = false;
+    QStringList names;
+};
+CfgListing cfgFileNames(QStringView buffer);
 
 // Turns every run of spaces into one space; line feeds stay.
 QString collapseSpaces(QStringView text);

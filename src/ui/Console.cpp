@@ -158,3 +158,13 @@ void Console::clearmessage_Click()
         m_controls.lstmessages->clear();
     }
 }
+
+void Console::clearPane()
+{
+    m_controls.txtoutput->clear();
+}
+
+void Console::clearMessageLog()
+{
+    m_controls.lstmessages->clear();
+}

@@ -34,6 +34,10 @@ public:
     void clearrcon_Click();
     void clearmessage_Click();
 
+    // Empty the two records without asking, as a new connection does.
+    void clearPane();
+    void clearMessageLog();
+
 private:
     enum class Record
     {

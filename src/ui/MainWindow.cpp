@@ -2,17 +2,27 @@
 
 #include "ui_MainWindow.h"
 
+#include "AboutBox.h"
+#include "ClickLabel.h"
+#include "Connection.h"
 #include "Console.h"
+#include "HelpLinks.h"
+#include "IniFile.h"
 #include "MiscTab.h"
+#include "PasswordProtector.h"
 #include "ProgressWindow.h"
 #include "RconLink.h"
+#include "SavedServerList.h"
 #include "Session.h"
 #include "Tag.h"
+#include "UserPrefix.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QShortcut>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -36,18 +46,22 @@ QWidget* placeholderPage(const QString& objectName, const QString& text = QStrin
 
 } // namespace
 
-MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, QWidget* parent)
+MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, const QString& keyFolder,
+                       QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()),
       m_link(std::make_unique<RconLink>(dialogs, clock)),
-      m_session(std::make_unique<Session>(*m_link, dialogs, clock))
+      m_session(std::make_unique<Session>(
+          *m_link, dialogs, clock,
+          keyFolder.isEmpty() ? PasswordProtector::defaultKeyFolder() : keyFolder))
 {
     m_ui->setupUi(this);
     m_ui->comserver->setEditText(u"127.0.0.1"_s);
     m_ui->comport->setEditText(u"28960"_s);
-    m_ui->splitTop->setStretchFactor(0, 3);
+    m_ui->splitTop->setStretchFactor(0, 4);
     m_ui->splitTop->setStretchFactor(1, 1);
     m_ui->splitMain->setStretchFactor(0, 3);
     m_ui->splitMain->setStretchFactor(1, 2);
+    resize(1180, 780);
 
     QFont title = m_ui->lblmain->font();
     title.setPointSizeF(title.pointSizeF() * 1.6);
@@ -66,16 +80,23 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, QWidget* pare
 
     m_console =
         new Console(*m_session, {m_ui->comdirect, m_ui->txtoutput, m_ui->lstmessages, this}, this);
+    m_saved = new SavedServerList(
+        *m_session, {m_ui->comserver, m_ui->comport, m_ui->txtPWD, m_ui->lstservers, m_ui->lstrcon},
+        this);
 
     stylePanes();
     buildTabs();
+    m_connection = new Connection(
+        *m_session,
+        {m_ui->comserver, m_ui->comport, m_ui->txtPWD, m_ui->cmdconnect, m_misc, m_console}, this);
     wireMenus();
 
     connect(m_ui->cmdsend, &QPushButton::clicked, m_console, &Console::cmdsend_Click);
     connect(m_ui->cmdstatus, &QPushButton::clicked, m_console, &Console::cmdstatus_Click);
     connect(m_ui->cmsserverinfo, &QPushButton::clicked, m_console, &Console::cmsserverinfo_Click);
-    connect(m_ui->cmdconnect, &QPushButton::clicked, this, &MainWindow::cmdconnect_Click);
+    connect(m_ui->cmdconnect, &QPushButton::clicked, m_connection, &Connection::cmdconnect_Click);
     connect(m_ui->cmdexit, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_ui->lblrcon, &ClickLabel::clicked, this, [] { OpenUrl(HelpLinks::rconPassword()); });
 
     // cmdsend is the window's default button: Enter anywhere in the window presses it.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -120,37 +141,93 @@ void MainWindow::buildTabs()
 
 void MainWindow::wireMenus()
 {
+    connect(m_ui->Saveserver, &QAction::triggered, m_saved, &SavedServerList::Saveserver_Click);
+    connect(m_ui->removeserver, &QAction::triggered, m_saved, &SavedServerList::removeserver_Click);
     connect(m_ui->savercon, &QAction::triggered, m_console, &Console::savercon_Click);
     connect(m_ui->clearrcon, &QAction::triggered, m_console, &Console::clearrcon_Click);
     connect(m_ui->savemessages, &QAction::triggered, m_console, &Console::savemessages_Click);
     connect(m_ui->clearmessage, &QAction::triggered, m_console, &Console::clearmessage_Click);
     connect(m_ui->Exit, &QAction::triggered, this, &QWidget::close);
+    connect(m_ui->mhelpsite, &QAction::triggered, this, [] { OpenUrl(HelpLinks::helpSite()); });
+    connect(m_ui->mhelpforum, &QAction::triggered, this, [] { OpenUrl(HelpLinks::forum()); });
+    connect(m_ui->helpabout, &QAction::triggered, this, &MainWindow::helpabout_Click);
 
     // Entries whose features come later are present and disabled.
-    for (QAction* pending :
-         {m_ui->Saveserver, m_ui->removeserver, m_ui->mpref, m_ui->commmap_restart,
-          m_ui->commmap_rotate, m_ui->COMMFFON, m_ui->commFFOFF, m_ui->commFFREFL,
-          m_ui->commFFSHARE, m_ui->gmsd, m_ui->gmctf, m_ui->gmdm, m_ui->gmtdm, m_ui->gmhq,
-          m_ui->mhelpsite, m_ui->mhelpforum, m_ui->helpabout}) {
+    for (QAction* pending : {m_ui->mpref, m_ui->commmap_restart, m_ui->commmap_rotate,
+                             m_ui->COMMFFON, m_ui->commFFOFF, m_ui->commFFREFL, m_ui->commFFSHARE,
+                             m_ui->gmsd, m_ui->gmctf, m_ui->gmdm, m_ui->gmtdm, m_ui->gmhq}) {
         pending->setEnabled(false);
     }
 }
 
-void MainWindow::cmdconnect_Click()
+void MainWindow::OpenUrl(const QString& address)
 {
-    if (tagOf(m_ui->cmdconnect) == u"NO"_s) {
-        const QString error = m_link->open(m_ui->comserver->currentText().trimmed(),
-                                           m_ui->comport->currentText().trimmed().toUShort());
-        if (!error.isEmpty()) {
-            return;
-        }
-        m_ui->cmdconnect->setText(u"Disconnect"_s);
-        setTag(m_ui->cmdconnect, u"YES"_s);
-    } else {
-        m_link->close();
-        m_ui->cmdconnect->setText(u"Connect"_s);
-        setTag(m_ui->cmdconnect, u"NO"_s);
+    if (!address.isEmpty()) {
+        QDesktopServices::openUrl(QUrl(address));
     }
+}
+
+void MainWindow::helpabout_Click()
+{
+    if (!m_about) {
+        m_about = new AboutBox(m_session->dialogs, this);
+    }
+    m_about->show();
+    m_about->raise();
+}
+
+void MainWindow::LoadPreferences()
+{
+    m_session->options = OptionsIni::read(*m_session->ini(), m_session->protector());
+}
+
+void MainWindow::load()
+{
+    Session& s = *m_session;
+    s.StartingUp = true;
+    s.openSettings(IniFile::pathInWorkingDirectory());
+    m_saved->load();
+    m_ui->txtprefix->setText(UserPrefix::read(*s.ini()));
+    LoadPreferences();
+
+    const Options& o = s.options;
+    if (o.autoconnect) {
+        m_ui->comserver->setEditText(o.autoconnectserv);
+        m_ui->comport->setEditText(o.autoconnectport);
+        m_ui->txtPWD->setText(o.autoconnectrcon);
+        if (!o.autoconnectserv.isEmpty() && !o.autoconnectport.isEmpty() &&
+            !o.autoconnectrcon.isEmpty()) {
+            m_link->CaptureMode = true;
+            m_connection->connectSequence();
+            m_link->CaptureMode = false;
+        }
+    }
+    s.StartingUp = false;
+}
+
+bool MainWindow::unload()
+{
+    if (m_unloaded) {
+        return true;
+    }
+    Session& s = *m_session;
+    m_link->close();
+    if (s.ini()) {
+        s.ShowProgress(u"Saving server list to INI"_s, u"REP"_s);
+        if (m_saved->write()) {
+            s.Unattended = true;
+            if (s.options.savercon) {
+                m_console->savercon_Click();
+            }
+            if (s.options.savemessages) {
+                m_console->savemessages_Click();
+            }
+            s.Unattended = false;
+        }
+    }
+    m_progress->close();
+    m_unloaded = true;
+    return true;
 }
 
 void MainWindow::changeEvent(QEvent* event)
@@ -163,8 +240,13 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!unload()) {
+        event->ignore();
+        return;
+    }
     m_link->abandonWaits();
-    m_link->close();
-    m_progress->close();
+    if (m_about) {
+        m_about->close();
+    }
     event->accept();
 }

@@ -8,13 +8,15 @@ namespace Ui {
 class MainWindow;
 }
 
+class AboutBox;
 class Clock;
-class Console;
 class Connection;
+class Console;
 class DialogService;
 class MiscTab;
 class ProgressWindow;
 class RconLink;
+class SavedServerList;
 class Session;
 
 // The main window assembles the tabs, the menus and the shared state; each part
@@ -24,13 +26,26 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    MainWindow(DialogService& dialogs, const Clock& clock, QWidget* parent = nullptr);
+    // keyFolder: where the key protecting stored passwords lives (empty: the
+    // user's configuration folder).
+    MainWindow(DialogService& dialogs, const Clock& clock, const QString& keyFolder = QString(),
+               QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // Reads the settings file of the working directory and, when the
+    // preferences ask for it, connects to the preferred server.
+    void load();
 
     Session& session() const { return *m_session; }
     RconLink& link() const { return *m_link; }
     Console& console() const { return *m_console; }
+    Connection& connection() const { return *m_connection; }
+    SavedServerList& savedServers() const { return *m_saved; }
     ProgressWindow& progress() const { return *m_progress; }
+    MiscTab& misc() const { return *m_misc; }
+
+    // Hands an address to the desktop's default handler; failures are ignored.
+    static void OpenUrl(const QString& address);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -40,12 +55,19 @@ private:
     void buildTabs();
     void wireMenus();
     void stylePanes();
-    void cmdconnect_Click();
+    void LoadPreferences();
+    // The unload; false when the close is refused.
+    bool unload();
+    void helpabout_Click();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     std::unique_ptr<RconLink> m_link;
     std::unique_ptr<Session> m_session;
     ProgressWindow* m_progress = nullptr;
     Console* m_console = nullptr;
+    Connection* m_connection = nullptr;
+    SavedServerList* m_saved = nullptr;
     MiscTab* m_misc = nullptr;
+    AboutBox* m_about = nullptr;
+    bool m_unloaded = false;
 };

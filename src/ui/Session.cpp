@@ -1,5 +1,8 @@
 #include "Session.h"
 
+#include "DialogService.h"
+#include "IniFile.h"
+#include "PasswordProtector.h"
 #include "ProgressWindow.h"
 #include "RconLink.h"
 #include "Tag.h"
@@ -13,9 +16,27 @@
 
 using namespace Qt::StringLiterals;
 
-Session::Session(RconLink& link_, DialogService& dialogs_, const Clock& clock_, QObject* parent)
-    : QObject(parent), link(link_), dialogs(dialogs_), clock(clock_)
-{}
+Session::Session(RconLink& link_, DialogService& dialogs_, const Clock& clock_,
+                 const QString& keyFolder, QObject* parent)
+    : QObject(parent), link(link_), dialogs(dialogs_), clock(clock_),
+      m_protector(std::make_unique<PasswordProtector>(keyFolder))
+{
+    // A stored password that cannot be opened reads as empty; say so once.
+    m_protector->setUnreadableNotice([this] {
+        dialogs.msgBox(u"A saved rcon password could not be read (it was saved by another user "
+                       u"or on another machine, or it is damaged).\r\n"
+                       u"It has been left empty: please type it again."_s,
+                       DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
+                       u"Saved password unreadable"_s);
+    });
+}
+
+Session::~Session() = default;
+
+void Session::openSettings(const QString& iniPath)
+{
+    m_ini = std::make_unique<IniFile>(iniPath);
+}
 
 void Session::attach(QPlainTextEdit* txtoutput, QListWidget* lstmessages, ProgressWindow* progress,
                      QPushButton* cmdconnect)

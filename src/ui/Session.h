@@ -1,11 +1,17 @@
 #pragma once
 
+#include "Options.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class Clock;
 class DialogService;
+class IniFile;
+class PasswordProtector;
 class ProgressWindow;
 class QListWidget;
 class QPlainTextEdit;
@@ -20,7 +26,10 @@ class Session : public QObject
     Q_OBJECT
 
 public:
-    Session(RconLink& link, DialogService& dialogs, const Clock& clock, QObject* parent = nullptr);
+    // keyFolder: where the key that protects stored passwords lives.
+    Session(RconLink& link, DialogService& dialogs, const Clock& clock, const QString& keyFolder,
+            QObject* parent = nullptr);
+    ~Session() override;
 
     RconLink& link;
     DialogService& dialogs;
@@ -32,6 +41,13 @@ public:
     bool Unattended = false;
     // Raised while a feature sends several commands in a row; the timers skip then.
     bool ExchangeBusy = false;
+
+    // The options as read at load and changed by the preferences since.
+    Options options;
+    // The settings file, fixed at load (IniPath), and what keeps its passwords.
+    IniFile* ini() const { return m_ini.get(); }
+    PasswordProtector& protector() const { return *m_protector; }
+    void openSettings(const QString& iniPath);
 
     void attach(QPlainTextEdit* txtoutput, QListWidget* lstmessages, ProgressWindow* progress,
                 QPushButton* cmdconnect);
@@ -45,6 +61,8 @@ public:
     bool connected() const;
 
 private:
+    std::unique_ptr<PasswordProtector> m_protector;
+    std::unique_ptr<IniFile> m_ini;
     QPointer<QPlainTextEdit> m_output;
     QPointer<QListWidget> m_messages;
     QPointer<ProgressWindow> m_progress;

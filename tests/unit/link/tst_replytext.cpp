@@ -76,6 +76,34 @@ private Q_SLOTS:
         QCOMPARE(ReplyText::infoValue(buffer, key), value);
     }
 
+    void cfgFileNames_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("lineFeed");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("loose files in listing order")
+            << u"---------------\n/server.cfg\n/match.CFG\n2 files listed\n"_s << true
+            << QStringList{u"server"_s, u"match"_s};
+        QTest::newRow("archive files left out")
+            << u"---------------\ndefault_mp.cfg\n/server.cfg\nlanguage.cfg\n3 files listed\n"_s
+            << true << QStringList{u"server"_s};
+        QTest::newRow("no line feed at all") << u"/server.cfg"_s << false << QStringList();
+        QTest::newRow("only the count line")
+            << u"---------------\n0 files listed\n"_s << true << QStringList();
+        QTest::newRow("last line without its line feed")
+            << u"---------------\n/a.cfg\n/b.cfg"_s << true << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("empty answer") << QString() << false << QStringList();
+    }
+    void cfgFileNames()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, lineFeed);
+        QFETCH(QStringList, names);
+        const ReplyText::CfgListing listing = ReplyText::cfgFileNames(answer);
+        QCOMPARE(listing.hasLineFeed, lineFeed);
+        QCOMPARE(listing.names, names);
+    }
+
     void collapseSpaces_data()
     {
         QTest::addColumn<QString>("in");

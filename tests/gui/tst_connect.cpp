@@ -1,0 +1,249 @@
+// Connecting and disconnecting against a scripted game server on loopback.
+#include "Connection.h"
+#include "GameScript.h"
+#include "LogFiles.h"
+#include "MiscTab.h"
+#include "PasswordBox.h"
+#include "ProgressWindow.h"
+#include "Tag.h"
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+class TestConnect : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowFixture> f;
+    GameScript game;
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+
+    QPushButton* connectButton() const { return f->find<QPushButton>(u"cmdconnect"_s); }
+    QComboBox* server() const { return f->find<QComboBox>(u"comserver"_s); }
+    QComboBox* port() const { return f->find<QComboBox>(u"comport"_s); }
+    PasswordBox* password() const { return f->find<PasswordBox>(u"txtPWD"_s); }
+    QListWidget* messages() const { return f->find<QListWidget>(u"lstmessages"_s); }
+    QComboBox* cfgs() const { return f->find<QComboBox>(u"lstcfgs"_s); }
+    QPlainTextEdit* rotation() const { return f->find<QPlainTextEdit>(u"txtcurmaprot_0"_s); }
+
+    void fillRow(const QString& host, const QString& portText, const QString& pwd)
+    {
+        server()->setEditText(host);
+        port()->setEditText(portText);
+        password()->setText(pwd);
+    }
+    void connectToGame()
+    {
+        fillRow(u"127.0.0.1"_s, QString::number(f->server.port()), u"secret"_s);
+        connectButton()->click();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_oldCwd = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+    }
+    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
+    void init()
+    {
+        game = GameScript();
+        f = std::make_unique<WindowFixture>();
+        f->server.setHandler([this](const QByteArray& r) { return game(r); });
+        // Nothing to clear before a connect in these tests.
+        f->session().options.clearrconnew = false;
+        f->session().options.clearmessnew = false;
+    }
+    void cleanup()
+    {
+        f->verifyNoUnexpectedBoxes();
+        f.reset();
+    }
+
+    void connectsAndAsksForModeRotationAndFiles()
+    {
+        connectToGame();
+        QCOMPARE(tagOf(connectButton()), u"YES"_s);
+        QCOMPARE(connectButton()->text(), u"Disconnect"_s);
+        QVERIFY(!server()->isEnabled());
+        QVERIFY(!port()->isEnabled());
+        QVERIFY(password()->isReadOnly());
+        QCOMPARE(game.commands, (QList<QByteArray>{"status", "getstatus", "dvarlist sv_maprotation",
+                                                   "fdir *.cfg"}));
+        QVERIFY(messages()->item(0)->text().endsWith(u"Connected to server 127.0.0.1:"_s +
+                                                     QString::number(f->server.port())));
+        QVERIFY(f->pane().contains(u"Server running game mode [tdm] on map [mp_toujane]"_s));
+        QCOMPARE(rotation()->toPlainText(),
+                 u"gametype tdm map mp_toujane gametype dm map mp_decoy"_s);
+        QVERIFY(!rotation()->font().bold());
+        QVERIFY(f->find<QPushButton>(u"cmdsmrpaste_0"_s)->isEnabled());
+        QVERIFY(f->find<QPushButton>(u"cmdsmrpaste_1"_s)->isEnabled());
+        QCOMPARE(cfgs()->count(), 2);
+        QCOMPARE(cfgs()->itemText(0), u"match"_s);
+        QCOMPARE(cfgs()->itemText(1), u"server"_s);
+        QCOMPARE(cfgs()->currentIndex(), 0);
+        QVERIFY(f->find<QPushButton>(u"cmdcfgexec"_s)->isEnabled());
+        QVERIFY(!f->link().CaptureMode);
+        QVERIFY(!f->window->progress().isVisible());
+    }
+
+    void refusedPasswordMeansNoConnection_data()
+    {
+        QTest::addColumn<QByteArray>("refusal");
+        QTest::newRow("game, wrong password") << QByteArray("Invalid password.\n");
+        QTest::newRow("older engine") << QByteArray("Bad rconpassword.\n");
+        QTest::newRow("game, no rcon password")
+            << QByteArray("The server must set 'rcon_password' for clients to use 'rcon'.\n");
+        QTest::newRow("older engine, no rcon password")
+            << QByteArray("No rconpassword set on the server.\n");
+    }
+    void refusedPasswordMeansNoConnection()
+    {
+        QFETCH(QByteArray, refusal);
+        game.refusal = refusal;
+        game.password = "other";
+        f->dialogs.expect(u"No connection"_s);
+        connectToGame();
+        QCOMPARE(f->dialogs.boxes().constFirst().text,
+                 u"Invalid Rcon password, no connection established"_s);
+        QCOMPARE(tagOf(connectButton()), u"NO"_s);
+        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QVERIFY(!f->link().isOpen());
+        QVERIFY(server()->isEnabled());
+        QCOMPARE(game.commands, QList<QByteArray>{"status"});
+    }
+
+    void statusWithoutQueryAnswerStaysConnectedWithoutTheRest()
+    {
+        game.answerQuery = false;
+        f->session().options.autoqplayer = true;
+        bool refreshStarted = false;
+        Connection::Hooks hooks;
+        hooks.startAutoRefresh = [&refreshStarted] { refreshStarted = true; };
+        f->window->connection().setHooks(hooks);
+        connectToGame();
+        QCOMPARE(tagOf(connectButton()), u"YES"_s);
+        QCOMPARE(rotation()->toPlainText(), u"Server did not give rotation."_s);
+        QVERIFY(rotation()->font().bold());
+        QVERIFY(!f->find<QPushButton>(u"cmdsmrpaste_0"_s)->isEnabled());
+        QCOMPARE(cfgs()->itemText(0), u"No CFGs on server"_s);
+        QVERIFY(!f->find<QPushButton>(u"cmdcfgexec"_s)->isEnabled());
+        QVERIFY(!refreshStarted);
+        QVERIFY(!f->link().CaptureMode);
+        QCOMPARE(game.commands, (QList<QByteArray>{"status", "getstatus"}));
+    }
+
+    void silentServerStillCountsAsConnected()
+    {
+        game.answers[QByteArrayLiteral("status")] = QByteArray();
+        game.answerQuery = false;
+        f->dialogs.expect(u"No response"_s);
+        connectToGame();
+        QCOMPARE(tagOf(connectButton()), u"YES"_s);
+    }
+
+    void fileListWithoutLineFeedIsLogged()
+    {
+        game.answers[QByteArrayLiteral("fdir *.cfg")] = "/server.cfg";
+        connectToGame();
+        QCOMPARE(messages()->item(0)->text().section(u' ', 2),
+                 u"Server has no CFG files - Disabling fields..."_s);
+        QCOMPARE(cfgs()->count(), 0);
+        QVERIFY(!f->find<QPushButton>(u"cmdcfgexec"_s)->isEnabled());
+    }
+
+    void blanksAroundTheAddressAreTrimmed()
+    {
+        fillRow(u"  127.0.0.1 "_s, u" "_s + QString::number(f->server.port()) + u" "_s,
+                u" secret "_s);
+        connectButton()->click();
+        QCOMPARE(server()->currentText(), u"127.0.0.1"_s);
+        QCOMPARE(password()->text(), u"secret"_s);
+        QCOMPARE(UdpResponder::password(f->server.received()[0].bytes), QByteArray("secret"));
+        QVERIFY(messages()->item(0)->text().endsWith(u"Connected to server 127.0.0.1:"_s +
+                                                     QString::number(f->server.port())));
+    }
+
+    void missingOrBadFieldsAreRefused_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("portText");
+        QTest::addColumn<QString>("pwd");
+        QTest::addColumn<QString>("text");
+        const QString all = u"Please provide all fields, Server, Port and password"_s;
+        const QString range = u"The port must be a whole number from 1 to 65535"_s;
+        QTest::newRow("no server") << u"  "_s << u"28960"_s << u"x"_s << all;
+        QTest::newRow("no password") << u"127.0.0.1"_s << u"28960"_s << QString() << all;
+        QTest::newRow("port not a number") << u"127.0.0.1"_s << u"28x"_s << u"x"_s << range;
+        QTest::newRow("port zero") << u"127.0.0.1"_s << u"0"_s << u"x"_s << range;
+        QTest::newRow("port too big") << u"127.0.0.1"_s << u"70000"_s << u"x"_s << range;
+    }
+    void missingOrBadFieldsAreRefused()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, portText);
+        QFETCH(QString, pwd);
+        QFETCH(QString, text);
+        fillRow(host, portText, pwd);
+        f->dialogs.expect(u"Error..."_s);
+        connectButton()->click();
+        QCOMPARE(f->dialogs.boxes().constFirst().text, text);
+        QCOMPARE(tagOf(connectButton()), u"NO"_s);
+        QVERIFY(!f->link().isOpen());
+        QVERIFY(f->server.received().isEmpty());
+    }
+
+    void unknownHostIsRefused()
+    {
+        fillRow(u"no-such-host.invalid"_s, u"28960"_s, u"x"_s);
+        f->dialogs.expect(u"No connection"_s);
+        connectButton()->click();
+        QVERIFY(f->dialogs.boxes().constFirst().text.endsWith(u"No connection established"_s));
+        QCOMPARE(tagOf(connectButton()), u"NO"_s);
+    }
+
+    void newConnectionSavesAndClearsTheRecords()
+    {
+        f->session().options.clearrconnew = true;
+        f->session().options.clearmessnew = true;
+        f->session().AddOutputText(u"old pane"_s);
+        f->session().AddMessageLog(u"old note"_s);
+        connectToGame();
+        QVERIFY(!f->pane().contains(u"old pane"_s));
+        QCOMPARE(messages()->count(), 1);
+        QVERIFY(QFile::exists(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s));
+        QVERIFY(QFile::exists(LogFiles::baseName(LogFiles::Record::Messages) + u".log"_s));
+    }
+
+    void disconnectUnlocksAndForgetsTheServerInfo()
+    {
+        bool cyclerStopped = false;
+        Connection::Hooks hooks;
+        hooks.stopMessageCycler = [&cyclerStopped] { cyclerStopped = true; };
+        hooks.stopAutoRefresh = [] { return true; };
+        f->window->connection().setHooks(hooks);
+        f->session().options.autoqplayer = true;
+        game.answerQuery = true;
+        connectToGame();
+        connectButton()->click();
+        QCOMPARE(tagOf(connectButton()), u"NO"_s);
+        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QVERIFY(server()->isEnabled());
+        QVERIFY(!password()->isReadOnly());
+        QVERIFY(!f->link().isOpen());
+        QVERIFY(rotation()->toPlainText().isEmpty());
+        QCOMPARE(cfgs()->count(), 0);
+        QVERIFY(!f->find<QPushButton>(u"cmdcfgexec"_s)->isEnabled());
+        QVERIFY(cyclerStopped);
+        QVERIFY(!f->session().options.autoqplayer);
+    }
+};
+
+QTEST_MAIN(TestConnect)
+#include "tst_connect.moc"
