@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -24,9 +25,15 @@ struct WindowFixture
     ScriptedDialogs dialogs;
     ScaledClock clock{Speed};
     UdpResponder server;
+    // The key that protects stored passwords: never the real user's.
+    QTemporaryDir keys;
     std::unique_ptr<MainWindow> window;
 
-    WindowFixture() : window(std::make_unique<MainWindow>(dialogs, clock)) {}
+    WindowFixture() : window(std::make_unique<MainWindow>(dialogs, clock, keys.path())) {}
+    // A window that shares its password key with an earlier run.
+    explicit WindowFixture(const QString& keyFolder)
+        : window(std::make_unique<MainWindow>(dialogs, clock, keyFolder))
+    {}
 
     template <typename T> T* find(const QString& name) const
     {

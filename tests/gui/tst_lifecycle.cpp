@@ -1,0 +1,219 @@
+// The main window's load and unload with the settings file of the working folder.
+#include "GameScript.h"
+#include "LogFiles.h"
+#include "PasswordBox.h"
+#include "ProgressWindow.h"
+#include "SavedServerList.h"
+#include "Tag.h"
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+class TestLifecycle : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldCwd;
+    GameScript game;
+
+    static void writeIni(const QByteArray& text)
+    {
+        QFile file(u"tallowmere.ini"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QTemporaryDir m_keys;
+
+    std::unique_ptr<WindowFixture> loadedWindow()
+    {
+        auto f = std::make_unique<WindowFixture>(m_keys.path());
+        f->server.setHandler([this](const QByteArray& r) { return game(r); });
+        return f;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        game = GameScript();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_oldCwd = QDir::currentPath();
+        QDir::setCurrent(m_dir->path());
+    }
+    void cleanup()
+    {
+        QDir::setCurrent(m_oldCwd);
+        m_dir.reset();
+    }
+
+    void automaticConnectAtLoad()
+    {
+        auto f = loadedWindow();
+        writeIni("[options]\nautoconnect=1\nautoconnectserv=127.0.0.1\nautoconnectport=" +
+                 QByteArray::number(f->server.port()) + "\nautoconnectrcon=secret\n");
+        f->window->load();
+        QCOMPARE(tagOf(f->find<QPushButton>(u"cmdconnect"_s)), u"YES"_s);
+        QCOMPARE(f->find<QComboBox>(u"comserver"_s)->currentText(), u"127.0.0.1"_s);
+        QCOMPARE(game.commands.size(), 4);
+        // Raised around the automatic connect: the status answer stayed out of the pane.
+        QVERIFY(!f->pane().contains(u"map: mp_toujane"_s));
+        QVERIFY(f->pane().contains(u"Server running game mode [tdm]"_s));
+        QVERIFY(!f->link().CaptureMode);
+        QVERIFY(!f->session().StartingUp);
+        QVERIFY(!f->window->progress().isVisible());
+        f->verifyNoUnexpectedBoxes();
+    }
+
+    void automaticConnectWithoutPortTriesNothing()
+    {
+        auto f = loadedWindow();
+        writeIni("[options]\nautoconnect=1\nautoconnectserv=10.1.2.3\nautoconnectport=\n"
+                 "autoconnectrcon=secret\n");
+        f->window->load();
+        QCOMPARE(f->find<QComboBox>(u"comserver"_s)->currentText(), u"10.1.2.3"_s);
+        QCOMPARE(f->find<PasswordBox>(u"txtPWD"_s)->text(), u"secret"_s);
+        QCOMPARE(tagOf(f->find<QPushButton>(u"cmdconnect"_s)), u"NO"_s);
+        QVERIFY(!f->link().isOpen());
+        f->verifyNoUnexpectedBoxes();
+    }
+
+    void unloadWritesTheListAndTheLogs()
+    {
+        {
+            auto f = loadedWindow();
+            writeIni("; kept comment\n[options]\nsavercon=1\nsavemessages=0\n");
+            f->window->load();
+            f->find<QComboBox>(u"comserver"_s)->setEditText(u"10.0.0.5"_s);
+            f->find<QComboBox>(u"comport"_s)->setEditText(u"28961"_s);
+            f->find<PasswordBox>(u"txtPWD"_s)->setText(u"hunter2"_s);
+            f->window->savedServers().Saveserver_Click();
+            f->session().AddOutputText(u"pane text"_s);
+            QVERIFY(f->window->close());
+            f->verifyNoUnexpectedBoxes();
+        }
+        const QByteArray ini = readFile(u"tallowmere.ini"_s);
+        QVERIFY(ini.startsWith("; kept comment\n"));
+        QVERIFY(ini.contains("server1=10.0.0.5"));
+        QVERIFY(ini.contains("port1=28961"));
+        QVERIFY2(!ini.contains("hunter2"), ini.constData());
+        QCOMPARE(readFile(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s),
+                 QByteArray("pane text\r\n"));
+        QVERIFY(!QFile::exists(LogFiles::baseName(LogFiles::Record::Messages) + u".log"_s));
+
+        // The next start reads the server back, password and all.
+        auto again = loadedWindow();
+        again->window->load();
+        auto* list = again->find<QListWidget>(u"lstservers"_s);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), u"10.0.0.5:28961"_s);
+        list->setCurrentRow(0);
+        again->window->savedServers().lstservers_Click();
+        QCOMPARE(again->find<PasswordBox>(u"txtPWD"_s)->text(), u"hunter2"_s);
+        again->verifyNoUnexpectedBoxes();
+    }
+
+    void removedServerIsGoneAtTheNextLoad()
+    {
+        writeIni("[servers]\nserver1=a.example\nserver2=b.example\nserver3=c.example\n"
+                 "[ports]\nport1=1\nport2=2\nport3=3\n[rcon]\nrcon1=p1\nrcon2=p2\nrcon3=p3\n"
+                 "[options]\nsavercon=0\nsavemessages=0\n");
+        {
+            auto f = loadedWindow();
+            f->window->load();
+            QCOMPARE(f->window->savedServers().SavedServerCount(), 3);
+            f->find<QComboBox>(u"comserver"_s)->setEditText(u"b.example"_s);
+            f->find<QComboBox>(u"comport"_s)->setEditText(u"2"_s);
+            f->window->savedServers().removeserver_Click();
+            auto* list = f->find<QListWidget>(u"lstservers"_s);
+            QCOMPARE(list->count(), 2);
+            list->setCurrentRow(1);
+            f->window->savedServers().lstservers_Click();
+            QCOMPARE(f->find<PasswordBox>(u"txtPWD"_s)->text(), u"p3"_s);
+            f->window->close();
+        }
+        auto again = loadedWindow();
+        again->window->load();
+        QCOMPARE(again->find<QListWidget>(u"lstservers"_s)->count(), 2);
+    }
+
+    void savingAnIncompleteServerIsRefused()
+    {
+        auto f = loadedWindow();
+        f->window->load();
+        f->find<PasswordBox>(u"txtPWD"_s)->clear();
+        f->dialogs.expect(u"In complete details"_s);
+        f->window->savedServers().Saveserver_Click();
+        QCOMPARE(f->dialogs.boxes().constFirst().text,
+                 u"Need a Server, Port and password to be present to save"_s);
+        f->verifyNoUnexpectedBoxes();
+    }
+
+    void failedListWriteIsReportedAndSkipsTheLogs()
+    {
+        auto f = loadedWindow();
+        f->window->load();
+        f->find<PasswordBox>(u"txtPWD"_s)->setText(u"pw"_s);
+        f->window->savedServers().Saveserver_Click();
+        // A folder where the settings file should be: every write fails.
+        QVERIFY(QDir().mkdir(u"tallowmere.ini"_s));
+        f->dialogs.expect(u"INI Write Fail"_s);
+        f->window->close();
+        QVERIFY(f->dialogs.boxes().constFirst().text.startsWith(
+            u"Failed to write new server list to INI file (Server)"_s));
+        QVERIFY(f->dialogs.boxes().constFirst().text.contains(u"Error code "_s));
+        QVERIFY(!QFile::exists(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s));
+        f->verifyNoUnexpectedBoxes();
+    }
+
+    void menusHaveEveryEntryInOrder()
+    {
+        auto f = loadedWindow();
+        const QList<QPair<QString, QStringList>> menus = {
+            {u"File"_s,
+             {u"Saveserver"_s, u"removeserver"_s, u"-"_s, u"savemessages"_s, u"clearmessage"_s,
+              u"savercon"_s, u"clearrcon"_s, u"-"_s, u"mpref"_s, u"-"_s, u"Exit"_s}},
+            {u"Common Tasks"_s,
+             {u"commmap_restart"_s, u"commmap_rotate"_s, u"-"_s, u"COMMFFON"_s, u"commFFOFF"_s,
+              u"commFFREFL"_s, u"commFFSHARE"_s}},
+            {u"Game mode switch"_s, {u"gmsd"_s, u"gmctf"_s, u"gmdm"_s, u"gmtdm"_s, u"gmhq"_s}},
+            {u"Help"_s, {u"mhelpsite"_s, u"mhelpforum"_s, u"-"_s, u"helpabout"_s, u"helpinfo"_s}},
+        };
+        const QList<QAction*> bar = f->window->menuBar()->actions();
+        QCOMPARE(bar.size(), menus.size());
+        for (int m = 0; m < menus.size(); ++m) {
+            QCOMPARE(bar[m]->text(), menus[m].first);
+            QStringList names;
+            for (const QAction* a : bar[m]->menu()->actions()) {
+                names.append(a->isSeparator() ? u"-"_s : a->objectName());
+            }
+            QCOMPARE(names, menus[m].second);
+        }
+        QCOMPARE(f->find<QAction>(u"gmsd"_s)->text(), u"Search && Destroy"_s);
+        QCOMPARE(f->find<QAction>(u"helpinfo"_s)->text(), u"Version 1.0.0 - 10/Nov/2005"_s);
+        const QStringList tabs = {u"Server"_s,   u"COD2 Modes"_s, u"Maps"_s,
+                                  u"Weapons"_s,  u"Players"_s,    u"Mods"_s,
+                                  u"Messages"_s, u"Misc"_s,       u"COD2 other"_s};
+        auto* strip = f->find<QTabWidget>(u"tabMain"_s);
+        QCOMPARE(strip->count(), tabs.size());
+        for (int i = 0; i < tabs.size(); ++i) {
+            QCOMPARE(strip->tabText(i), tabs[i]);
+        }
+        QCOMPARE(f->window->windowTitle(), u"Tallowmere"_s);
+        QCOMPARE(f->window->objectName(), u"Main"_s);
+    }
+};
+
+QTEST_MAIN(TestLifecycle)
+#include "tst_lifecycle.moc"
