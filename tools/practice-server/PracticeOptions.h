@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+class Clock;
+
+// Misbehaviour on demand, to see how a client copes with a bad link or a bad server.
+struct PracticeFaults
+{
+    bool silent = false;       // answers nothing at all
+    bool statusOnly = false;   // answers the public getstatus query, ignores rcon
+    double dropFraction = 0.0; // share of answer datagrams lost on the way (0 to 1)
+    int delayMs = 0;           // every answer leaves this much later
+    bool firstOnly = false;    // of a long answer only the first datagram leaves
+    bool garbage = false;      // the text after each header is replaced by random bytes
+};
+
+struct PracticeOptions
+{
+    // The rcon password; empty runs the server without one, as a fresh install does.
+    QByteArray password = QByteArrayLiteral("practice");
+    // The game cuts printed text every 1294 bytes.
+    int chunkSize = 1294;
+    // The game drops an rcon datagram that comes less than 500 ms after the last one.
+    bool throttle = true;
+    // How long the server stays silent after map, map_restart and map_rotate.
+    double loadSeconds = 3.0;
+    // Seeds the player simulation and the random faults.
+    quint32 seed = 1;
+    // Players join, leave and change ping over time.
+    bool simulate = true;
+    int simulateIntervalMs = 5000;
+    // Stand-ins for the long tail of engine dvars, so a bare dvarlist is as long as the game's.
+    int fillerDvars = 1000;
+    // Refusals in the words of the older engine ("Bad rconpassword.") instead of the game's.
+    bool oldEngineTexts = false;
+    PracticeFaults faults;
+    // Time source for the throttle, the load silence, bans and the simulation; null means
+    // the steady clock. Must outlive the server.
+    const Clock* clock = nullptr;
+};
