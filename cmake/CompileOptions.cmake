@@ -2,7 +2,8 @@
 add_library(tm_options INTERFACE)
 target_compile_features(tm_options INTERFACE cxx_std_20)
 target_compile_options(tm_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Wshadow=local
+  -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
   $<$<BOOL:${TALLOWMERE_WERROR}>:-Werror>)
 target_compile_definitions(tm_options INTERFACE
   QT_NO_CAST_FROM_ASCII

@@ -10,6 +10,7 @@
 #include "IniFile.h"
 #include "MiscTab.h"
 #include "PasswordProtector.h"
+#include "PlayersTab.h"
 #include "ProgressWindow.h"
 #include "RconLink.h"
 #include "SavedServerList.h"
@@ -89,6 +90,12 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, const QString
     m_connection = new Connection(
         *m_session,
         {m_ui->comserver, m_ui->comport, m_ui->txtPWD, m_ui->cmdconnect, m_misc, m_console}, this);
+    m_connection->setHooks({
+        [this] { m_players->resetPlayer999(); },
+        [this] { m_players->startAutoRefresh(); },
+        [this] { return m_players->stopAutoRefresh(); },
+        nullptr,
+    });
     wireMenus();
 
     connect(m_ui->cmdsend, &QPushButton::clicked, m_console, &Console::cmdsend_Click);
@@ -131,7 +138,8 @@ void MainWindow::buildTabs()
     tabs->addTab(placeholderPage(u"tabModes"_s), u"COD2 Modes"_s);
     tabs->addTab(placeholderPage(u"tabMaps"_s), u"Maps"_s);
     tabs->addTab(placeholderPage(u"tabWeapons"_s), u"Weapons"_s);
-    tabs->addTab(placeholderPage(u"tabPlayers"_s), u"Players"_s);
+    m_players = new PlayersTab(*m_session);
+    tabs->addTab(m_players, u"Players"_s);
     tabs->addTab(placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s), u"Mods"_s);
     tabs->addTab(placeholderPage(u"tabMessages"_s), u"Messages"_s);
     m_misc = new MiscTab(*m_session);
@@ -179,6 +187,7 @@ void MainWindow::helpabout_Click()
 void MainWindow::LoadPreferences()
 {
     m_session->options = OptionsIni::read(*m_session->ini(), m_session->protector());
+    m_players->applyStartPreferences(m_session->options);
 }
 
 void MainWindow::load()

@@ -14,6 +14,7 @@ class Connection;
 class Console;
 class DialogService;
 class MiscTab;
+class PlayersTab;
 class ProgressWindow;
 class RconLink;
 class SavedServerList;
@@ -43,6 +44,7 @@ public:
     SavedServerList& savedServers() const { return *m_saved; }
     ProgressWindow& progress() const { return *m_progress; }
     MiscTab& misc() const { return *m_misc; }
+    PlayersTab& players() const { return *m_players; }
 
     // Hands an address to the desktop's default handler; failures are ignored.
     static void OpenUrl(const QString& address);
@@ -68,6 +70,7 @@ private:
     Connection* m_connection = nullptr;
     SavedServerList* m_saved = nullptr;
     MiscTab* m_misc = nullptr;
+    PlayersTab* m_players = nullptr;
     AboutBox* m_about = nullptr;
     bool m_unloaded = false;
 };

@@ -60,6 +60,8 @@ private Q_SLOTS:
         QTest::newRow("text ignores case") << u"Bob"_s << u"alice"_s << 1;
         QTest::newRow("number against text") << u"9"_s << u"10x"_s << 1;
         QTest::newRow("empty cells") << QString() << QString() << 0;
+        QTest::newRow("nan is text") << u"nan"_s << u"5"_s << 1;
+        QTest::newRow("inf is text") << u"inf"_s << u"9"_s << 1;
     }
     void cellsCompareAsNumbersOnlyWhenBothAre()
     {

@@ -1,0 +1,58 @@
+// How much of a core a command costs while it waits 15 seconds for a server that
+// never answers. The target is under 1 % of one core.
+#include "Clock.h"
+#include "DialogService.h"
+#include "RconLink.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QUdpSocket>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+class QuietDialogs final : public DialogService
+{
+public:
+    Answer msgBox(const QString&, Buttons, Icon, const QString&) override { return Answer::Ok; }
+    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QUdpSocket silentServer;
+    silentServer.bind(QHostAddress::LocalHost, 0);
+
+    SteadyClock clock;
+    QuietDialogs dialogs;
+    RconLink link(dialogs, clock);
+    if (!link.open(QStringLiteral("127.0.0.1"), silentServer.localPort()).isEmpty()) {
+        std::fprintf(stderr, "could not open the socket\n");
+        return 1;
+    }
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = cpuSeconds();
+    link.sendinfo(QStringLiteral("status"), true);
+    const double cpu = cpuSeconds() - cpuBefore;
+    const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
+    const double share = 100.0 * cpu / seconds;
+    std::printf("sendinfo without an answer: %.2f s wall, %.4f s CPU, %.3f %% of one core "
+                "(target < 1 %%): %s\n",
+                seconds, cpu, share, share < 1.0 ? "met" : "NOT MET");
+    return share < 1.0 ? 0 : 1;
+}

@@ -1,0 +1,85 @@
+// Appending to the response pane must cost no more at 100 000 lines than at 100
+// (ratio at most 2 in one run).
+#include "Clock.h"
+#include "DialogService.h"
+#include "ProgressWindow.h"
+#include "RconLink.h"
+#include "Session.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class QuietDialogs final : public DialogService
+{
+public:
+    Answer msgBox(const QString&, Buttons, Icon, const QString&) override { return Answer::Ok; }
+    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+const QString kLine = QStringLiteral(
+    "  3    -2  112 123456 Joe^7                  50 10.0.0.7:28961         4321  5000\r\n");
+
+// Median wall nanoseconds of one append, over `rounds` batches of `batch` appends.
+double appendCost(Session& session, int rounds, int batch)
+{
+    std::vector<double> perAppend;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < batch; ++i) {
+            session.AddOutputText(kLine);
+        }
+        QApplication::processEvents();
+        perAppend.push_back(static_cast<double>(t.nsecsElapsed()) / batch);
+    }
+    std::sort(perAppend.begin(), perAppend.end());
+    return perAppend[perAppend.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    SteadyClock clock;
+    QuietDialogs dialogs;
+    RconLink link(dialogs, clock);
+    QTemporaryDir keys;
+    Session session(link, dialogs, clock, keys.path());
+    QPlainTextEdit pane;
+    QListWidget log;
+    QPushButton connect;
+    ProgressWindow progress;
+    pane.setReadOnly(true);
+    pane.resize(900, 300);
+    pane.show();
+    session.attach(&pane, &log, &progress, &connect);
+
+    // Warm up, then measure near 100 lines.
+    for (int i = 0; i < 100; ++i) {
+        session.AddOutputText(kLine);
+    }
+    const double early = appendCost(session, 9, 20);
+    while (pane.document()->blockCount() < 100'000) {
+        session.AddOutputText(kLine);
+    }
+    QApplication::processEvents();
+    const double late = appendCost(session, 9, 20);
+    const double ratio = late / early;
+    std::printf("pane append: %.1f us at ~100 lines, %.1f us at %d lines, ratio %.2f "
+                "(target <= 2): %s\n",
+                early / 1000.0, late / 1000.0, pane.document()->blockCount(), ratio,
+                ratio <= 2.0 ? "met" : "NOT MET");
+    return ratio <= 2.0 ? 0 : 1;
+}
