@@ -13,3 +13,8 @@ if(TALLOWMERE_SANITIZE)
   target_compile_options(tm_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(tm_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(TALLOWMERE_FUZZ)
+  # Coverage for the fuzzers in every library they reach.
+  target_compile_options(tm_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(tm_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -22,8 +22,6 @@ constexpr int kWaitsPerAttempt = 3;
 // A name lookup while opening gets this long before the open gives up.
 constexpr qint64 kLookupMs = 10'000;
 
-const QString kPrintHeaderTail = u"print\n"_s;
-
 } // namespace
 
 RconLink::RconLink(DialogService& dialogs, const Clock& clock, QObject* parent)
@@ -257,14 +255,10 @@ void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 
             m_truncatedBoxOpen = false;
         }
     }
-    QString text = Cp1252::decode(bytes);
-    text.remove(PacketHeader + kPrintHeaderTail);
+    const QString text = ReplyText::arrivedText(bytes, CaptureMode);
+    ReplyBuffer += text;
     if (!CaptureMode) {
-        text.replace(u'\n', u"\r\n"_s);
-        ReplyBuffer += text;
         Q_EMIT outputText(text);
-    } else {
-        ReplyBuffer += ReplyText::collapseSpaces(text);
     }
     EventPump::doEvents();
     ReplyArrived = true;

@@ -1,5 +1,9 @@
 #include "ReplyText.h"
 
+#include "Cp1252.h"
+
+using namespace Qt::StringLiterals;
+
 namespace ReplyText {
 
 std::optional<QString> dvarValue(QStringView buffer, QStringView name)
@@ -59,6 +63,18 @@ CfgListing cfgFileNames(QStringView buffer)
         }
     }
     return listing;
+}
+
+QString arrivedText(QByteArrayView datagram, bool capture)
+{
+    static const QString header = QString(4, QChar(0xFF)) + u"print\n"_s;
+    QString text = Cp1252::decode(datagram);
+    text.remove(header);
+    if (capture) {
+        return collapseSpaces(text);
+    }
+    text.replace(u'\n', u"\r\n"_s);
+    return text;
 }
 
 QString collapseSpaces(QStringView text)

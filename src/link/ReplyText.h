@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -29,6 +30,11 @@ struct CfgListing
     QStringList names;
 };
 CfgListing cfgFileNames(QStringView buffer);
+
+// The text of one arrived datagram as it joins the reply: every rcon header
+// (four 0xFF bytes, "print", a line feed) removed, then with capture on every
+// run of spaces made one space, else every line feed made CR LF.
+QString arrivedText(QByteArrayView datagram, bool capture);
 
 // Turns every run of spaces into one space; line feeds stay.
 QString collapseSpaces(QStringView text);
