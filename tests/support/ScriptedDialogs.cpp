@@ -7,6 +7,11 @@ void ScriptedDialogs::expect(const QString& title, Answer answer)
     m_answers.enqueue({title, answer});
 }
 
+void ScriptedDialogs::allow(const QString& title, Answer answer)
+{
+    m_allowed.append({title, answer});
+}
+
 void ScriptedDialogs::expectInput(const QString& text)
 {
     m_inputs.enqueue(text);
@@ -23,6 +28,11 @@ DialogService::Answer ScriptedDialogs::msgBox(const QString& text, Buttons butto
     m_boxes.append({title, text, icon, buttons});
     if (!m_answers.isEmpty() && m_answers.head().first == title) {
         return m_answers.dequeue().second;
+    }
+    for (const auto& allowed : m_allowed) {
+        if (allowed.first == title) {
+            return allowed.second;
+        }
     }
     m_unexpected.append(title + u": "_s + text);
     // An unexpected box takes its cautious answer.
@@ -74,6 +84,7 @@ QStringList ScriptedDialogs::titles() const
 void ScriptedDialogs::reset()
 {
     m_answers.clear();
+    m_allowed.clear();
     m_inputs.clear();
     m_saveFiles.clear();
     m_boxes.clear();

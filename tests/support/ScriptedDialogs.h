@@ -23,6 +23,8 @@ public:
 
     // The next box must have this title; it is answered with `answer`.
     void expect(const QString& title, Answer answer = Answer::Ok);
+    // Any number of boxes with this title, whenever they come, get `answer`.
+    void allow(const QString& title, Answer answer = Answer::Ok);
     // The next input box gets this text (empty = cancelled).
     void expectInput(const QString& text);
     // The next save dialog gets this file name (empty = cancelled).
@@ -46,6 +48,7 @@ public:
 
 private:
     QQueue<QPair<QString, Answer>> m_answers;
+    QList<QPair<QString, Answer>> m_allowed;
     QQueue<QString> m_inputs;
     QQueue<QString> m_saveFiles;
     QList<Box> m_boxes;

@@ -41,6 +41,11 @@ void UdpResponder::sendToPeer(const QByteArray& bytes)
     m_socket.writeDatagram(bytes, m_peer, m_peerPort);
 }
 
+void UdpResponder::sendToPeerFrom(const QByteArray& bytes, quint16 port)
+{
+    m_socket.writeDatagram(bytes, QHostAddress::LocalHost, port);
+}
+
 void UdpResponder::readPending()
 {
     while (m_socket.hasPendingDatagrams()) {

@@ -34,6 +34,8 @@ public:
     // Sends `bytes` to the last peer that wrote to the responder.
     void sendToPeer(const QByteArray& bytes);
     quint16 peerPort() const { return m_peerPort; }
+    // Sends `bytes` from the responder's socket to a port on 127.0.0.1.
+    void sendToPeerFrom(const QByteArray& bytes, quint16 port);
 
     // The game's answer framing: four 0xFF bytes, "print", a line feed, the text.
     static QByteArray print(const QByteArray& text);

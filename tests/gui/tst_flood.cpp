@@ -1,0 +1,130 @@
+// A flood of datagrams from the server's address and from a stranger: nothing of
+// the stranger's gets in, the window keeps handling events, and memory stays
+// bounded by what the program holds.
+#include "WindowFixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qint64 residentKb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
+}
+
+// Sends `count` datagrams from a fresh socket bound to `from`; every 100th is 64 KiB.
+void flood(const QHostAddress& from, quint16 fromPort, quint16 target, int count,
+           const QByteArray& marker)
+{
+    QUdpSocket socket;
+    socket.bind(from, fromPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    const QByteArray header = QByteArray(4, '\xff') + "print\n";
+    for (int i = 0; i < count; ++i) {
+        QByteArray body = marker + QByteArray::number(i) + '\n';
+        if (i % 100 == 0) {
+            body += QByteArray(65000 - body.size() - header.size(), 'z');
+        } else if (i % 7 == 0) {
+            body += QByteArray("\x00\x01\xfe garbage \xff\xff\xff\xffprint\n", 27);
+        }
+        socket.writeDatagram(header + body, QHostAddress::LocalHost, target);
+    }
+}
+
+} // namespace
+
+class TestFlood : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void floodFromServerAndStranger()
+    {
+        WindowFixture f;
+        f.openTowardsServer();
+        f.dialogs.allow(u"Truncated data"_s);
+        const quint16 target = f.link().localPort();
+        const quint16 serverPort = f.server.port();
+        // The server's own socket must not read the flood's echoes: it sends only.
+        const qint64 before = residentKb();
+
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(5);
+
+        std::atomic<bool> done{false};
+        std::thread senders([&] {
+            std::thread stranger(flood, QHostAddress(u"127.0.0.2"_s), serverPort, target, 10'000,
+                                 QByteArray("STRANGER "));
+            std::thread spoofedPort(flood, QHostAddress(QHostAddress::LocalHost), 0, target, 2'000,
+                                    QByteArray("OTHERPORT "));
+            stranger.join();
+            spoofedPort.join();
+            done = true;
+        });
+        // Meanwhile the real server floods from its own address and port.
+        const QByteArray header = QByteArray(4, '\xff') + "print\n";
+        for (int i = 0; i < 10'000; ++i) {
+            QByteArray body = "SERVER " + QByteArray::number(i) + '\n';
+            if (i % 100 == 0) {
+                body += QByteArray(65000 - body.size() - header.size(), 's');
+            }
+            f.server.sendToPeerFrom(header + body, target);
+            if (i % 50 == 0) {
+                QCoreApplication::processEvents();
+            }
+        }
+        QElapsedTimer wait;
+        wait.start();
+        while (!done && wait.elapsed() < 30'000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        senders.join();
+        QTest::qWait(300);
+        ticker.stop();
+
+        QVERIFY(done);
+        const QString buffer = f.link().ReplyBuffer;
+        QVERIFY(!buffer.contains(u"STRANGER"_s));
+        QVERIFY(!buffer.contains(u"OTHERPORT"_s));
+        QVERIFY(!f.pane().contains(u"STRANGER"_s));
+        QVERIFY(!f.pane().contains(u"OTHERPORT"_s));
+        QVERIFY(buffer.contains(u"SERVER "_s));
+        QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
+
+        // Each datagram kept at most its 8192 bytes: what is held bounds the growth.
+        const qint64 heldKb = (buffer.size() * 2 + f.pane().size() * 8) / 1024;
+        const qint64 grownKb = residentKb() - before;
+        QVERIFY2(grownKb < heldKb + 150 * 1024,
+                 qPrintable(u"grew %1 KiB, holds about %2 KiB"_s.arg(grownKb).arg(heldKb)));
+
+        // And the exchange still works afterwards.
+        f.server.setHandler([](const QByteArray&) {
+            return QList<QByteArray>{UdpResponder::print("still here\n")};
+        });
+        f.link().CaptureMode = true;
+        f.link().sendinfo(u"status"_s, true);
+        f.link().CaptureMode = false;
+        QCOMPARE(f.link().ReplyBuffer, u"still here\n"_s);
+        f.verifyNoUnexpectedBoxes();
+    }
+};
+
+QTEST_MAIN(TestFlood)
+#include "tst_flood.moc"
