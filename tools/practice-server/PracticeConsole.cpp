@@ -266,6 +266,8 @@ QByteArray PracticeConsole::kick(const Args& args, QByteArrayView usage, int kin
     if (kind == TempBan) {
         const qint64 seconds =
             qBound(qint64(0), m_dvars.value("sv_kickBanTime").toLongLong(), qint64(365) * 86400);
+        if (m_tempBans.size() >= MaxBans)
+            m_tempBans.removeIf([now](const auto& ban) { return ban.value() <= now; });
         if (player.guid != 0 && (m_tempBans.contains(player.guid) || m_tempBans.size() < MaxBans))
             m_tempBans.insert(player.guid, now + seconds * 1000);
         text += player.name + " (guid " + QByteArray::number(player.guid) +
