@@ -174,7 +174,14 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
 void IniDocument::insertLine(qsizetype at, QString text)
 {
     if (at > 0 && m_lines.at(at - 1).end == LineEnd::None) {
-        m_lines[at - 1].end = m_newLineEnd;
+        Line& last = m_lines[at - 1];
+        last.end = m_newLineEnd;
+        // A lone CR at the very end joins the new LF: the bytes stay, and the
+        // line reads back the way a fresh read of the file will see it.
+        if (last.end == LineEnd::Lf && last.text.endsWith(u'\r')) {
+            last.text.chop(1);
+            last.end = LineEnd::CrLf;
+        }
     }
     m_lines.insert(at, Line{std::move(text), m_newLineEnd});
 }

@@ -159,6 +159,8 @@ private Q_SLOTS:
             << "[a]\nk=1\n"_ba << u"b"_s << u"k"_s << u"2"_s << "[a]\nk=1\n[b]\nk=2\n"_ba;
         QTest::newRow("last line without line end")
             << "[a]\r\nk=1"_ba << u"a"_s << u"j"_s << u"2"_s << "[a]\r\nk=1\r\nj=2\r\n"_ba;
+        QTest::newRow("lone CR at the end joins the new line end")
+            << "[a]\nk=1\nx\r"_ba << u"b"_s << u"k"_s << u"2"_s << "[a]\nk=1\nx\r\n[b]\nk=2\n"_ba;
         QTest::newRow("keys above the first section stay there")
             << "k=0\n[a]\nk=1\n"_ba << u"a"_s << u"k"_s << u"2"_s << "k=0\n[a]\nk=2\n"_ba;
         QTest::newRow("byte-order mark kept") << "\xEF\xBB\xBF[a]\nk=1\n"_ba << u"a"_s << u"k"_s
