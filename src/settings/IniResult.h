@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <utility>
+
 // The outcome of one write to the settings file. The "INI Write Fail" boxes
 // show errorLine() as their second line.
 //

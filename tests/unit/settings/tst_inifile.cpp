@@ -298,6 +298,16 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(iniPath()).size(), big.size());
     }
 
+    void rewriteKeepsThePermissions()
+    {
+        putFile(iniPath(), "[a]\nk=1\n");
+        const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+        QVERIFY(QFile::setPermissions(iniPath(), owner));
+        IniFile ini(iniPath());
+        QVERIFY(ini.write(u"a", u"k", u"2").ok());
+        QCOMPARE(QFile::permissions(iniPath()) & ~(QFile::ReadUser | QFile::WriteUser), owner);
+    }
+
     void changesOfAnotherWriterAreSeenAndKept()
     {
         putFile(iniPath(), "[a]\nk=1\n");
