@@ -41,6 +41,9 @@ public:
     // entry. Players are matched by name (exact, case counts), so two players of
     // one name share an entry and its first slot number.
     void Add999(const QString& name, const QString& ping, const QString& num, bool autokick999);
+    // How far the last Add999 got ("Top", "Not Found", "Got Found"): what a
+    // report of a failure inside it names.
+    QString section() const { return m_section; }
 
     // Before a refresh: nobody has been seen yet.
     void clearSeen();
@@ -58,4 +61,5 @@ public:
 
 private:
     QList<Entry> m_entries;
+    QString m_section;
 };

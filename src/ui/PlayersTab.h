@@ -1,9 +1,22 @@
 #pragma once
 
+#include "Player999.h"
+
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class PlayersTab;
+}
+
 struct Options;
+class ClockTimer;
+class FlexGrid;
+class PlayerActionRunner;
+class QComboBox;
 class Session;
+class TaggedCheckBox;
 
 // The "Players" page: the player grid filled from the server, the actions on a
 // selected player, the automatic refresh with its ping-999 kick, and the export.
@@ -24,6 +37,51 @@ public:
     // Stops a running automatic refresh; true when one was running.
     bool stopAutoRefresh();
 
+    FlexGrid* msfplayers() const;
+    TaggedCheckBox* chkremcol() const;
+    TaggedCheckBox* chkplyq() const;
+    TaggedCheckBox* chkautoupdate() const;
+    QComboBox* complayersort() const;
+    ClockTimer& tmrplayer() const { return *m_tmrplayer; }
+    const Player999& player999() const { return m_player999; }
+
+    // The preference autoqplayer or a ticked Auto Update box: populates show
+    // no progress and none of their boxes.
+    bool automaticRefreshMode() const;
+    // A populate, or a tick with its kicks, is under way (waiting for the server).
+    bool refreshRunning() const { return m_running; }
+
+    // Populate from the server; a click while a populate or a tick is still
+    // waiting for the server is not run again.
+    void cmdplypop_Click();
+    void complayersort_Click();
+    // Fills the grid from the public status query (Query Mode).
+    void QueryPlayers();
+    void chkautoupdate_Click();
+    void tmrplayer_Timer();
+    // Counts one "status" row for the ping-999 kick.
+    void Add999(const QString& name, const QString& ping, const QString& num);
+    void cmdsavenames_Click();
+    void cmdplykick_Click();
+    void cmdplyban_Click();
+    void cmdtempban_Click();
+    void cmdplymessage_Click();
+
 private:
+    void populate();
+    void readStatusReply(bool silent);
+    // Cuts out every row of slot `num`, the grid's own way: the last player row
+    // goes by cutting back to the header.
+    void removeRowsOfSlot(const QString& num);
+    void enableListButtons(bool enabled);
+    bool ticked(const TaggedCheckBox* box) const;
+    // The connection row's server and port boxes of the main window.
+    QString connectionBoxText(const QString& name) const;
+
+    std::unique_ptr<Ui::PlayersTab> m_ui;
     Session& m_session;
+    ClockTimer* m_tmrplayer = nullptr;
+    Player999 m_player999;
+    std::unique_ptr<PlayerActionRunner> m_actions;
+    bool m_running = false;
 };

@@ -1,0 +1,62 @@
+#include "GameColours.h"
+
+#include <QtMath>
+
+#include <array>
+
+namespace GameColours {
+
+namespace {
+
+// ^0 to ^7 are the engine's fixed table. ^8 takes its colour from the map the
+// server runs (a team colour); a khaki stands in for it here, as it shows on
+// most stock maps. ^9 is the game's grey.
+const std::array<QColor, 10> kColours = {
+    QColor(0, 0, 0),      QColor(255, 0, 0),     QColor(0, 255, 0),   QColor(255, 255, 0),
+    QColor(0, 0, 255),    QColor(0, 255, 255),   QColor(255, 0, 255), QColor(255, 255, 255),
+    QColor(200, 160, 80), QColor(128, 128, 128),
+};
+
+double channel(double c)
+{
+    return c <= 0.03928 ? c / 12.92 : qPow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c)
+{
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+} // namespace
+
+QColor colour(int digit)
+{
+    if (digit < 0 || digit >= static_cast<int>(kColours.size())) {
+        return kColours[7];
+    }
+    return kColours[static_cast<std::size_t>(digit)];
+}
+
+QColor background()
+{
+    return QColor(40, 44, 52);
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+bool needsOutline(const QColor& colour)
+{
+    return contrast(colour, background()) < 3.0;
+}
+
+QColor outline()
+{
+    return QColor(200, 200, 200);
+}
+
+} // namespace GameColours

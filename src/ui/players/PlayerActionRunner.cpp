@@ -1,0 +1,134 @@
+#include "PlayerActionRunner.h"
+
+#include "FlexGrid.h"
+#include "PlayerBoxes.h"
+#include "PlayerGrid.h"
+#include "RconLink.h"
+#include "Session.h"
+#include "TaggedCheckBox.h"
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+using PlayerActions::Action;
+
+PlayerActionRunner::PlayerActionRunner(Session& session, const Controls& controls)
+    : m_session(session), m_grid(controls.msfplayers), m_query(controls.chkplyq),
+      m_removeColour(controls.chkremcol)
+{}
+
+bool PlayerActionRunner::queryMode() const
+{
+    return m_query && m_query->value() == 1;
+}
+
+bool PlayerActionRunner::removeColour() const
+{
+    return m_removeColour && m_removeColour->value() == 1;
+}
+
+bool PlayerActionRunner::playerSelected() const
+{
+    return m_grid && PlayerActions::isPlayerSelected(m_grid->Row()) &&
+           m_grid->Row() < m_grid->Rows();
+}
+
+void PlayerActionRunner::removePlayer(Action action)
+{
+    QString section = u"Top"_s;
+    try {
+        if (const auto refusal = PlayerActions::refusal(action, playerSelected(), queryMode())) {
+            showPlayerBox(m_session.dialogs, *refusal);
+            return;
+        }
+        FlexGrid& grid = *m_grid;
+        grid.setCol(PlayerGrid::Player);
+        const QString name = grid.TextMatrix(grid.Row(), grid.Col());
+        grid.setCol(PlayerGrid::Num);
+        const QString num = grid.TextMatrix(grid.Row(), grid.Col());
+        const int row = grid.Row();
+        const QStringList cells = grid.rowCells(row);
+
+        // Not connected: sendinfo shows its own box, and the log line and the
+        // row removal still follow.
+        m_session.link.sendinfo(PlayerActions::command(action, num), false);
+        if (action == Action::Ban) {
+            section = u"Middle"_s;
+        }
+        m_session.AddMessageLog(PlayerActions::logLine(action, name));
+        section = action == Action::TempBan ? u"Grid remove"_s : u"Remove Grid"_s;
+        if (m_grid) {
+            removeActedRow(row, cells);
+        }
+    } catch (const std::exception& e) {
+        reportFailure(action, e.what(), section);
+    }
+}
+
+void PlayerActionRunner::privateMessage()
+{
+    QString section = u"Top"_s;
+    try {
+        if (const auto refusal =
+                PlayerActions::refusal(Action::Message, playerSelected(), queryMode())) {
+            showPlayerBox(m_session.dialogs, *refusal);
+            return;
+        }
+        const PlayerActions::MessageInput input = PlayerActions::messageInput();
+        const QString typed = m_session.dialogs.inputBox(input.prompt, input.title, input.proposed);
+        if (typed.isEmpty()) {
+            return;
+        }
+        // The box waited for the user while timers and datagrams went on.
+        if (!playerSelected()) {
+            showPlayerBox(m_session.dialogs,
+                          *PlayerActions::refusal(Action::Message, false, false));
+            return;
+        }
+        FlexGrid& grid = *m_grid;
+        grid.setCol(PlayerGrid::Player);
+        const QString shown = grid.TextMatrix(grid.Row(), grid.Col());
+        grid.setCol(PlayerGrid::Num);
+        const QString num = grid.TextMatrix(grid.Row(), grid.Col());
+        const PlayerActions::PrivateMessage message =
+            PlayerActions::privateMessage(shown, num, typed, removeColour());
+        m_session.AddMessageLog(message.logLine);
+        section = u"Send"_s;
+        m_session.link.sendinfo(message.command, false);
+    } catch (const std::exception& e) {
+        reportFailure(Action::Message, e.what(), section);
+    }
+}
+
+void PlayerActionRunner::removeActedRow(int row, const QStringList& cells)
+{
+    FlexGrid& grid = *m_grid;
+    int target = -1;
+    if (row >= 1 && row < grid.Rows() && grid.rowCells(row) == cells) {
+        target = row;
+    } else {
+        for (int r = 1; r < grid.Rows(); ++r) {
+            if (grid.rowCells(r) == cells) {
+                target = r;
+                break;
+            }
+        }
+    }
+    if (target < 0) {
+        // The list was filled again while the command waited: the player is
+        // shown as the server now lists him.
+        return;
+    }
+    if (grid.Rows() == 2) {
+        grid.cutToHeader();
+    } else {
+        grid.RemoveItem(target);
+    }
+}
+
+void PlayerActionRunner::reportFailure(Action action, const char* what, const QString& section)
+{
+    const int row = m_grid ? m_grid->Row() : 0;
+    showPlayerBox(m_session.dialogs,
+                  PlayerActions::errorBox(action, 0, QString::fromLocal8Bit(what), section, row));
+}

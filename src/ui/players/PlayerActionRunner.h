@@ -1,0 +1,48 @@
+#pragma once
+
+#include "PlayerActions.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class FlexGrid;
+class Session;
+class TaggedCheckBox;
+
+// Runs the four actions of the Players tab on the selected row of the grid:
+// kick, ban and temporary ban take the player off the server and out of the
+// grid, the private message sends him a text.
+//
+// The command waits for the server while window events run, and the user may
+// click another row or refill the list meanwhile; the row taken out afterwards
+// is the one the action was taken on, found again by its cells, never whatever
+// row is current by then.
+class PlayerActionRunner
+{
+public:
+    struct Controls
+    {
+        FlexGrid* msfplayers = nullptr;
+        TaggedCheckBox* chkplyq = nullptr;
+        TaggedCheckBox* chkremcol = nullptr;
+    };
+
+    PlayerActionRunner(Session& session, const Controls& controls);
+
+    // Kick, Ban or TempBan.
+    void removePlayer(PlayerActions::Action action);
+    void privateMessage();
+
+private:
+    bool queryMode() const;
+    bool removeColour() const;
+    bool playerSelected() const;
+    // Takes out the row that held `cells` at `row` when the command was sent.
+    void removeActedRow(int row, const QStringList& cells);
+    void reportFailure(PlayerActions::Action action, const char* what, const QString& section);
+
+    Session& m_session;
+    QPointer<FlexGrid> m_grid;
+    QPointer<TaggedCheckBox> m_query;
+    QPointer<TaggedCheckBox> m_removeColour;
+};
