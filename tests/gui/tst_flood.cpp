@@ -40,7 +40,8 @@ void flood(const QHostAddress& from, quint16 fromPort, quint16 target, int count
         if (i % 100 == 0) {
             body += QByteArray(65000 - body.size() - header.size(), 'z');
         } else if (i % 7 == 0) {
-            body += QByteArray("\x00\x01\xfe garbage \xff\xff\xff\xffprint\n", 27);
+            static const char garbage[] = "\x00\x01\xfe garbage \xff\xff\xff\xffprint\n";
+            body += QByteArray(garbage, sizeof garbage - 1);
         }
         socket.writeDatagram(header + body, QHostAddress::LocalHost, target);
     }
