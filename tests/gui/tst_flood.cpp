@@ -112,8 +112,12 @@ private Q_SLOTS:
         // Each datagram kept at most its 8192 bytes: what is held bounds the growth.
         const qint64 heldKb = (buffer.size() * 2 + f.pane().size() * 8) / 1024;
         const qint64 grownKb = residentKb() - before;
-        QVERIFY2(grownKb < heldKb + 150 * 1024,
+        qInfo("resident memory grew %lld KiB; the program holds about %lld KiB", grownKb, heldKb);
+#if !defined(__SANITIZE_ADDRESS__)
+        // (AddressSanitizer keeps freed memory in quarantine, so only plain builds measure.)
+        QVERIFY2(grownKb < heldKb + 64 * 1024,
                  qPrintable(u"grew %1 KiB, holds about %2 KiB"_s.arg(grownKb).arg(heldKb)));
+#endif
 
         // And the exchange still works afterwards.
         f.server.setHandler([](const QByteArray&) {
