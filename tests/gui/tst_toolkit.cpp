@@ -1,0 +1,187 @@
+// The toolkit layer the windows are built from.
+#include "Clock.h"
+#include "ClockTimer.h"
+#include "ControlGroup.h"
+#include "FlexGrid.h"
+#include "PasswordBox.h"
+#include "Tag.h"
+#include "TaggedCheckBox.h"
+#include "TaggedTextBox.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestToolkit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void checkBoxValuesAndChangedFlag()
+    {
+        TaggedCheckBox box;
+        QSignalSpy clicks(&box, &TaggedCheckBox::valueChanged);
+        QCOMPARE(box.value(), 0);
+        QVERIFY(!box.dataChanged());
+
+        box.setValue(2); // greyed, by code only
+        QCOMPARE(box.value(), 2);
+        QCOMPARE(box.checkState(), Qt::PartiallyChecked);
+        QVERIFY(box.dataChanged());
+        QCOMPARE(clicks.size(), 1);
+
+        box.setDataChanged(false);
+        box.setValue(2); // the value it already has: no change at all
+        QVERIFY(!box.dataChanged());
+        QCOMPARE(clicks.size(), 1);
+
+        box.show();
+        QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center() - QPoint(box.width() / 2 - 8, 0));
+        QCOMPARE(box.value(), 1); // a click never greys
+        QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center() - QPoint(box.width() / 2 - 8, 0));
+        QCOMPARE(box.value(), 0);
+        QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center() - QPoint(box.width() / 2 - 8, 0));
+        QCOMPARE(box.value(), 1);
+        QVERIFY(box.dataChanged());
+        QCOMPARE(clicks.size(), 4);
+        QCOMPARE(box.property("Value").toInt(), 1);
+    }
+
+    void textBoxChangedFlag()
+    {
+        TaggedTextBox box;
+        box.setText(u"20"_s);
+        QVERIFY(box.dataChanged());
+        box.setDataChanged(false);
+        box.setText(u"20"_s);
+        QVERIFY(!box.dataChanged());
+        QTest::keyClicks(&box, u"5"_s);
+        QVERIFY(box.dataChanged());
+        QCOMPARE(box.property("DataChanged").toBool(), true);
+    }
+
+    void tagIsTheQtProperty()
+    {
+        QPushButton button;
+        setTag(&button, u"NO"_s);
+        QCOMPARE(button.property("Tag").toString(), u"NO"_s);
+        button.setProperty("Tag", u"YES"_s);
+        QCOMPARE(tagOf(&button), u"YES"_s);
+    }
+
+    void controlGroupPassesTheIndex()
+    {
+        QWidget root;
+        for (int i : {0, 2, 1}) {
+            auto* b = new QPushButton(&root);
+            b->setObjectName(groupMemberName(u"cmdcod"_s, i));
+        }
+        (new QPushButton(&root))->setObjectName(u"cmdcodOther_0"_s);
+        const QList<QPushButton*> members = groupMembers<QPushButton>(&root, u"cmdcod"_s);
+        QCOMPARE(members.size(), 3);
+        QCOMPARE(members[2]->objectName(), u"cmdcod_2"_s);
+
+        struct Receiver : QObject
+        {
+            QList<int> got;
+            void cmdcod_Click(int index) { got.append(index); }
+        } receiver;
+        connectGroup(members, &QPushButton::clicked, &receiver, &Receiver::cmdcod_Click);
+        members[2]->click();
+        members[0]->click();
+        QCOMPARE(receiver.got, (QList<int>{2, 0}));
+    }
+
+    void passwordBoxShowsAtSigns()
+    {
+        PasswordBox box;
+        box.setText(u"secret"_s);
+        QCOMPARE(box.echoMode(), QLineEdit::Password);
+        QCOMPARE(box.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, &box),
+                 int(u'@'));
+        QCOMPARE(box.text(), u"secret"_s);
+    }
+
+    void gridRowsCountTheHeader()
+    {
+        FlexGrid grid;
+        grid.setFormatString(u"  |Num|>Guid          |<Player    |>Score"_s);
+        QCOMPARE(grid.columnCount(), 5);
+        QCOMPARE(grid.Rows(), 1);
+        QCOMPARE(grid.TextMatrix(0, 2), u"Guid          "_s);
+        grid.AddItem(u"\t1\t11\tAce\t5"_s);
+        grid.AddItem(u"\t2\t22\tBob\t9"_s);
+        grid.AddItem(u"\t3\t33\tCid\t1"_s, 1);
+        QCOMPARE(grid.Rows(), 4);
+        QCOMPARE(grid.TextMatrix(1, 3), u"Cid"_s);
+        QCOMPARE(grid.TextMatrix(3, 3), u"Bob"_s);
+        QCOMPARE(grid.TextMatrix(1, 0), QString());
+        QVERIFY(grid.RemoveItem(2));
+        QVERIFY(!grid.RemoveItem(0));
+        QCOMPARE(grid.Rows(), 3);
+        grid.setRow(2);
+        grid.setCol(3);
+        QCOMPARE(grid.Row(), 2);
+        QCOMPARE(grid.Col(), 3);
+        QCOMPARE(grid.TextMatrix(grid.Row(), grid.Col()), u"Bob"_s);
+        grid.setRow(0);
+        QCOMPARE(grid.Row(), 0);
+        grid.cutToHeader();
+        QCOMPARE(grid.Rows(), 1);
+        QCOMPARE(grid.TextMatrix(0, 3), u"Player    "_s);
+    }
+
+    void gridSortsNumbersAsNumbers_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("score descending") << 4 << true << QStringList{u"b"_s, u"a"_s, u"c"_s, u"d"_s};
+        QTest::newRow("num ascending, 10 after 9") << 1 << false
+                                                   << QStringList{u"a"_s, u"d"_s, u"b"_s, u"c"_s};
+        QTest::newRow("names as text") << 3 << false << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+        QTest::newRow("fixed column keeps the order") << 0 << false
+                                                      << QStringList{u"c"_s, u"a"_s, u"d"_s, u"b"_s};
+    }
+    void gridSortsNumbersAsNumbers()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        QFETCH(QStringList, order);
+        FlexGrid grid;
+        grid.setFormatString(u"  |Num|Guid|Player|Score"_s);
+        grid.AddItem(u"\t10\tx\tc\t-2"_s);
+        grid.AddItem(u"\t2\tx\ta\t12"_s);
+        grid.AddItem(u"\t9\tx\td\t-2"_s);
+        grid.AddItem(u"\t11\tx\tb\t30"_s);
+        grid.sortOn(column, descending);
+        QStringList got;
+        for (int r = 1; r < grid.Rows(); ++r) {
+            got.append(grid.TextMatrix(r, 3));
+        }
+        QCOMPARE(got, order);
+    }
+
+    void clockTimerTicksOnTheClock()
+    {
+        ScaledClock clock(50.0);
+        ClockTimer timer(clock);
+        QSignalSpy ticks(&timer, &ClockTimer::timeout);
+        timer.setInterval(5000); // five clock seconds: 100 ms of wall time
+        QCOMPARE(timer.interval(), 5000);
+        QElapsedTimer wall;
+        wall.start();
+        timer.start();
+        QVERIFY(ticks.wait(2000));
+        QVERIFY2(wall.elapsed() < 1000, qPrintable(QString::number(wall.elapsed())));
+        timer.stop();
+        QVERIFY(!timer.isActive());
+    }
+};
+
+QTEST_MAIN(TestToolkit)
+#include "tst_toolkit.moc"
