@@ -40,11 +40,14 @@ private Q_SLOTS:
         QCOMPARE(clicks.size(), 1);
 
         box.show();
-        QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center() - QPoint(box.width() / 2 - 8, 0));
+        QTest::mouseClick(&box, Qt::LeftButton, {},
+                          box.rect().center() - QPoint(box.width() / 2 - 8, 0));
         QCOMPARE(box.value(), 1); // a click never greys
-        QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center() - QPoint(box.width() / 2 - 8, 0));
+        QTest::mouseClick(&box, Qt::LeftButton, {},
+                          box.rect().center() - QPoint(box.width() / 2 - 8, 0));
         QCOMPARE(box.value(), 0);
-        QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center() - QPoint(box.width() / 2 - 8, 0));
+        QTest::mouseClick(&box, Qt::LeftButton, {},
+                          box.rect().center() - QPoint(box.width() / 2 - 8, 0));
         QCOMPARE(box.value(), 1);
         QVERIFY(box.dataChanged());
         QCOMPARE(clicks.size(), 4);
@@ -140,12 +143,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("descending");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("score descending") << 4 << true << QStringList{u"b"_s, u"a"_s, u"c"_s, u"d"_s};
-        QTest::newRow("num ascending, 10 after 9") << 1 << false
-                                                   << QStringList{u"a"_s, u"d"_s, u"b"_s, u"c"_s};
+        QTest::newRow("score descending")
+            << 4 << true << QStringList{u"b"_s, u"a"_s, u"c"_s, u"d"_s};
+        QTest::newRow("num ascending, 10 after 9")
+            << 1 << false << QStringList{u"a"_s, u"d"_s, u"c"_s, u"b"_s};
         QTest::newRow("names as text") << 3 << false << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
-        QTest::newRow("fixed column keeps the order") << 0 << false
-                                                      << QStringList{u"c"_s, u"a"_s, u"d"_s, u"b"_s};
+        QTest::newRow("fixed column keeps the order")
+            << 0 << false << QStringList{u"c"_s, u"a"_s, u"d"_s, u"b"_s};
     }
     void gridSortsNumbersAsNumbers()
     {
