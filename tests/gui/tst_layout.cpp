@@ -25,13 +25,16 @@ QStringList problems(QWidget* root)
         const bool textControl = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) ||
                                  qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w);
         if (textControl && !qobject_cast<QLabel*>(w) &&
-            (w->width() < w->minimumSizeHint().width() || w->height() < w->minimumSizeHint().height())) {
+            (w->width() < w->minimumSizeHint().width() ||
+             w->height() < w->minimumSizeHint().height())) {
             found.append(u"%1 is cut short (%2x%3 < %4x%5)"_s.arg(w->objectName())
-                             .arg(w->width()).arg(w->height())
-                             .arg(w->minimumSizeHint().width()).arg(w->minimumSizeHint().height()));
+                             .arg(w->width())
+                             .arg(w->height())
+                             .arg(w->minimumSizeHint().width())
+                             .arg(w->minimumSizeHint().height()));
         }
-        if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap() &&
-                                                    label->width() < label->minimumSizeHint().width()) {
+        if (auto* label = qobject_cast<QLabel*>(w);
+            label && !label->wordWrap() && label->width() < label->minimumSizeHint().width()) {
             found.append(u"label %1 is cut short"_s.arg(w->objectName()));
         }
     }
@@ -48,7 +51,8 @@ QStringList problems(QWidget* root)
         for (int i = 0; i < kids.size(); ++i) {
             for (int j = i + 1; j < kids.size(); ++j) {
                 if (kids[i]->geometry().intersects(kids[j]->geometry())) {
-                    found.append(u"%1 overlaps %2"_s.arg(kids[i]->objectName(), kids[j]->objectName()));
+                    found.append(
+                        u"%1 overlaps %2"_s.arg(kids[i]->objectName(), kids[j]->objectName()));
                 }
             }
         }
@@ -75,7 +79,9 @@ private Q_SLOTS:
         WindowFixture f;
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        f.window->resize(size.isValid() ? size : f.window->minimumSizeHint().expandedTo(f.window->minimumSize()));
+        f.window->resize(size.isValid()
+                             ? size
+                             : f.window->minimumSizeHint().expandedTo(f.window->minimumSize()));
         auto* tabs = f.find<QTabWidget>(u"tabMain"_s);
         const QString shots = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_DIR");
         QStringList all;
@@ -86,8 +92,8 @@ private Q_SLOTS:
                 all.append(tabs->tabText(i) + u": "_s + p);
             }
             if (!shots.isEmpty()) {
-                f.window->grab().save(QDir(shots).filePath(
-                    u"%1-%2.png"_s.arg(QString::fromLatin1(QTest::currentDataTag()), tabs->tabText(i))));
+                f.window->grab().save(QDir(shots).filePath(u"%1-%2.png"_s.arg(
+                    QString::fromLatin1(QTest::currentDataTag()), tabs->tabText(i))));
             }
         }
         all.removeDuplicates();
@@ -104,7 +110,8 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i) {
             order.append(w->objectName());
             w = w->nextInFocusChain();
-            while (!(w->focusPolicy() & Qt::TabFocus)) {
+            while (!(w->focusPolicy() & Qt::TabFocus) || w->objectName().isEmpty() ||
+                   w->objectName().startsWith(u"qt_"_s)) {
                 w = w->nextInFocusChain();
             }
         }
