@@ -6,6 +6,13 @@ ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
+    // Drawn as a link, in the theme's own link colour.
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    setFont(underlined);
+    QPalette linkColours = palette();
+    linkColours.setColor(QPalette::WindowText, linkColours.color(QPalette::Link));
+    setPalette(linkColours);
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
