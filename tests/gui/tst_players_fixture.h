@@ -1,0 +1,133 @@
+#pragma once
+
+// The main window connected to a scripted game server, for the tests of the
+// Players tab: answers to "status" and to the public query can be queued one
+// refresh at a time.
+#include "ClockTimer.h"
+#include "FlexGrid.h"
+#include "GameScript.h"
+#include "PasswordBox.h"
+#include "PlayersTab.h"
+#include "StatusReplyBuilder.h"
+#include "Tag.h"
+#include "TaggedCheckBox.h"
+#include "WindowFixture.h"
+
+#include <QListWidget>
+#include <QQueue>
+
+struct PlayersFixture
+{
+    std::unique_ptr<WindowFixture> f;
+    GameScript game;
+    // Each refresh takes the next answer; the datagrams of one answer are sent
+    // one after another. With the queue empty the script's own answer is used.
+    QQueue<QList<QByteArray>> statusAnswers;
+    QQueue<QByteArray> queryAnswers;
+    bool queryAnswersSilent = false;
+
+    PlayersFixture()
+    {
+        f = std::make_unique<WindowFixture>();
+        f->server.setHandler([this](const QByteArray& request) { return answer(request); });
+        // Nothing to save or clear before a connect in these tests.
+        f->session().options.clearrconnew = false;
+        f->session().options.clearmessnew = false;
+    }
+
+    QList<QByteArray> answer(const QByteArray& request)
+    {
+        if (request == QByteArray(4, '\xff') + "getstatus") {
+            if (queryAnswersSilent) {
+                game.commands.append("getstatus");
+                return {};
+            }
+            if (!queryAnswers.isEmpty()) {
+                game.commands.append("getstatus");
+                return {queryAnswers.dequeue()};
+            }
+        } else if (UdpResponder::command(request) == "status" &&
+                   UdpResponder::password(request) == game.password && !statusAnswers.isEmpty()) {
+            game.commands.append("status");
+            QList<QByteArray> datagrams;
+            for (const QByteArray& text : statusAnswers.dequeue()) {
+                datagrams.append(UdpResponder::print(text));
+            }
+            return datagrams;
+        }
+        return game(request);
+    }
+
+    PlayersTab& tab() const { return f->window->players(); }
+    FlexGrid* grid() const { return tab().msfplayers(); }
+    QPushButton* button(const QString& name) const { return f->find<QPushButton>(name); }
+    QListWidget* messages() const { return f->find<QListWidget>(QStringLiteral("lstmessages")); }
+    // The newest message-log line without its "Time: hh:mm:ss " start.
+    QString lastLogLine() const
+    {
+        return messages()->count() ? messages()->item(0)->text().section(u' ', 2) : QString();
+    }
+
+    void connectToGame()
+    {
+        f->find<QComboBox>(QStringLiteral("comserver"))->setEditText(QStringLiteral("127.0.0.1"));
+        f->find<QComboBox>(QStringLiteral("comport"))
+            ->setEditText(QString::number(f->server.port()));
+        f->find<PasswordBox>(QStringLiteral("txtPWD"))->setText(QStringLiteral("secret"));
+        f->find<QPushButton>(QStringLiteral("cmdconnect"))->click();
+        QCOMPARE(tagOf(f->find<QPushButton>(QStringLiteral("cmdconnect"))), QStringLiteral("YES"));
+        game.commands.clear();
+    }
+    void disconnect()
+    {
+        f->find<QPushButton>(QStringLiteral("cmdconnect"))->click();
+        QCOMPARE(tagOf(f->find<QPushButton>(QStringLiteral("cmdconnect"))), QStringLiteral("NO"));
+    }
+
+    // The game's "status" answer for these players, in one datagram.
+    void queueStatus(const QList<StatusReplyBuilder::Player>& players)
+    {
+        statusAnswers.enqueue({Cp1252::encode(StatusReplyBuilder::printed(players))});
+    }
+    void queueStatusText(const QByteArray& text) { statusAnswers.enqueue({text}); }
+
+    QStringList column(int col) const
+    {
+        QStringList cells;
+        for (int r = 1; r < grid()->Rows(); ++r) {
+            cells.append(grid()->TextMatrix(r, col));
+        }
+        return cells;
+    }
+    // Every player row as its cells joined by tabs.
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int r = 1; r < grid()->Rows(); ++r) {
+            out.append(grid()->rowCells(r).join(u'\t'));
+        }
+        return out;
+    }
+    int count(const QByteArray& command) const
+    {
+        return static_cast<int>(game.commands.count(command));
+    }
+};
+
+// A player line of the status table with the usual fields filled in.
+inline StatusReplyBuilder::Player statusPlayer(int num, const QString& name,
+                                               const QString& ping = QStringLiteral("50"),
+                                               int score = 0)
+{
+    StatusReplyBuilder::Player p;
+    p.num = num;
+    p.name = name;
+    p.ping = ping;
+    p.score = score;
+    p.guid = 100000 + num;
+    p.lastmsg = num * 50;
+    p.address = QStringLiteral("10.0.0.%1:28960").arg(num + 1);
+    p.qport = 1000 + num;
+    p.rate = 25000;
+    return p;
+}
