@@ -1,0 +1,467 @@
+// The actions on the selected player and the export of the player list, against
+// a scripted game server.
+#include "Cp1252.h"
+#include "PlayerGrid.h"
+#include "tst_players_fixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using Action = int;
+
+namespace {
+
+constexpr Action Kick = 0;
+constexpr Action Ban = 1;
+constexpr Action TempBan = 2;
+constexpr Action Message = 3;
+
+const QByteArray QueryHead = QByteArray(4, '\xff') + "statusResponse\n\\mapname\\mp_toujane\n";
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The fields of one CSV line, with the doubled quotes read back.
+QStringList csvFields(const QString& line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < line.size() && line.at(i + 1) == u'"') {
+                field.append(u'"');
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field.append(c);
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            fields.append(field);
+            field.clear();
+        } else {
+            field.append(c);
+        }
+    }
+    fields.append(field);
+    return fields;
+}
+
+} // namespace
+
+class TestPlayersActions : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PlayersFixture> p;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldCwd;
+
+    FlexGrid* grid() const { return p->grid(); }
+    PlayersTab& tab() const { return p->tab(); }
+    QString csvPath() const { return m_dir->filePath(u"playerlist.csv"_s); }
+
+    // Connected, with these players listed (colour codes kept) and nothing selected.
+    void listPlayers(const QList<StatusReplyBuilder::Player>& players)
+    {
+        p->connectToGame();
+        p->queueStatus(players);
+        tab().cmdplypop_Click();
+        QCOMPARE(grid()->Rows(), players.size() + 1);
+        p->game.commands.clear();
+    }
+    void listThree()
+    {
+        listPlayers({statusPlayer(0, u"^1Ace"_s), statusPlayer(4, u"Joe"_s),
+                     statusPlayer(7, u"Big Bad ^2Wolf"_s)});
+    }
+    void act(Action action)
+    {
+        switch (action) {
+        case Kick:
+            p->button(u"cmdplykick"_s)->click();
+            break;
+        case Ban:
+            p->button(u"cmdplyban"_s)->click();
+            break;
+        case TempBan:
+            p->button(u"cmdtempban"_s)->click();
+            break;
+        default:
+            p->button(u"cmdplymessage"_s)->click();
+            break;
+        }
+    }
+    // Accepts the save question and expects the outcome box.
+    void save(const QString& outcome = u"Players saved"_s)
+    {
+        p->f->dialogs.expect(u"Save list"_s, DialogService::Answer::Ok);
+        p->f->dialogs.expect(outcome);
+        p->button(u"cmdsavenames"_s)->click();
+        QCOMPARE(p->f->dialogs.pending(), 0);
+    }
+    QStringList csvLines() const
+    {
+        QStringList lines = Cp1252::decode(fileBytes(csvPath())).split(u"\r\n"_s);
+        if (!lines.isEmpty() && lines.constLast().isEmpty()) {
+            lines.removeLast();
+        }
+        return lines;
+    }
+    QString server() const { return u"127.0.0.1:"_s + QString::number(p->f->server.port()); }
+
+private Q_SLOTS:
+    void initTestCase() { m_oldCwd = QDir::currentPath(); }
+    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir::setCurrent(m_dir->path());
+        p = std::make_unique<PlayersFixture>();
+        // The rows keep their colour codes unless a test says otherwise.
+        tab().chkremcol()->setValue(0);
+    }
+    void cleanup()
+    {
+        p->f->verifyNoUnexpectedBoxes();
+        p.reset();
+        QDir::setCurrent(m_oldCwd);
+        m_dir.reset();
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<bool>("queryMode");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<DialogService::Icon>("icon");
+        using I = DialogService::Icon;
+        const QString rcon = u"Need Rcon Access"_s;
+        QTest::newRow("kick, nobody selected")
+            << Kick << false << false << u"No player"_s
+            << u"Select a player from the list to Kick first"_s << I::Information;
+        QTest::newRow("kick, query mode")
+            << Kick << true << true << rcon << u"Only Kick with Rcon access, not in Query Mode"_s
+            << I::Information;
+        QTest::newRow("kick, both: the selection first")
+            << Kick << false << true << u"No player"_s
+            << u"Select a player from the list to Kick first"_s << I::Information;
+        QTest::newRow("ban, nobody selected")
+            << Ban << false << false << u"No player"_s
+            << u"Select a player from the list to Ban first"_s << I::Information;
+        QTest::newRow("ban, query mode")
+            << Ban << true << true << rcon << u"Only Ban with Rcon access, not in Query Mode"_s
+            << I::Information;
+        QTest::newRow("temp ban, nobody selected")
+            << TempBan << false << false << u"No player"_s
+            << u"Select a player from the list to temporary Ban first"_s << I::Information;
+        QTest::newRow("temp ban, query mode")
+            << TempBan << true << true << rcon
+            << u"Only Temp Ban with Rcon access, not in Query Mode"_s << I::Information;
+        QTest::newRow("message, nobody selected")
+            << Message << false << false << u"No player"_s
+            << u"Select a player from the list to send private to"_s << I::Information;
+        const QString needId = u"Can only send message to an individual with the RCON access\n"
+                               u"Populate players without Query Mode ticked"_s;
+        QTest::newRow("message, query mode")
+            << Message << true << true << u"Need Player ID"_s << needId << I::Exclamation;
+        QTest::newRow("message, both: query mode first")
+            << Message << false << true << u"Need Player ID"_s << needId << I::Exclamation;
+    }
+    void refusals()
+    {
+        QFETCH(Action, action);
+        QFETCH(bool, select);
+        QFETCH(bool, queryMode);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(DialogService::Icon, icon);
+        listThree();
+        // Right after a populate nobody is selected.
+        QCOMPARE(grid()->Row(), 0);
+        if (select) {
+            grid()->setRow(2);
+        }
+        tab().chkplyq()->setValue(queryMode ? 1 : 0);
+        const QStringList before = p->rows();
+        p->f->dialogs.expect(title);
+        act(action);
+        QCOMPARE(p->f->dialogs.boxes().constLast().text, text);
+        QCOMPARE(p->f->dialogs.boxes().constLast().icon, icon);
+        QVERIFY(p->game.commands.isEmpty());
+        QCOMPARE(p->rows(), before);
+    }
+
+    void actionsSendLogAndRemove_data()
+    {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("kick") << Kick << 1 << QByteArray("clientkick 0")
+                              << u"Player Kicked >^1Ace^7<"_s << true;
+        QTest::newRow("ban") << Ban << 3 << QByteArray("banclient 7")
+                             << u"Player banned and kicked [Big Bad ^2Wolf^7]"_s << true;
+        QTest::newRow("temp ban") << TempBan << 2 << QByteArray("tempbanclient 4")
+                                  << u"Player temporary banned and kicked [Joe^7]"_s << true;
+        QTest::newRow("message, codes taken out")
+            << Message << 1 << QByteArray("tell 0 Hi Ace, behave")
+            << u"Private message to [Ace]: Hi Ace, behave"_s << false;
+    }
+    void actionsSendLogAndRemove()
+    {
+        QFETCH(Action, action);
+        QFETCH(int, row);
+        QFETCH(QByteArray, command);
+        QFETCH(QString, log);
+        QFETCH(bool, removed);
+        listThree();
+        grid()->setRow(row);
+        const QStringList before = p->rows();
+        if (action == Message) {
+            p->f->dialogs.expectInput(u"Hi %P%, behave"_s);
+        }
+        act(action);
+        QCOMPARE(p->game.commands, QList<QByteArray>{command});
+        QCOMPARE(p->lastLogLine(), log);
+        QStringList expected = before;
+        if (removed) {
+            expected.removeAt(row - 1);
+        }
+        QCOMPARE(p->rows(), expected);
+        // Not quiet: the command is echoed in the response pane.
+        QVERIFY(p->f->pane().contains(QString::fromLatin1(command)));
+        QCOMPARE(grid()->Col(), int(PlayerGrid::Num));
+    }
+
+    void messageBoxAsksWithItsTexts()
+    {
+        listThree();
+        grid()->setRow(2);
+        p->f->dialogs.expectInput(QString());
+        p->button(u"cmdplymessage"_s)->click();
+        const ScriptedDialogs::Box& box = p->f->dialogs.boxes().constLast();
+        QCOMPARE(box.title, u"Enter Message"_s);
+        QCOMPARE(
+            box.text,
+            u"Enter message to send selected player\n( Note: Use %P% to auto full playername)"_s);
+        // Cancelled (or empty): nothing is sent or logged.
+        QVERIFY(p->game.commands.isEmpty());
+        QVERIFY(!p->lastLogLine().startsWith(u"Private message"_s));
+    }
+
+    void placeholderReplacedOnceWhateverItsCase_data()
+    {
+        QTest::addColumn<bool>("removeColour");
+        QTest::newRow("codes in the cell") << false;
+        QTest::newRow("codes removed at the populate") << true;
+    }
+    void placeholderReplacedOnceWhateverItsCase()
+    {
+        QFETCH(bool, removeColour);
+        tab().chkremcol()->setValue(removeColour ? 1 : 0);
+        listPlayers({statusPlayer(3, u"^1Tom"_s)});
+        grid()->setRow(1);
+        p->f->dialogs.expectInput(u"go %p% go %P%"_s);
+        p->button(u"cmdplymessage"_s)->click();
+        QCOMPARE(p->game.commands, QList<QByteArray>{"tell 3 go Tom go %P%"});
+        QCOMPARE(p->lastLogLine(), u"Private message to [Tom]: go Tom go %P%"_s);
+    }
+
+    void kickingTheOnlyPlayerLeavesTheHeader()
+    {
+        listPlayers({statusPlayer(5, u"Solo"_s)});
+        grid()->setRow(1);
+        p->button(u"cmdplykick"_s)->click();
+        QCOMPARE(grid()->Rows(), 1);
+        QCOMPARE(grid()->Row(), 0);
+        QCOMPARE(p->game.commands, QList<QByteArray>{"clientkick 5"});
+    }
+
+    void rowsFromQueryModeSendAnEmptySlot()
+    {
+        p->connectToGame();
+        tab().chkplyq()->setValue(1);
+        p->queryAnswers.enqueue(QueryHead + "5 48 \"A\"\n");
+        tab().cmdplypop_Click();
+        tab().chkplyq()->setValue(0);
+        p->game.commands.clear();
+        grid()->setRow(1);
+        p->button(u"cmdplykick"_s)->click();
+        QCOMPARE(p->game.commands, QList<QByteArray>{"clientkick "});
+        QCOMPARE(grid()->Rows(), 1);
+    }
+
+    void kickWhileNotConnectedStillLogsAndRemoves()
+    {
+        listThree();
+        p->disconnect();
+        grid()->setRow(2);
+        p->f->dialogs.expect(u"Not connected"_s);
+        p->button(u"cmdplykick"_s)->click();
+        QCOMPARE(p->lastLogLine(), u"Player Kicked >Joe^7<"_s);
+        QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"0"_s, u"7"_s}));
+    }
+
+    void rowClickedWhileWaitingIsNotTheOneRemoved()
+    {
+        listThree();
+        grid()->setRow(1);
+        // The user clicks another row while the kick waits for the server.
+        QTimer::singleShot(0, grid(), [this] { grid()->setRow(3); });
+        p->button(u"cmdplykick"_s)->click();
+        QCOMPARE(p->game.commands, QList<QByteArray>{"clientkick 0"});
+        QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"4"_s, u"7"_s}));
+    }
+
+    void listRefilledWhileWaitingKeepsItsRows()
+    {
+        listThree();
+        grid()->setRow(2);
+        p->queueStatus({statusPlayer(1, u"New"_s), statusPlayer(2, u"Other"_s)});
+        QTimer::singleShot(0, &tab(), [this] { tab().cmdplypop_Click(); });
+        p->button(u"cmdplyban"_s)->click();
+        QVERIFY(p->game.commands.contains("banclient 4"));
+        QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"1"_s, u"2"_s}));
+    }
+
+    void firstSaveWritesTheHeading()
+    {
+        listPlayers(
+            {statusPlayer(0, u"^1Ace"_s), statusPlayer(4, u"Jo, \"the\" J\u00fcrgen\u20ac"_s)});
+        const QDateTime before = QDateTime::currentDateTime();
+        save();
+        const QDateTime after = QDateTime::currentDateTime();
+        QCOMPARE(p->f->dialogs.boxes().constLast().text, u"Players appended"_s);
+        QCOMPARE(p->f->dialogs.boxes().constLast().icon, DialogService::Icon::Information);
+        const ScriptedDialogs::Box& ask =
+            p->f->dialogs.boxes().at(p->f->dialogs.boxes().size() - 2);
+        QCOMPARE(ask.text, u"Append current list of players and GUIDs to playerlist.csv"_s);
+        QCOMPARE(ask.icon, DialogService::Icon::Question);
+        QCOMPARE(ask.buttons, DialogService::Buttons::OkCancel);
+
+        const QStringList lines = csvLines();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(
+            lines[0],
+            u"\"Date/Time\",\"Server IP:Port\",\"Player IP\",\"Player GUID\",\"Player Name\""_s);
+        const QStringList first = csvFields(lines[1]);
+        const QStringList second = csvFields(lines[2]);
+        QCOMPARE(first.size(), 5);
+        const QString format = u"dd-MMM-yyyy hh:mm"_s;
+        const QLocale locale = QLocale::system();
+        QVERIFY2(first[0] == locale.toString(before, format) ||
+                     first[0] == locale.toString(after, format),
+                 qPrintable(first[0]));
+        QCOMPARE(first.mid(1),
+                 (QStringList{server(), u"10.0.0.1:28960"_s, u"100000"_s, u"^1Ace^7"_s}));
+        // A comma and quotes stay inside the one field; the text is Windows-1252.
+        QCOMPARE(second.size(), 5);
+        QCOMPARE(second[4], u"Jo, \"the\" J\u00fcrgen\u20ac^7"_s);
+        QVERIFY(fileBytes(csvPath()).contains("J\xfcrgen\x80"));
+        // The save leaves the grid's cursor on the last row, Address column.
+        QCOMPARE(grid()->Row(), 2);
+        QCOMPARE(grid()->Col(), int(PlayerGrid::Address));
+    }
+
+    void laterSavesAppendWithoutHeading()
+    {
+        listPlayers({statusPlayer(0, u"Ace"_s)});
+        save();
+        const QByteArray first = fileBytes(csvPath());
+        save();
+        const QByteArray both = fileBytes(csvPath());
+        QVERIFY(both.startsWith(first));
+        QCOMPARE(csvLines().size(), 3);
+        QCOMPARE(csvLines().count(csvLines()[0]), 1);
+    }
+
+    void fieldsFollowQueryModeAtTheMomentOfSaving()
+    {
+        p->connectToGame();
+        tab().chkplyq()->setValue(1);
+        p->queryAnswers.enqueue(QueryHead + "5 48 \"A\"\n");
+        tab().cmdplypop_Click();
+        save();
+        QCOMPARE(csvFields(csvLines()[1]).mid(1), (QStringList{server(), u"A"_s}));
+        tab().chkplyq()->setValue(0);
+        save();
+        QCOMPARE(csvFields(csvLines()[2]).mid(1),
+                 (QStringList{server(), QString(), QString(), u"A"_s}));
+    }
+
+    void cancelWritesNothing()
+    {
+        listPlayers({statusPlayer(0, u"Ace"_s)});
+        p->f->dialogs.expect(u"Save list"_s, DialogService::Answer::Cancel);
+        p->button(u"cmdsavenames"_s)->click();
+        QVERIFY(!QFile::exists(csvPath()));
+    }
+
+    void emptyGridWritesOnlyTheHeading()
+    {
+        save();
+        QCOMPARE(csvLines().size(), 1);
+    }
+
+    void failedAppendIsReportedAndKeepsTheFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("read-only file") << u"read-only"_s;
+        QTest::newRow("full disk") << u"full"_s;
+        QTest::newRow("a folder in the way") << u"folder"_s;
+    }
+    void failedAppendIsReportedAndKeepsTheFile()
+    {
+        QFETCH(QString, kind);
+        listPlayers({statusPlayer(0, u"Ace"_s)});
+        QByteArray kept;
+        if (kind == u"read-only"_s) {
+            save();
+            kept = fileBytes(csvPath());
+            QFile::setPermissions(csvPath(), QFileDevice::ReadOwner | QFileDevice::ReadUser);
+            QFile probe(csvPath());
+            if (probe.open(QIODevice::Append)) {
+                QSKIP("the file stays writable for this user (root)");
+            }
+        } else if (kind == u"full"_s) {
+            if (!QFile::exists(u"/dev/full"_s)) {
+                QSKIP("no /dev/full here");
+            }
+            QVERIFY(QFile::link(u"/dev/full"_s, csvPath()));
+        } else {
+            QVERIFY(QDir(m_dir->path()).mkdir(u"playerlist.csv"_s));
+        }
+        save(u"Players not saved"_s);
+        const ScriptedDialogs::Box& box = p->f->dialogs.boxes().constLast();
+        QCOMPARE(box.icon, DialogService::Icon::Exclamation);
+        QVERIFY2(box.text.startsWith(u"Could not append to playerlist.csv\rError code "_s),
+                 qPrintable(box.text));
+        if (kind == u"read-only"_s) {
+            QCOMPARE(fileBytes(csvPath()), kept);
+        }
+        // The program goes on: the next action works.
+        grid()->setRow(1);
+        p->button(u"cmdplykick"_s)->click();
+        QCOMPARE(p->game.commands, QList<QByteArray>{"clientkick 0"});
+    }
+};
+
+QTEST_MAIN(TestPlayersActions)
+#include "tst_players_actions.moc"
