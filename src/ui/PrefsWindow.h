@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Options.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class PrefsWindow;
+}
+
+class IniResult;
+class Session;
+class TaggedCheckBox;
+
+// The preferences window: edits the options the main window read at load and
+// saves the changed ones to memory and the settings file at once. It does not
+// block the main window; every time it is shown it starts over from the options
+// as they are then.
+class PrefsWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PrefsWindow(Session& session, QWidget* parent = nullptr);
+    ~PrefsWindow() override;
+
+    // Sets every control from the options. A control counts as changed when
+    // this gives it a value other than its empty or unticked start.
+    void fillFromOptions();
+
+    void cmdsave_Click();
+    void cmdexit_Click();
+    void chkautoplayer_Click();
+    void chkauto999_Click();
+    void chkautoconnect_Click();
+    void chkautomessages_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The check box of a flag key; nullptr for the other keys.
+    TaggedCheckBox* flagBox(OptionKey key) const;
+    // Whether the key's control was changed since the window opened.
+    bool changed(OptionKey key) const;
+    // Puts the control's value into the option.
+    void take(OptionKey key);
+    // Writes the option's key to the settings file.
+    IniResult write(OptionKey key);
+    bool askExit();
+    // Closes without asking: the question was answered or a save is done.
+    void closeQuietly();
+
+    std::unique_ptr<Ui::PrefsWindow> m_ui;
+    Session& m_session;
+    // The password box has no changed flag of its own.
+    bool m_passChanged = false;
+    // What the two number boxes held when the window opened.
+    QString m_openedMessageSet;
+    QString m_openedMessageInterval;
+    bool m_closeAnswered = false;
+};
