@@ -11,6 +11,7 @@
 #include "MiscTab.h"
 #include "PasswordProtector.h"
 #include "PlayersTab.h"
+#include "PrefsWindow.h"
 #include "ProgressWindow.h"
 #include "RconLink.h"
 #include "SavedServerList.h"
@@ -159,11 +160,12 @@ void MainWindow::wireMenus()
     connect(m_ui->mhelpsite, &QAction::triggered, this, [] { OpenUrl(HelpLinks::helpSite()); });
     connect(m_ui->mhelpforum, &QAction::triggered, this, [] { OpenUrl(HelpLinks::forum()); });
     connect(m_ui->helpabout, &QAction::triggered, this, &MainWindow::helpabout_Click);
+    connect(m_ui->mpref, &QAction::triggered, this, &MainWindow::mpref_Click);
 
     // Entries whose features come later are present and disabled.
-    for (QAction* pending : {m_ui->mpref, m_ui->commmap_restart, m_ui->commmap_rotate,
-                             m_ui->COMMFFON, m_ui->commFFOFF, m_ui->commFFREFL, m_ui->commFFSHARE,
-                             m_ui->gmsd, m_ui->gmctf, m_ui->gmdm, m_ui->gmtdm, m_ui->gmhq}) {
+    for (QAction* pending : {m_ui->commmap_restart, m_ui->commmap_rotate, m_ui->COMMFFON,
+                             m_ui->commFFOFF, m_ui->commFFREFL, m_ui->commFFSHARE, m_ui->gmsd,
+                             m_ui->gmctf, m_ui->gmdm, m_ui->gmtdm, m_ui->gmhq}) {
         pending->setEnabled(false);
     }
 }
@@ -182,6 +184,16 @@ void MainWindow::helpabout_Click()
     }
     m_about->show();
     m_about->raise();
+}
+
+void MainWindow::mpref_Click()
+{
+    if (!m_prefs) {
+        m_prefs = new PrefsWindow(*m_session, this);
+    }
+    m_prefs->show();
+    m_prefs->raise();
+    m_prefs->activateWindow();
 }
 
 void MainWindow::LoadPreferences()

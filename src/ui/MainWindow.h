@@ -15,6 +15,7 @@ class Console;
 class DialogService;
 class MiscTab;
 class PlayersTab;
+class PrefsWindow;
 class ProgressWindow;
 class RconLink;
 class SavedServerList;
@@ -45,6 +46,8 @@ public:
     ProgressWindow& progress() const { return *m_progress; }
     MiscTab& misc() const { return *m_misc; }
     PlayersTab& players() const { return *m_players; }
+    // The preferences window; nullptr until it is first opened.
+    PrefsWindow* prefs() const { return m_prefs; }
 
     // Hands an address to the desktop's default handler; failures are ignored.
     static void OpenUrl(const QString& address);
@@ -61,6 +64,7 @@ private:
     // The unload; false when the close is refused.
     bool unload();
     void helpabout_Click();
+    void mpref_Click();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     std::unique_ptr<RconLink> m_link;
@@ -72,5 +76,6 @@ private:
     MiscTab* m_misc = nullptr;
     PlayersTab* m_players = nullptr;
     AboutBox* m_about = nullptr;
+    PrefsWindow* m_prefs = nullptr;
     bool m_unloaded = false;
 };
