@@ -50,8 +50,12 @@ QWidget* placeholderPage(const QString& objectName, const QString& text = QStrin
 
 MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, const QString& keyFolder,
                        QWidget* parent)
-    : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()),
-      m_link(std::make_unique<RconLink>(dialogs, clock)),
+    : MainWindow(dialogs, clock, keyFolder, std::make_unique<RconLink>(dialogs, clock), parent)
+{}
+
+MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, const QString& keyFolder,
+                       std::unique_ptr<RconLink> link, QWidget* parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_link(std::move(link)),
       m_session(std::make_unique<Session>(
           *m_link, dialogs, clock,
           keyFolder.isEmpty() ? PasswordProtector::defaultKeyFolder() : keyFolder))

@@ -32,6 +32,9 @@ public:
     // user's configuration folder).
     MainWindow(DialogService& dialogs, const Clock& clock, const QString& keyFolder = QString(),
                QWidget* parent = nullptr);
+    // With a link of the caller's, for a wire that tests control.
+    MainWindow(DialogService& dialogs, const Clock& clock, const QString& keyFolder,
+               std::unique_ptr<RconLink> link, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Reads the settings file of the working directory and, when the

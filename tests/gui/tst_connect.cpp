@@ -1,5 +1,6 @@
 // Connecting and disconnecting against a scripted game server on loopback.
 #include "Connection.h"
+#include "FakeWireLink.h"
 #include "GameScript.h"
 #include "LogFiles.h"
 #include "MiscTab.h"
@@ -219,6 +220,26 @@ private Q_SLOTS:
         QCOMPARE(messages()->count(), 1);
         QVERIFY(QFile::exists(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s));
         QVERIFY(QFile::exists(LogFiles::baseName(LogFiles::Record::Messages) + u".log"_s));
+    }
+
+    void noRouteLeavesTheProgramNotConnected()
+    {
+        // Loopback always has a route: this one wire is a fake.
+        auto link = std::make_unique<FakeWireLink>(f->dialogs, f->clock);
+        FakeWireLink* wire = link.get();
+        wire->next = RconLink::SendResult::NoRoute;
+        f->window =
+            std::make_unique<MainWindow>(f->dialogs, f->clock, f->keys.path(), std::move(link));
+        f->session().options.clearrconnew = false;
+        f->session().options.clearmessnew = false;
+        f->dialogs.expect(u"No Route"_s);
+        connectToGame();
+        QCOMPARE(tagOf(connectButton()), u"NO"_s);
+        QVERIFY(!f->link().isOpen());
+        QVERIFY(server()->isEnabled());
+        QCOMPARE(wire->sent.size(), 1);
+        QCOMPARE(messages()->count(), 0);
+        QVERIFY(!f->window->progress().isVisible());
     }
 
     void disconnectUnlocksAndForgetsTheServerInfo()

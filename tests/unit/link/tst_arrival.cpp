@@ -1,5 +1,6 @@
 // The arrival steps and the send framing of the exchange, on the link alone.
 #include "Clock.h"
+#include "FakeWireLink.h"
 #include "RconLink.h"
 #include "ScriptedDialogs.h"
 #include "UdpResponder.h"
@@ -10,29 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A link whose wire can refuse a send the way a network without a route does.
-class FakeWireLink : public RconLink
-{
-public:
-    using RconLink::RconLink;
-    using RconLink::takeDatagram;
-    SendResult next = SendResult::Sent;
-    QList<QByteArray> sent;
-    // Gives a peer on another thread time to answer before the pump after the send.
-    int pauseAfterSendMs = 0;
-
-protected:
-    SendResult transmit(const QByteArray& datagram) override
-    {
-        sent.append(datagram);
-        const SendResult result = next == SendResult::Sent ? RconLink::transmit(datagram) : next;
-        if (pauseAfterSendMs > 0) {
-            QThread::msleep(static_cast<unsigned long>(pauseAfterSendMs));
-        }
-        return result;
-    }
-};
 
 const QByteArray kHeader = QByteArray(4, '\xff') + "print\n";
 
