@@ -3,7 +3,6 @@
 #include "ui_PlayersTab.h"
 
 #include "AutoRefresh.h"
-#include "ClickLabel.h"
 #include "ClockTimer.h"
 #include "EventPump.h"
 #include "FlexGrid.h"
@@ -21,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 
 #include <exception>
@@ -62,9 +62,25 @@ PlayersTab::PlayersTab(Session& session, QWidget* parent)
     connect(m_ui->cmdplymessage, &QPushButton::clicked, this, &PlayersTab::cmdplymessage_Click);
 
     // The labels stand for the boxes' captions, so a click on one works the box.
-    connect(m_ui->lblremcol_0, &ClickLabel::clicked, m_ui->chkremcol, &QCheckBox::click);
-    connect(m_ui->lblremcol_1, &ClickLabel::clicked, m_ui->chkplyq, &QCheckBox::click);
-    connect(m_ui->lblremcol_2, &ClickLabel::clicked, m_ui->chkautoupdate, &QCheckBox::click);
+    for (QLabel* label : {m_ui->lblremcol_0, m_ui->lblremcol_1, m_ui->lblremcol_2}) {
+        label->installEventFilter(this);
+    }
+}
+
+bool PlayersTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* label = qobject_cast<QLabel*>(watched);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (label && mouse->button() == Qt::LeftButton &&
+            label->rect().contains(mouse->position().toPoint())) {
+            if (auto* box = qobject_cast<QAbstractButton*>(label->buddy());
+                box && box->isEnabled()) {
+                box->click();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 PlayersTab::~PlayersTab() = default;

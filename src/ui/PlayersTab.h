@@ -67,6 +67,9 @@ public:
     void cmdtempban_Click();
     void cmdplymessage_Click();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void populate();
     void readStatusReply(bool silent);

@@ -1,6 +1,5 @@
 // The player grid of the Players tab: its layout, the populate from "status" and
 // from the public query, and the sort, against a scripted game server.
-#include "ClickLabel.h"
 #include "PlayerGrid.h"
 #include "PracticeServer.h"
 #include "ProgressWindow.h"
@@ -8,6 +7,7 @@
 #include "tst_players_fixture.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -174,12 +174,18 @@ private Q_SLOTS:
 
     void labelsWorkTheirBoxes()
     {
-        p->f->find<ClickLabel>(u"lblremcol_0"_s)->clicked();
+        const auto click = [this](const QString& name) {
+            QTest::mouseClick(p->f->find<QLabel>(name), Qt::LeftButton);
+        };
+        click(u"lblremcol_0"_s);
         QCOMPARE(tab().chkremcol()->value(), 1);
-        p->f->find<ClickLabel>(u"lblremcol_1"_s)->clicked();
+        click(u"lblremcol_1"_s);
         QCOMPARE(tab().chkplyq()->value(), 1);
-        p->f->find<ClickLabel>(u"lblremcol_1"_s)->clicked();
+        click(u"lblremcol_1"_s);
         QCOMPARE(tab().chkplyq()->value(), 0);
+        // Not connected: the tick of Auto Update is taken back at once.
+        click(u"lblremcol_2"_s);
+        QCOMPARE(tab().chkautoupdate()->value(), 0);
     }
 
     void startPreferencesSetTheBoxes_data()
