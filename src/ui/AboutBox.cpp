@@ -4,7 +4,6 @@
 
 #include "DialogService.h"
 
-#include <QApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -54,7 +53,6 @@ void AboutBox::StartSysInfo()
     const QString program = findSysInfo();
     if (program.isEmpty() || !QProcess::startDetached(program, {})) {
         m_dialogs.msgBox(u"System Information Is Unavailable At This Time"_s,
-                         DialogService::Buttons::Ok, DialogService::Icon::None,
-                         QApplication::applicationName());
+                         DialogService::Buttons::Ok, DialogService::Icon::None, u"Tallowmere"_s);
     }
 }
