@@ -1,0 +1,106 @@
+// The Players tab against Debian's openarena-server with its two bots. The
+// engine's public query has the game's player lines; its "status" table is the
+// older engine's, without the guid and lastmsg columns, which the populate cannot
+// cut into the game's nine fields.
+#include "FlexGrid.h"
+#include "PeerWindow.h"
+#include "PlayerGrid.h"
+#include "PlayersTab.h"
+#include "ProgressWindow.h"
+#include "TaggedCheckBox.h"
+
+using namespace Qt::StringLiterals;
+
+class TestPeerPlayers : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PeerWindow> m_peer;
+
+    PlayersTab& tab() const { return m_peer->window->players(); }
+    FlexGrid* grid() const { return tab().msfplayers(); }
+    QStringList column(int col) const
+    {
+        QStringList cells;
+        for (int r = 1; r < grid()->Rows(); ++r) {
+            cells.append(grid()->TextMatrix(r, col));
+        }
+        return cells;
+    }
+    QStringList bots() const { return m_peer->engine.options().bots; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_peer = std::make_unique<PeerWindow>();
+        REQUIRE_ENGINE(*m_peer);
+        m_peer->connectWith(QString::fromLatin1(m_peer->engine.password()));
+        QVERIFY(m_peer->connected());
+        tab().chkremcol()->setValue(1);
+        tab().complayersort()->setCurrentIndex(2); // Player
+    }
+    void cleanupTestCase() { m_peer.reset(); }
+    void cleanup()
+    {
+        QVERIFY2(m_peer->dialogs.unexpected().isEmpty(),
+                 qPrintable(m_peer->dialogs.unexpected().join(u'\n')));
+        QVERIFY(!m_peer->link().CaptureMode);
+    }
+
+    void queryModeListsTheBots()
+    {
+        tab().chkplyq()->setValue(1);
+        tab().cmdplypop_Click();
+        tab().chkplyq()->setValue(0);
+        QStringList expected = bots();
+        expected.sort(Qt::CaseInsensitive);
+        QCOMPARE(column(PlayerGrid::Player), expected);
+        for (const QString& ping : column(PlayerGrid::Ping)) {
+            bool number = false;
+            ping.toInt(&number);
+            QVERIFY2(number, qPrintable(ping));
+        }
+        QCOMPARE(column(PlayerGrid::Num), QStringList(bots().size()));
+    }
+
+    void statusTableOfTheEngineEndsInTheFailureHandling_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("populate by hand") << false;
+        QTest::newRow("automatic refresh mode") << true;
+    }
+    void statusTableOfTheEngineEndsInTheFailureHandling()
+    {
+        QFETCH(bool, silent);
+        m_peer->window->session().options.autoqplayer = silent;
+        if (!silent) {
+            m_peer->dialogs.expect(u"Slow Server Response"_s);
+        }
+        tab().cmdplypop_Click();
+        m_peer->window->session().options.autoqplayer = false;
+        QVERIFY2(m_peer->link().ReplyBuffer.contains(bots().constFirst()),
+                 qPrintable(m_peer->link().ReplyBuffer));
+        QCOMPARE(m_peer->dialogs.pending(), 0);
+        QCOMPARE(grid()->Rows(), 1);
+        QVERIFY(!m_peer->link().CaptureMode);
+        QVERIFY(!m_peer->window->progress().isVisible());
+    }
+
+    void programGoesOnAfterwards()
+    {
+        // Answers reach the response pane again, and a query-mode populate works.
+        const qsizetype before = m_peer->pane().size();
+        m_peer->link().sendinfo(u"status"_s);
+        m_peer->link().WaitSeconds(1);
+        const QString shown = m_peer->pane().mid(before);
+        QVERIFY2(shown.contains(bots().constLast()), qPrintable(shown));
+        tab().chkplyq()->setValue(1);
+        tab().cmdplypop_Click();
+        tab().chkplyq()->setValue(0);
+        QCOMPARE(grid()->Rows(), bots().size() + 1);
+    }
+};
+
+QTEST_MAIN(TestPeerPlayers)
+#include "tst_peer_players.moc"
