@@ -207,6 +207,20 @@ private Q_SLOTS:
         QCOMPARE(p->rows(), before);
     }
 
+    void selectionIsGoneAfterAPopulate()
+    {
+        listThree();
+        grid()->setRow(2);
+        p->queueStatus({statusPlayer(0, u"^1Ace"_s), statusPlayer(4, u"Joe"_s)});
+        tab().cmdplypop_Click();
+        QCOMPARE(grid()->Row(), 0);
+        p->game.commands.clear();
+        p->f->dialogs.expect(u"No player"_s);
+        p->button(u"cmdplyban"_s)->click();
+        QVERIFY(p->game.commands.isEmpty());
+        QCOMPARE(grid()->Rows(), 3);
+    }
+
     void actionsSendLogAndRemove_data()
     {
         QTest::addColumn<Action>("action");

@@ -9,8 +9,8 @@ namespace GameColours {
 namespace {
 
 // ^0 to ^7 are the engine's fixed table. ^8 takes its colour from the map the
-// server runs (a team colour); a khaki stands in for it here, as it shows on
-// most stock maps. ^9 is the game's grey.
+// server runs (a team colour), which the grid cannot know; a khaki stands in
+// for it. ^9 is the game's grey.
 const std::array<QColor, 10> kColours = {
     QColor(0, 0, 0),      QColor(255, 0, 0),     QColor(0, 255, 0),   QColor(255, 255, 0),
     QColor(0, 0, 255),    QColor(0, 255, 255),   QColor(255, 0, 255), QColor(255, 255, 255),
