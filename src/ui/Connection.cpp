@@ -106,6 +106,8 @@ void Connection::connectSequence()
     m_controls.comport->setEditText(port);
     m_controls.txtPWD->setText(password);
     if (server.isEmpty() || port.isEmpty() || password.isEmpty()) {
+        // The saves above may have left their lines in the progress window.
+        s.ShowProgress(QString(), u"REP"_s);
         s.dialogs.msgBox(u"Please provide all fields, Server, Port and password"_s,
                          DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
                          u"Error..."_s);
@@ -114,6 +116,7 @@ void Connection::connectSequence()
     bool portOk = false;
     const uint portNumber = port.toUInt(&portOk);
     if (!portOk || portNumber < 1 || portNumber > 65535) {
+        s.ShowProgress(QString(), u"REP"_s);
         s.dialogs.msgBox(u"The port must be a whole number from 1 to 65535"_s,
                          DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
                          u"Error..."_s);
@@ -172,7 +175,7 @@ void Connection::connectSequence()
         }
     }
     s.AddOutputText(u"Server running game mode ["_s + link.infoValue(u"g_gametype"_s) +
-                    u"] on map ["_s + link.infoValue(u"mapname"_s) + u']');
+                    u"] on map ["_s + link.infoValue(u"mapname"_s) + u"]\r\n"_s);
 
     if (!s.StartingUp) {
         s.ShowProgress(u"Asking server for Map rotation"_s, u"ADD"_s);

@@ -22,8 +22,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QShortcut>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -61,6 +63,7 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, const QString
           keyFolder.isEmpty() ? PasswordProtector::defaultKeyFolder() : keyFolder))
 {
     m_ui->setupUi(this);
+    qApp->installEventFilter(this);
     m_ui->comserver->setEditText(u"127.0.0.1"_s);
     m_ui->comport->setEditText(u"28960"_s);
     m_ui->splitTop->setStretchFactor(0, 4);
@@ -68,6 +71,8 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, const QString
     m_ui->splitMain->setStretchFactor(0, 3);
     m_ui->splitMain->setStretchFactor(1, 2);
     resize(1180, 780);
+    m_ui->sidePanel->setMinimumWidth(240);
+    m_ui->splitTop->setSizes({880, 300});
 
     QFont title = m_ui->lblmain->font();
     title.setPointSizeF(title.pointSizeF() * 1.6);
@@ -130,10 +135,12 @@ void MainWindow::stylePanes()
     palette.setColor(QPalette::Base, QColor(24, 28, 36));
     palette.setColor(QPalette::Text, QColor(255, 255, 0));
     m_ui->txtoutput->setPalette(palette);
-    QFont font = m_ui->txtoutput->font();
+    // Fixed pitch, so the server's tables (status, dvarlist) keep their columns.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(10);
     font.setBold(true);
     m_ui->txtoutput->setFont(font);
+    m_ui->txtoutput->document()->setDefaultFont(font);
 }
 
 void MainWindow::buildTabs()
@@ -255,10 +262,24 @@ bool MainWindow::unload()
     return true;
 }
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_clickedRecently.start();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        m_ui->comserver->setFocus(Qt::ActiveWindowFocusReason);
+        // A click that brought the window forward keeps the focus where it landed;
+        // otherwise coming back to the window starts at the server address.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_clickedRecently.isValid() || m_clickedRecently.elapsed() > 300) {
+                m_ui->comserver->setFocus(Qt::ActiveWindowFocusReason);
+            }
+        });
     }
     QMainWindow::changeEvent(event);
 }

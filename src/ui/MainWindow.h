@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <memory>
@@ -57,6 +58,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -81,4 +83,5 @@ private:
     AboutBox* m_about = nullptr;
     PrefsWindow* m_prefs = nullptr;
     bool m_unloaded = false;
+    QElapsedTimer m_clickedRecently;
 };

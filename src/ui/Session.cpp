@@ -8,6 +8,7 @@
 #include "Tag.h"
 #include "TimeText.h"
 
+#include <QFontDatabase>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -57,6 +58,7 @@ void Session::AddOutputText(const QString& text)
     static const QTextCharFormat style = [] {
         QTextCharFormat f;
         f.setForeground(QColor(255, 255, 0));
+        f.setFontFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
         f.setFontPointSize(10);
         f.setFontWeight(QFont::Bold);
         return f;
