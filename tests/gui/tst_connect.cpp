@@ -7,6 +7,7 @@
 #include "PasswordBox.h"
 #include "ProgressWindow.h"
 #include "Tag.h"
+#include "TempWorkingDir.h"
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -22,8 +23,7 @@ class TestConnect : public QObject
 private:
     std::unique_ptr<WindowFixture> f;
     GameScript game;
-    QTemporaryDir m_dir;
-    QString m_oldCwd;
+    TempWorkingDir m_dir;
 
     QPushButton* connectButton() const { return f->find<QPushButton>(u"cmdconnect"_s); }
     QComboBox* server() const { return f->find<QComboBox>(u"comserver"_s); }
@@ -46,12 +46,6 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-    }
-    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
     void init()
     {
         game = GameScript();

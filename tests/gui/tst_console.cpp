@@ -2,6 +2,7 @@
 #include "Console.h"
 #include "LogFiles.h"
 #include "ProgressWindow.h"
+#include "TempWorkingDir.h"
 #include "WindowFixture.h"
 
 #include <QAction>
@@ -18,8 +19,7 @@ class TestConsole : public QObject
 
 private:
     std::unique_ptr<WindowFixture> f;
-    QTemporaryDir m_dir;
-    QString m_oldCwd;
+    TempWorkingDir m_dir;
 
     QComboBox* direct() const { return f->find<QComboBox>(u"comdirect"_s); }
     QListWidget* messages() const { return f->find<QListWidget>(u"lstmessages"_s); }
@@ -31,12 +31,6 @@ private:
     void trigger(const QString& action) const { f->find<QAction>(action)->trigger(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-    }
-    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
     void init()
     {
         f = std::make_unique<WindowFixture>();

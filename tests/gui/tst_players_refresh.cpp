@@ -2,6 +2,7 @@
 // ping 999, on the fast clock of the window tests.
 #include "PlayerGrid.h"
 #include "PracticeServer.h"
+#include "TempWorkingDir.h"
 #include "tst_players_fixture.h"
 
 #include <QDir>
@@ -31,8 +32,7 @@ class TestPlayersRefresh : public QObject
 
 private:
     std::unique_ptr<PlayersFixture> p;
-    QTemporaryDir m_dir;
-    QString m_oldCwd;
+    TempWorkingDir m_dir;
 
     FlexGrid* grid() const { return p->grid(); }
     PlayersTab& tab() const { return p->tab(); }
@@ -65,12 +65,6 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-    }
-    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
     void init()
     {
         p = std::make_unique<PlayersFixture>();

@@ -3,6 +3,7 @@
 #include "PlayerGrid.h"
 #include "PracticeServer.h"
 #include "ProgressWindow.h"
+#include "TempWorkingDir.h"
 #include "players/PlayerNameDelegate.h"
 #include "tst_players_fixture.h"
 
@@ -45,19 +46,12 @@ class TestPlayersTable : public QObject
 
 private:
     std::unique_ptr<PlayersFixture> p;
-    QTemporaryDir m_dir;
-    QString m_oldCwd;
+    TempWorkingDir m_dir;
 
     FlexGrid* grid() const { return p->grid(); }
     PlayersTab& tab() const { return p->tab(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-    }
-    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
     void init() { p = std::make_unique<PlayersFixture>(); }
     void cleanup()
     {

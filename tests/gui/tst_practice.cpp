@@ -4,6 +4,7 @@
 #include "PasswordBox.h"
 #include "PracticeServer.h"
 #include "Tag.h"
+#include "TempWorkingDir.h"
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -20,8 +21,7 @@ class TestPractice : public QObject
 private:
     std::unique_ptr<WindowFixture> f;
     std::unique_ptr<PracticeServer> practice;
-    QTemporaryDir m_dir;
-    QString m_oldCwd;
+    TempWorkingDir m_dir;
 
     void start(PracticeOptions options = {})
     {
@@ -41,12 +41,6 @@ private:
     QString connectTag() const { return tagOf(f->find<QPushButton>(u"cmdconnect"_s)); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-    }
-    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
     void init()
     {
         f = std::make_unique<WindowFixture>();
