@@ -12,6 +12,17 @@
 
 using namespace Qt::StringLiterals;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TM_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TM_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef TM_ADDRESS_SANITIZER
+#define TM_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 qint64 residentKb()
@@ -113,7 +124,7 @@ private Q_SLOTS:
         const qint64 heldKb = (buffer.size() * 2 + f.pane().size() * 8) / 1024;
         const qint64 grownKb = residentKb() - before;
         qInfo("resident memory grew %lld KiB; the program holds about %lld KiB", grownKb, heldKb);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !TM_ADDRESS_SANITIZER
         // (AddressSanitizer keeps freed memory in quarantine, so only plain builds measure.)
         QVERIFY2(grownKb < heldKb + 64 * 1024,
                  qPrintable(u"grew %1 KiB, holds about %2 KiB"_s.arg(grownKb).arg(heldKb)));
