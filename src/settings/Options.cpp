@@ -8,7 +8,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr std::array<OptionSpec, 17> kTable = {{
+constexpr std::array<OptionEntry, 17> kTable = {{
     {OptionKey::savercon, u"savercon", OptionForm::Flag, 1},
     {OptionKey::savemessages, u"savemessages", OptionForm::Flag, 1},
     {OptionKey::clearrconnew, u"clearrconnew", OptionForm::Flag, 1},
@@ -47,7 +47,7 @@ constexpr bool tableInEnumOrder()
     }
     return true;
 }
-static_assert(tableInEnumOrder(), "spec() indexes the table by the key");
+static_assert(tableInEnumOrder(), "entry() indexes the table by the key");
 
 // The member of `options` that a flag, number or text key stands for; O is
 // Options or const Options.
@@ -126,7 +126,7 @@ bool isDigits(QStringView text)
 
 namespace OptionsIni {
 
-std::span<const OptionSpec> table()
+std::span<const OptionEntry> table()
 {
     return kTable;
 }
@@ -136,7 +136,7 @@ std::span<const OptionKey> keysInOrder()
     return kKeys;
 }
 
-const OptionSpec& spec(OptionKey key)
+const OptionEntry& entry(OptionKey key)
 {
     return kTable[static_cast<std::size_t>(key)];
 }
@@ -161,7 +161,7 @@ qint16 wholeNumber(QStringView text)
 Options read(const IniFile& ini, PasswordProtector& protector)
 {
     Options options;
-    for (const OptionSpec& s : kTable) {
+    for (const OptionEntry& s : kTable) {
         if (s.form == OptionForm::Password) {
             *textMember(options, s.key) =
                 IniPasswords::read(ini, protector, kSection, s.name, s.limit);
@@ -189,7 +189,7 @@ Options read(const IniFile& ini, PasswordProtector& protector)
 
 IniResult write(IniFile& ini, PasswordProtector& protector, const Options& options, OptionKey key)
 {
-    const OptionSpec& s = spec(key);
+    const OptionEntry& s = entry(key);
     const Options& o = options;
     switch (s.form) {
     case OptionForm::Flag:

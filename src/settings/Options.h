@@ -67,7 +67,7 @@ enum class OptionForm
     Password     // as Text, kept in protected form
 };
 
-struct OptionSpec
+struct OptionEntry
 {
     OptionKey key;
     QStringView name; // the key in the file
@@ -80,9 +80,9 @@ namespace OptionsIni {
 inline constexpr QStringView kSection = u"options";
 
 // Every option in table order (savercon first, messagetime last).
-std::span<const OptionSpec> table();
+std::span<const OptionEntry> table();
 std::span<const OptionKey> keysInOrder();
-const OptionSpec& spec(OptionKey key);
+const OptionEntry& entry(OptionKey key);
 
 // Reads every key with its limit and default (LoadPreferences).
 Options read(const IniFile& ini, PasswordProtector& protector);

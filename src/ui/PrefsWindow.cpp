@@ -54,7 +54,7 @@ const FlagControl* flagControl(OptionKey key)
 
 int limitOf(OptionKey key)
 {
-    return static_cast<int>(OptionsIni::spec(key).limit);
+    return static_cast<int>(OptionsIni::entry(key).limit);
 }
 
 // The number saved with a flag's check box.

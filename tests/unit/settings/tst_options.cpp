@@ -56,7 +56,7 @@ QVariant memberOf(const Options& o, OptionKey key)
 
 OptionKey keyNamed(const QString& name)
 {
-    for (const OptionSpec& s : OptionsIni::table()) {
+    for (const OptionEntry& s : OptionsIni::table()) {
         if (s.name == name) {
             return s.key;
         }
@@ -155,7 +155,7 @@ private Q_SLOTS:
         const Options read = OptionsIni::read(IniFile(iniPath()), protector);
         QCOMPARE(memberOf(read, keyNamed(key)), value);
         // The other keys keep their defaults.
-        for (const OptionSpec& s : OptionsIni::table()) {
+        for (const OptionEntry& s : OptionsIni::table()) {
             if (s.name != key) {
                 QCOMPARE(memberOf(read, s.key), memberOf(Options{}, s.key));
             }
@@ -236,8 +236,8 @@ private Q_SLOTS:
             u"messagetime"_s};
         QStringList names;
         for (OptionKey key : OptionsIni::keysInOrder()) {
-            QCOMPARE(OptionsIni::spec(key).key, key);
-            names.append(OptionsIni::spec(key).name.toString());
+            QCOMPARE(OptionsIni::entry(key).key, key);
+            names.append(OptionsIni::entry(key).name.toString());
         }
         QCOMPARE(names, expected);
     }
