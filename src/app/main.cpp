@@ -18,5 +18,9 @@ int main(int argc, char* argv[])
     window.show();
     // Shown first, so that an automatic connect runs in front of the user.
     window.load();
+    // Closed while the automatic connect was still waiting: nothing left to run.
+    if (!window.isVisible()) {
+        return 0;
+    }
     return QApplication::exec();
 }
