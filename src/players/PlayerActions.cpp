@@ -19,40 +19,7 @@ bool isPlayerSelected(int selectionRow)
 
 std::optional<PlayerBox> refusal(Action action, bool playerSelected, bool queryMode)
 {
-    switch (action) {
-    case Action::Kick:
-        if (!playerSelected) {
-            return PlayerBox{u"No player"_s, u"Select a player from the list to Kick first"_s,
-                             Icon::Information};
-        }
-        if (queryMode) {
-            return PlayerBox{u"Need Rcon Access"_s,
-                             u"Only Kick with Rcon access, not in Query Mode"_s, Icon::Information};
-        }
-        break;
-    case Action::Ban:
-        if (!playerSelected) {
-            return PlayerBox{u"No player"_s, u"Select a player from the list to Ban first"_s,
-                             Icon::Information};
-        }
-        if (queryMode) {
-            return PlayerBox{u"Need Rcon Access"_s,
-                             u"Only Ban with Rcon access, not in Query Mode"_s, Icon::Information};
-        }
-        break;
-    case Action::TempBan:
-        if (!playerSelected) {
-            return PlayerBox{u"No player"_s,
-                             u"Select a player from the list to temporary Ban first"_s,
-                             Icon::Information};
-        }
-        if (queryMode) {
-            return PlayerBox{u"Need Rcon Access"_s,
-                             u"Only Temp Ban with Rcon access, not in Query Mode"_s,
-                             Icon::Information};
-        }
-        break;
-    case Action::Message:
+    if (action == Action::Message) {
         if (queryMode) {
             return PlayerBox{u"Need Player ID"_s,
                              u"Can only send message to an individual with the RCON access\n"
@@ -63,7 +30,26 @@ std::optional<PlayerBox> refusal(Action action, bool playerSelected, bool queryM
             return PlayerBox{u"No player"_s, u"Select a player from the list to send private to"_s,
                              Icon::Information};
         }
-        break;
+        return std::nullopt;
+    }
+    // Kick and the two bans refuse alike, each in its own words.
+    struct Words
+    {
+        QString select;
+        QString only;
+    };
+    const Words words = action == Action::Kick  ? Words{u"Kick"_s, u"Kick"_s}
+                        : action == Action::Ban ? Words{u"Ban"_s, u"Ban"_s}
+                                                : Words{u"temporary Ban"_s, u"Temp Ban"_s};
+    if (!playerSelected) {
+        return PlayerBox{u"No player"_s,
+                         u"Select a player from the list to "_s + words.select + u" first"_s,
+                         Icon::Information};
+    }
+    if (queryMode) {
+        return PlayerBox{u"Need Rcon Access"_s,
+                         u"Only "_s + words.only + u" with Rcon access, not in Query Mode"_s,
+                         Icon::Information};
     }
     return std::nullopt;
 }
