@@ -1,7 +1,7 @@
 // How much of a core a command costs while it waits 15 seconds for a server that
 // never answers. The target is under 1 % of one core.
 #include "Clock.h"
-#include "DialogService.h"
+#include "QuietDialogs.h"
 #include "RconLink.h"
 
 #include <QCoreApplication>
@@ -12,14 +12,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-class QuietDialogs final : public DialogService
-{
-public:
-    Answer msgBox(const QString&, Buttons, Icon, const QString&) override { return Answer::Ok; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 double cpuSeconds()
 {

@@ -1,8 +1,8 @@
 // Appending to the response pane must cost no more at 100 000 lines than at 100
 // (ratio at most 2 in one run).
 #include "Clock.h"
-#include "DialogService.h"
 #include "ProgressWindow.h"
+#include "QuietDialogs.h"
 #include "RconLink.h"
 #include "Session.h"
 
@@ -18,14 +18,6 @@
 #include <vector>
 
 namespace {
-
-class QuietDialogs final : public DialogService
-{
-public:
-    Answer msgBox(const QString&, Buttons, Icon, const QString&) override { return Answer::Ok; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 const QString kLine = QStringLiteral(
     "  3    -2  112 123456 Joe^7                  50 10.0.0.7:28961         4321  5000\r\n");
