@@ -7,6 +7,8 @@ function(tm_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE tm_options Qt6::Test ${T_LIBS})
+  # Test helpers are included by their folder under tests/ (support/UdpResponder.h).
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(T_GUI AND TALLOWMERE_PCH)
     target_precompile_headers(${T_NAME} REUSE_FROM tm_ui)
   endif()

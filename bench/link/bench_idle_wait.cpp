@@ -1,8 +1,8 @@
 // How much of a core a command costs while it waits 15 seconds for a server that
 // never answers. The target is under 1 % of one core.
-#include "Clock.h"
-#include "QuietDialogs.h"
-#include "RconLink.h"
+#include "common/Clock.h"
+#include "link/RconLink.h"
+#include "support/QuietDialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,12 +2,12 @@
 // answer, feed the ping-999 tracker, build the grid rows and sort them. The
 // answer is printed the way the game prints it, cut into 1294-byte datagrams
 // and collected as the arrival handler does with capture on.
-#include "ColourCodes.h"
-#include "Cp1252.h"
-#include "Player999.h"
-#include "PlayerGrid.h"
-#include "QueryReply.h"
-#include "StatusReply.h"
+#include "common/Cp1252.h"
+#include "players/ColourCodes.h"
+#include "players/Player999.h"
+#include "players/PlayerGrid.h"
+#include "players/QueryReply.h"
+#include "players/StatusReply.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

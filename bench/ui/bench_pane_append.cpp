@@ -1,10 +1,10 @@
 // Appending to the response pane must cost no more at 100 000 lines than at 100
 // (ratio at most 2 in one run).
-#include "Clock.h"
-#include "ProgressWindow.h"
-#include "QuietDialogs.h"
-#include "RconLink.h"
-#include "Session.h"
+#include "common/Clock.h"
+#include "link/RconLink.h"
+#include "support/QuietDialogs.h"
+#include "ui/main/Session.h"
+#include "ui/windows/ProgressWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Start-up to the first shown frame of the main window, and the peak memory of
 // that start, against a bare Qt main window with nine empty tabs, in one run.
 // Targets: both at most 1.5 times the bare window's.
-#include "Clock.h"
-#include "MainWindow.h"
-#include "MessageBoxService.h"
+#include "common/Clock.h"
+#include "ui/main/MainWindow.h"
+#include "ui/toolkit/MessageBoxService.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The arrival path: the bytes of one or more datagrams become the reply buffer
 // and the pane's text. Input: a capture flag byte, then datagrams separated by
 // the byte sequence "\x00\xfe" (so the fuzzer can build multi-datagram answers).
-#include "ReplyText.h"
+#include "link/ReplyText.h"
 
 #include <QByteArray>
 #include <QString>

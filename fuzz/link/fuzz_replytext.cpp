@@ -1,7 +1,7 @@
 // The reply helpers on arbitrary text and names: first byte = length of the
 // name, then the name, then the reply text (Windows-1252).
-#include "Cp1252.h"
-#include "ReplyText.h"
+#include "common/Cp1252.h"
+#include "link/ReplyText.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // Feeds arbitrary text to the query-mode parse as if it were the answer to
 // "getstatus" in the reply buffer: it must end on its own, never fail, and
 // give each player line at most one row.
-#include "Cp1252.h"
-#include "PlayerGrid.h"
-#include "QueryReply.h"
+#include "common/Cp1252.h"
+#include "players/PlayerGrid.h"
+#include "players/QueryReply.h"
 
 #include <cstddef>
 #include <cstdint>

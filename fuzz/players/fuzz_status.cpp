@@ -1,8 +1,8 @@
 // Feeds arbitrary text to the "status" parse as if it had been collected in
 // the reply buffer, and checks what every parsed row must look like.
-#include "Cp1252.h"
-#include "PlayerGrid.h"
-#include "StatusReply.h"
+#include "common/Cp1252.h"
+#include "players/PlayerGrid.h"
+#include "players/StatusReply.h"
 
 #include <cstddef>
 #include <cstdint>

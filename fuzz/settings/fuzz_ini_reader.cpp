@@ -5,8 +5,8 @@
 //
 // Input: the file bytes, optionally followed by NUL, section, NUL, key, NUL,
 // value for the write (Windows-1252).
-#include "Cp1252.h"
-#include "IniDocument.h"
+#include "common/Cp1252.h"
+#include "settings/IniDocument.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Clock.h"
-#include "MainWindow.h"
-#include "MessageBoxService.h"
+#include "common/Clock.h"
+#include "ui/main/MainWindow.h"
+#include "ui/toolkit/MessageBoxService.h"
 
 #include <QApplication>
 

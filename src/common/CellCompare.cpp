@@ -1,4 +1,4 @@
-#include "CellCompare.h"
+#include "common/CellCompare.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "ClockTimer.h"
+#include "common/ClockTimer.h"
 
-#include "Clock.h"
+#include "common/Clock.h"
 
 ClockTimer::ClockTimer(const Clock& clock, QObject* parent) : QObject(parent), m_clock(clock)
 {

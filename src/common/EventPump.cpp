@@ -1,6 +1,6 @@
-#include "EventPump.h"
+#include "common/EventPump.h"
 
-#include "Clock.h"
+#include "common/Clock.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "LogFiles.h"
+#include "link/LogFiles.h"
 
-#include "Cp1252.h"
-#include "TimeText.h"
+#include "common/Cp1252.h"
+#include "common/TimeText.h"
 
 #include <QFile>
 

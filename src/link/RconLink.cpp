@@ -1,11 +1,11 @@
-#include "RconLink.h"
+#include "link/RconLink.h"
 
-#include "Clock.h"
-#include "Cp1252.h"
-#include "DialogService.h"
-#include "EventPump.h"
-#include "ReplyText.h"
-#include "TimeText.h"
+#include "common/Clock.h"
+#include "common/Cp1252.h"
+#include "common/DialogService.h"
+#include "common/EventPump.h"
+#include "common/TimeText.h"
+#include "link/ReplyText.h"
 
 #include <QHostInfo>
 #include <QNetworkDatagram>

@@ -1,6 +1,6 @@
-#include "ReplyText.h"
+#include "link/ReplyText.h"
 
-#include "Cp1252.h"
+#include "common/Cp1252.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "AutoRefresh.h"
+#include "players/AutoRefresh.h"
 
-#include "PlayerActions.h"
+#include "players/PlayerActions.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "ColourCodes.h"
+#include "players/ColourCodes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "Player999.h"
+#include "players/Player999.h"
 
-#include "Spaces.h"
+#include "players/Spaces.h"
 
 #include <limits>
 

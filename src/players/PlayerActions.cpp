@@ -1,6 +1,6 @@
-#include "PlayerActions.h"
+#include "players/PlayerActions.h"
 
-#include "ColourCodes.h"
+#include "players/ColourCodes.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlayerTexts.h"
+#include "players/PlayerTexts.h"
 
 #include <QString>
 #include <QStringView>

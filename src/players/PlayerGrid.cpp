@@ -1,9 +1,9 @@
-#include "PlayerGrid.h"
+#include "players/PlayerGrid.h"
 
-#include "CellCompare.h"
-#include "ColourCodes.h"
-#include "QueryReply.h"
-#include "StatusReply.h"
+#include "common/CellCompare.h"
+#include "players/ColourCodes.h"
+#include "players/QueryReply.h"
+#include "players/StatusReply.h"
 
 #include <algorithm>
 #include <numeric>

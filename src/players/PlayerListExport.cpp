@@ -1,7 +1,7 @@
-#include "PlayerListExport.h"
+#include "players/PlayerListExport.h"
 
-#include "Cp1252.h"
-#include "PlayerGrid.h"
+#include "common/Cp1252.h"
+#include "players/PlayerGrid.h"
 
 #include <QDir>
 #include <QFile>

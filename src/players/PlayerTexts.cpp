@@ -1,4 +1,4 @@
-#include "PlayerTexts.h"
+#include "players/PlayerTexts.h"
 
 using namespace Qt::StringLiterals;
 

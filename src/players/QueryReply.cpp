@@ -1,6 +1,6 @@
-#include "QueryReply.h"
+#include "players/QueryReply.h"
 
-#include "Spaces.h"
+#include "players/Spaces.h"
 
 QueryReply parseQueryReply(QStringView reply)
 {

@@ -1,7 +1,7 @@
-#include "StatusReply.h"
+#include "players/StatusReply.h"
 
-#include "ColourCodes.h"
-#include "Spaces.h"
+#include "players/ColourCodes.h"
+#include "players/Spaces.h"
 
 QString StatusRow::cleanName() const
 {

@@ -1,6 +1,6 @@
-#include "IniDocument.h"
+#include "settings/IniDocument.h"
 
-#include "Cp1252.h"
+#include "common/Cp1252.h"
 
 namespace {
 

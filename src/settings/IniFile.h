@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IniDocument.h"
-#include "IniResult.h"
+#include "settings/IniDocument.h"
+#include "settings/IniResult.h"
 
 #include <QDateTime>
 #include <QString>

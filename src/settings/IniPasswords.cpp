@@ -1,4 +1,4 @@
-#include "IniPasswords.h"
+#include "settings/IniPasswords.h"
 
 namespace IniPasswords {
 

@@ -1,4 +1,4 @@
-#include "MessageSetStore.h"
+#include "settings/MessageSetStore.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IniFile.h"
-#include "IniResult.h"
+#include "settings/IniFile.h"
+#include "settings/IniResult.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Options.h"
+#include "settings/Options.h"
 
-#include "IniPasswords.h"
+#include "settings/IniPasswords.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "PasswordProtector.h"
+#include "settings/PasswordProtector.h"
 
-#include "Cp1252.h"
+#include "common/Cp1252.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IniResult.h"
+#include "settings/IniResult.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,6 +1,6 @@
-#include "SavedServers.h"
+#include "settings/SavedServers.h"
 
-#include "IniPasswords.h"
+#include "settings/IniPasswords.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "IniFile.h"
-#include "IniResult.h"
-#include "PasswordProtector.h"
+#include "settings/IniFile.h"
+#include "settings/IniResult.h"
+#include "settings/PasswordProtector.h"
 
 #include <QString>
 #include <QStringList>

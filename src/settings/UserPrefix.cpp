@@ -1,4 +1,4 @@
-#include "UserPrefix.h"
+#include "settings/UserPrefix.h"
 
 namespace {
 

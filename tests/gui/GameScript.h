@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UdpResponder.h"
+#include "support/UdpResponder.h"
 
 #include <QByteArray>
 #include <QList>

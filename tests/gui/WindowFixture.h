@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Clock.h"
-#include "MainWindow.h"
-#include "RconLink.h"
-#include "ScriptedDialogs.h"
-#include "Session.h"
-#include "UdpResponder.h"
+#include "common/Clock.h"
+#include "link/RconLink.h"
+#include "support/ScriptedDialogs.h"
+#include "support/UdpResponder.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/Session.h"
 
 #include <QComboBox>
 #include <QLineEdit>

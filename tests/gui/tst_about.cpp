@@ -1,7 +1,7 @@
 // The About box and the help links.
-#include "AboutBox.h"
-#include "HelpLinks.h"
-#include "WindowFixture.h"
+#include "gui/WindowFixture.h"
+#include "ui/main/HelpLinks.h"
+#include "ui/windows/AboutBox.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,14 +1,14 @@
 // Connecting and disconnecting against a scripted game server on loopback.
-#include "Connection.h"
-#include "FakeWireLink.h"
-#include "GameScript.h"
-#include "LogFiles.h"
-#include "MiscTab.h"
-#include "PasswordBox.h"
-#include "ProgressWindow.h"
-#include "Tag.h"
-#include "TempWorkingDir.h"
-#include "WindowFixture.h"
+#include "gui/GameScript.h"
+#include "gui/WindowFixture.h"
+#include "link/LogFiles.h"
+#include "support/FakeWireLink.h"
+#include "support/TempWorkingDir.h"
+#include "ui/main/Connection.h"
+#include "ui/misc/MiscTab.h"
+#include "ui/toolkit/PasswordBox.h"
+#include "ui/toolkit/Tag.h"
+#include "ui/windows/ProgressWindow.h"
 
 #include <QDir>
 #include <QListWidget>

@@ -1,9 +1,9 @@
 // The direct command line, the two info buttons, the saves and the clears.
-#include "Console.h"
-#include "LogFiles.h"
-#include "ProgressWindow.h"
-#include "TempWorkingDir.h"
-#include "WindowFixture.h"
+#include "gui/WindowFixture.h"
+#include "link/LogFiles.h"
+#include "support/TempWorkingDir.h"
+#include "ui/main/Console.h"
+#include "ui/windows/ProgressWindow.h"
 
 #include <QAction>
 #include <QDir>

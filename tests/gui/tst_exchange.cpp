@@ -1,5 +1,5 @@
 // The rcon exchange as the window runs it, against a responder on loopback.
-#include "WindowFixture.h"
+#include "gui/WindowFixture.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

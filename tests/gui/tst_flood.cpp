@@ -1,7 +1,7 @@
 // A flood of datagrams from the server's address and from a stranger: nothing of
 // the stranger's gets in, the window keeps handling events, and memory stays
 // bounded by what the program holds.
-#include "WindowFixture.h"
+#include "gui/WindowFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>

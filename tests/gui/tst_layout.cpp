@@ -1,7 +1,7 @@
 // The main window at 1280x800 and at its minimum size: no control is cut short
 // and no two controls of one page overlap. With TALLOWMERE_SCREENSHOT_DIR set, a
 // picture of each page is saved there for a person to look at.
-#include "WindowFixture.h"
+#include "gui/WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

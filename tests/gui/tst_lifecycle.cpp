@@ -1,11 +1,11 @@
 // The main window's load and unload with the settings file of the working folder.
-#include "GameScript.h"
-#include "LogFiles.h"
-#include "PasswordBox.h"
-#include "ProgressWindow.h"
-#include "SavedServerList.h"
-#include "Tag.h"
-#include "WindowFixture.h"
+#include "gui/GameScript.h"
+#include "gui/WindowFixture.h"
+#include "link/LogFiles.h"
+#include "ui/main/SavedServerList.h"
+#include "ui/toolkit/PasswordBox.h"
+#include "ui/toolkit/Tag.h"
+#include "ui/windows/ProgressWindow.h"
 
 #include <QDir>
 #include <QFile>

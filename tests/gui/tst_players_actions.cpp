@@ -1,8 +1,8 @@
 // The actions on the selected player and the export of the player list, against
 // a scripted game server.
-#include "Cp1252.h"
-#include "PlayerGrid.h"
-#include "tst_players_fixture.h"
+#include "common/Cp1252.h"
+#include "gui/tst_players_fixture.h"
+#include "players/PlayerGrid.h"
 
 #include <QDateTime>
 #include <QDir>

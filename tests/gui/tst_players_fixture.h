@@ -3,15 +3,15 @@
 // The main window connected to a scripted game server, for the tests of the
 // Players tab: answers to "status" and to the public query can be queued one
 // refresh at a time.
-#include "ClockTimer.h"
-#include "FlexGrid.h"
-#include "GameScript.h"
-#include "PasswordBox.h"
-#include "PlayersTab.h"
-#include "StatusReplyBuilder.h"
-#include "Tag.h"
-#include "TaggedCheckBox.h"
-#include "WindowFixture.h"
+#include "common/ClockTimer.h"
+#include "gui/GameScript.h"
+#include "gui/WindowFixture.h"
+#include "support/StatusReplyBuilder.h"
+#include "ui/players/PlayersTab.h"
+#include "ui/toolkit/FlexGrid.h"
+#include "ui/toolkit/PasswordBox.h"
+#include "ui/toolkit/Tag.h"
+#include "ui/toolkit/TaggedCheckBox.h"
 
 #include <QListWidget>
 #include <QQueue>

@@ -1,10 +1,10 @@
 // Player names drawn in the game's colours: the runs read from the colour codes,
 // the palette, and what the grid paints while its cells keep their text.
-#include "ColourCodes.h"
-#include "PlayerGrid.h"
-#include "players/GameColours.h"
-#include "players/PlayerNameDelegate.h"
-#include "tst_players_fixture.h"
+#include "gui/tst_players_fixture.h"
+#include "players/ColourCodes.h"
+#include "players/PlayerGrid.h"
+#include "ui/players/GameColours.h"
+#include "ui/players/PlayerNameDelegate.h"
 
 #include <QImage>
 

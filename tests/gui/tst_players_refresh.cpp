@@ -1,9 +1,9 @@
 // The automatic refresh of the player list and the kick of players stuck at
 // ping 999, on the fast clock of the window tests.
-#include "PlayerGrid.h"
-#include "PracticeServer.h"
-#include "TempWorkingDir.h"
-#include "tst_players_fixture.h"
+#include "gui/tst_players_fixture.h"
+#include "players/PlayerGrid.h"
+#include "practice-server/PracticeServer.h"
+#include "support/TempWorkingDir.h"
 
 #include <QDir>
 #include <QTemporaryDir>

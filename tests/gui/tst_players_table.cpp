@@ -1,11 +1,11 @@
 // The player grid of the Players tab: its layout, the populate from "status" and
 // from the public query, and the sort, against a scripted game server.
-#include "PlayerGrid.h"
-#include "PracticeServer.h"
-#include "ProgressWindow.h"
-#include "TempWorkingDir.h"
-#include "players/PlayerNameDelegate.h"
-#include "tst_players_fixture.h"
+#include "gui/tst_players_fixture.h"
+#include "players/PlayerGrid.h"
+#include "practice-server/PracticeServer.h"
+#include "support/TempWorkingDir.h"
+#include "ui/players/PlayerNameDelegate.h"
+#include "ui/windows/ProgressWindow.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // The program against the practice server, in-process on a free loopback port,
 // with the game's 500 ms throttle switched on.
-#include "MiscTab.h"
-#include "PasswordBox.h"
-#include "PracticeServer.h"
-#include "Tag.h"
-#include "TempWorkingDir.h"
-#include "WindowFixture.h"
+#include "gui/WindowFixture.h"
+#include "practice-server/PracticeServer.h"
+#include "support/TempWorkingDir.h"
+#include "ui/misc/MiscTab.h"
+#include "ui/toolkit/PasswordBox.h"
+#include "ui/toolkit/Tag.h"
 
 #include <QDir>
 #include <QListWidget>

@@ -1,9 +1,9 @@
 // The preferences window over the settings file of the working folder.
-#include "PasswordBox.h"
-#include "PrefsWindow.h"
-#include "TaggedCheckBox.h"
-#include "TaggedTextBox.h"
-#include "WindowFixture.h"
+#include "gui/WindowFixture.h"
+#include "ui/toolkit/PasswordBox.h"
+#include "ui/toolkit/TaggedCheckBox.h"
+#include "ui/toolkit/TaggedTextBox.h"
+#include "ui/windows/PrefsWindow.h"
 
 #include <QAction>
 #include <QDir>

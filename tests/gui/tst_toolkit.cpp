@@ -1,12 +1,12 @@
 // The toolkit layer the windows are built from.
-#include "Clock.h"
-#include "ClockTimer.h"
-#include "ControlGroup.h"
-#include "FlexGrid.h"
-#include "PasswordBox.h"
-#include "Tag.h"
-#include "TaggedCheckBox.h"
-#include "TaggedTextBox.h"
+#include "common/Clock.h"
+#include "common/ClockTimer.h"
+#include "ui/toolkit/ControlGroup.h"
+#include "ui/toolkit/FlexGrid.h"
+#include "ui/toolkit/PasswordBox.h"
+#include "ui/toolkit/Tag.h"
+#include "ui/toolkit/TaggedCheckBox.h"
+#include "ui/toolkit/TaggedTextBox.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>

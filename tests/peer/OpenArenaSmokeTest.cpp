@@ -3,7 +3,7 @@
 // rcon command, the wrong-password refusal and a long answer in several datagrams, and
 // prints what the engine sent so that the log records its exact answers.
 
-#include "OpenArenaServer.h"
+#include "support/OpenArenaServer.h"
 
 #include <QNetworkDatagram>
 #include <QTest>

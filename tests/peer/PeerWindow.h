@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Clock.h"
-#include "MainWindow.h"
-#include "OpenArenaServer.h"
-#include "PasswordBox.h"
-#include "RconLink.h"
-#include "ScriptedDialogs.h"
-#include "Session.h"
-#include "Tag.h"
+#include "common/Clock.h"
+#include "link/RconLink.h"
+#include "support/OpenArenaServer.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/Session.h"
+#include "ui/toolkit/PasswordBox.h"
+#include "ui/toolkit/Tag.h"
 
 #include <QComboBox>
 #include <QDir>

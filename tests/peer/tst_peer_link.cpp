@@ -1,8 +1,8 @@
 // The program against Debian's openarena-server: the exchange, a long answer in
 // several datagrams, the refused password, and connecting to an engine whose
 // dialect lacks the game's dvarlist.
-#include "MiscTab.h"
-#include "PeerWindow.h"
+#include "peer/PeerWindow.h"
+#include "ui/misc/MiscTab.h"
 
 #include <QListWidget>
 

@@ -2,12 +2,12 @@
 // engine's public query has the game's player lines; its "status" table is the
 // older engine's, without the guid and lastmsg columns, which the populate cannot
 // cut into the game's nine fields.
-#include "FlexGrid.h"
-#include "PeerWindow.h"
-#include "PlayerGrid.h"
-#include "PlayersTab.h"
-#include "ProgressWindow.h"
-#include "TaggedCheckBox.h"
+#include "peer/PeerWindow.h"
+#include "players/PlayerGrid.h"
+#include "ui/players/PlayersTab.h"
+#include "ui/toolkit/FlexGrid.h"
+#include "ui/toolkit/TaggedCheckBox.h"
+#include "ui/windows/ProgressWindow.h"
 
 using namespace Qt::StringLiterals;
 

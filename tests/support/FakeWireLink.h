@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RconLink.h"
+#include "link/RconLink.h"
 
 #include <QList>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "OpenArenaServer.h"
+#include "support/OpenArenaServer.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

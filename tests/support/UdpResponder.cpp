@@ -1,4 +1,4 @@
-#include "UdpResponder.h"
+#include "support/UdpResponder.h"
 
 #include <QVariant>
 

@@ -1,4 +1,4 @@
-#include "ConsoleLine.h"
+#include "practice-server/ConsoleLine.h"
 
 namespace ConsoleLine {
 

@@ -1,4 +1,4 @@
-#include "DvarTable.h"
+#include "practice-server/DvarTable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "GameFiles.h"
+#include "practice-server/GameFiles.h"
 
-#include "ConsoleLine.h"
+#include "practice-server/ConsoleLine.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "PlayerRoster.h"
+#include "practice-server/PlayerRoster.h"
 
-#include "ConsoleLine.h"
+#include "practice-server/ConsoleLine.h"
 
 #include <QRandomGenerator>
 

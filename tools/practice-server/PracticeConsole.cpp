@@ -1,9 +1,9 @@
-#include "PracticeConsole.h"
+#include "practice-server/PracticeConsole.h"
 
-#include "Clock.h"
-#include "DvarTable.h"
-#include "GameFiles.h"
-#include "PlayerRoster.h"
+#include "common/Clock.h"
+#include "practice-server/DvarTable.h"
+#include "practice-server/GameFiles.h"
+#include "practice-server/PlayerRoster.h"
 
 namespace {
 

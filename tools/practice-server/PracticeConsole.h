@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConsoleLine.h"
+#include "practice-server/ConsoleLine.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

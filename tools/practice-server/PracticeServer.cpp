@@ -1,8 +1,8 @@
-#include "PracticeServer.h"
+#include "practice-server/PracticeServer.h"
 
-#include "Clock.h"
-#include "ClockTimer.h"
-#include "StockDvars.h"
+#include "common/Clock.h"
+#include "common/ClockTimer.h"
+#include "practice-server/StockDvars.h"
 
 #include <QNetworkDatagram>
 #include <QTimer>

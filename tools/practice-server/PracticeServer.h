@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DvarTable.h"
-#include "GameFiles.h"
-#include "PlayerRoster.h"
-#include "PracticeConsole.h"
-#include "PracticeOptions.h"
+#include "practice-server/DvarTable.h"
+#include "practice-server/GameFiles.h"
+#include "practice-server/PlayerRoster.h"
+#include "practice-server/PracticeConsole.h"
+#include "practice-server/PracticeOptions.h"
 
 #include <QByteArray>
 #include <QHostAddress>

@@ -1,7 +1,7 @@
-#include "StockDvars.h"
+#include "practice-server/StockDvars.h"
 
-#include "DvarTable.h"
-#include "PracticeOptions.h"
+#include "practice-server/DvarTable.h"
+#include "practice-server/PracticeOptions.h"
 
 namespace StockDvars {
 

@@ -1,7 +1,7 @@
 // tallowmere-practice-server: a stand-in for the game's dedicated server, to try the tool
 // without a live server.
 
-#include "PracticeServer.h"
+#include "practice-server/PracticeServer.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -1,4 +1,4 @@
-#include "GameColours.h"
+#include "ui/players/GameColours.h"
 
 #include <QtMath>
 

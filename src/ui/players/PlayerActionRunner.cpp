@@ -1,11 +1,11 @@
-#include "PlayerActionRunner.h"
+#include "ui/players/PlayerActionRunner.h"
 
-#include "FlexGrid.h"
-#include "PlayerBoxes.h"
-#include "PlayerGrid.h"
-#include "RconLink.h"
-#include "Session.h"
-#include "TaggedCheckBox.h"
+#include "link/RconLink.h"
+#include "players/PlayerGrid.h"
+#include "ui/main/Session.h"
+#include "ui/players/PlayerBoxes.h"
+#include "ui/toolkit/FlexGrid.h"
+#include "ui/toolkit/TaggedCheckBox.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlayerActions.h"
+#include "players/PlayerActions.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DialogService.h"
-#include "PlayerTexts.h"
+#include "common/DialogService.h"
+#include "players/PlayerTexts.h"
 
 // Shows one of the Players tab's boxes with its OK button.
 inline void showPlayerBox(DialogService& dialogs, const PlayerBox& box)

@@ -1,7 +1,7 @@
-#include "PlayerNameDelegate.h"
+#include "ui/players/PlayerNameDelegate.h"
 
-#include "ColourCodes.h"
-#include "GameColours.h"
+#include "players/ColourCodes.h"
+#include "ui/players/GameColours.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ClickLabel.h"
+#include "ui/toolkit/ClickLabel.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
-#include "FlexGrid.h"
+#include "ui/toolkit/FlexGrid.h"
 
-#include "CellCompare.h"
+#include "common/CellCompare.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

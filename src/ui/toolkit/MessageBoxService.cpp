@@ -1,4 +1,4 @@
-#include "MessageBoxService.h"
+#include "ui/toolkit/MessageBoxService.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "PasswordBox.h"
+#include "ui/toolkit/PasswordBox.h"
 
 #include <QProxyStyle>
 

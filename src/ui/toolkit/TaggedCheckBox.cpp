@@ -1,4 +1,4 @@
-#include "TaggedCheckBox.h"
+#include "ui/toolkit/TaggedCheckBox.h"
 
 TaggedCheckBox::TaggedCheckBox(QWidget* parent) : QCheckBox(parent)
 {

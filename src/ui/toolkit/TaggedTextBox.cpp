@@ -1,4 +1,4 @@
-#include "TaggedTextBox.h"
+#include "ui/toolkit/TaggedTextBox.h"
 
 TaggedTextBox::TaggedTextBox(QWidget* parent) : QLineEdit(parent)
 {

@@ -1,7 +1,7 @@
-#include "CellCompare.h"
-#include "Clock.h"
-#include "Cp1252.h"
-#include "EventPump.h"
+#include "common/CellCompare.h"
+#include "common/Clock.h"
+#include "common/Cp1252.h"
+#include "common/EventPump.h"
 
 #include <QElapsedTimer>
 #include <QTest>

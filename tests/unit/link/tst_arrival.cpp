@@ -1,9 +1,9 @@
 // The arrival steps and the send framing of the exchange, on the link alone.
-#include "Clock.h"
-#include "FakeWireLink.h"
-#include "RconLink.h"
-#include "ScriptedDialogs.h"
-#include "UdpResponder.h"
+#include "common/Clock.h"
+#include "link/RconLink.h"
+#include "support/FakeWireLink.h"
+#include "support/ScriptedDialogs.h"
+#include "support/UdpResponder.h"
 
 #include <QTest>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "LogFiles.h"
+#include "link/LogFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

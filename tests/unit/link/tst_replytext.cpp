@@ -1,4 +1,4 @@
-#include "ReplyText.h"
+#include "link/ReplyText.h"
 
 #include <QTest>
 

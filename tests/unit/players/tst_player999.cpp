@@ -1,5 +1,5 @@
-#include "AutoRefresh.h"
-#include "Player999.h"
+#include "players/AutoRefresh.h"
+#include "players/Player999.h"
 
 #include <QtTest>
 

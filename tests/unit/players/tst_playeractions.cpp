@@ -1,4 +1,4 @@
-#include "PlayerActions.h"
+#include "players/PlayerActions.h"
 
 #include <QtTest>
 

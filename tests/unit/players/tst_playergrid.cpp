@@ -1,4 +1,4 @@
-#include "PlayerGrid.h"
+#include "players/PlayerGrid.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "PlayerGrid.h"
-#include "PlayerListExport.h"
+#include "players/PlayerGrid.h"
+#include "players/PlayerListExport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Cp1252.h"
-#include "PlayerGrid.h"
-#include "QueryReply.h"
+#include "common/Cp1252.h"
+#include "players/PlayerGrid.h"
+#include "players/QueryReply.h"
 
 #include <QFile>
 #include <QtTest>

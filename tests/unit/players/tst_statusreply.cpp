@@ -1,7 +1,7 @@
-#include "ColourCodes.h"
-#include "PlayerGrid.h"
-#include "StatusReply.h"
-#include "StatusReplyBuilder.h"
+#include "players/ColourCodes.h"
+#include "players/PlayerGrid.h"
+#include "players/StatusReply.h"
+#include "support/StatusReplyBuilder.h"
 
 #include <QFile>
 #include <QtTest>

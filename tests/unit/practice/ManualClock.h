@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "common/Clock.h"
 
 // A clock that moves only when the test says so, so the 500 ms throttle, the map-load
 // silence and ban times are checked without waiting for them.

@@ -1,9 +1,9 @@
 // The practice server's console without the network: what each command prints and what it
 // changes, checked against the game's answers.
 
-#include "ConsoleLine.h"
-#include "ManualClock.h"
-#include "PracticeServer.h"
+#include "practice-server/ConsoleLine.h"
+#include "practice-server/PracticeServer.h"
+#include "unit/practice/ManualClock.h"
 
 #include <QTest>
 

@@ -2,9 +2,9 @@
 // password refusals, the throttle, the cutting of long answers, the public query, the
 // silence while a map loads, and the faults.
 
-#include "PracticeServer.h"
-#include "ManualClock.h"
-#include "UdpPeer.h"
+#include "practice-server/PracticeServer.h"
+#include "unit/practice/ManualClock.h"
+#include "unit/practice/UdpPeer.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "UdpPeer.h"
+#include "unit/practice/UdpPeer.h"
 
 #include <QNetworkDatagram>
 

@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "settings/IniFile.h"
 
-#include "SettingsTestFiles.h"
+#include "unit/settings/SettingsTestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "IniFile.h"
-#include "Options.h"
-#include "PasswordProtector.h"
+#include "settings/IniFile.h"
+#include "settings/Options.h"
+#include "settings/PasswordProtector.h"
 
-#include "SettingsTestFiles.h"
+#include "unit/settings/SettingsTestFiles.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "IniFile.h"
-#include "IniPasswords.h"
-#include "PasswordProtector.h"
+#include "settings/IniFile.h"
+#include "settings/IniPasswords.h"
+#include "settings/PasswordProtector.h"
 
-#include "SettingsTestFiles.h"
+#include "unit/settings/SettingsTestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

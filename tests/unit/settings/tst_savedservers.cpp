@@ -1,11 +1,11 @@
-#include "IniFile.h"
-#include "MessageSetStore.h"
-#include "Options.h"
-#include "PasswordProtector.h"
-#include "SavedServers.h"
-#include "UserPrefix.h"
+#include "settings/IniFile.h"
+#include "settings/MessageSetStore.h"
+#include "settings/Options.h"
+#include "settings/PasswordProtector.h"
+#include "settings/SavedServers.h"
+#include "settings/UserPrefix.h"
 
-#include "SettingsTestFiles.h"
+#include "unit/settings/SettingsTestFiles.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

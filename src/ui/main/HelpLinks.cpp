@@ -1,4 +1,4 @@
-#include "HelpLinks.h"
+#include "ui/main/HelpLinks.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ColourCodes.h"
-#include "Cp1252.h"
+#include "common/Cp1252.h"
+#include "players/ColourCodes.h"
 
 #include <QByteArray>
 #include <QList>

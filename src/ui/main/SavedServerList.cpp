@@ -1,9 +1,9 @@
-#include "SavedServerList.h"
+#include "ui/main/SavedServerList.h"
 
-#include "DialogService.h"
-#include "IniFile.h"
-#include "PasswordBox.h"
-#include "Session.h"
+#include "common/DialogService.h"
+#include "settings/IniFile.h"
+#include "ui/main/Session.h"
+#include "ui/toolkit/PasswordBox.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,14 +1,14 @@
-#include "Connection.h"
+#include "ui/main/Connection.h"
 
-#include "Console.h"
-#include "DialogService.h"
-#include "EventPump.h"
-#include "MiscTab.h"
-#include "PasswordBox.h"
-#include "RconLink.h"
-#include "ReplyText.h"
-#include "Session.h"
-#include "Tag.h"
+#include "common/DialogService.h"
+#include "common/EventPump.h"
+#include "link/RconLink.h"
+#include "link/ReplyText.h"
+#include "ui/main/Console.h"
+#include "ui/main/Session.h"
+#include "ui/misc/MiscTab.h"
+#include "ui/toolkit/PasswordBox.h"
+#include "ui/toolkit/Tag.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DialogService.h"
+#include "common/DialogService.h"
 
 // Benchmarks show no boxes: every box is answered OK at once.
 class QuietDialogs final : public DialogService

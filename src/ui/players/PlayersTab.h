@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Player999.h"
+#include "players/Player999.h"
 
 #include <QWidget>
 

@@ -1,12 +1,12 @@
-#include "MiscTab.h"
+#include "ui/misc/MiscTab.h"
 
 #include "ui_MiscTab.h"
 
-#include "ClickLabel.h"
-#include "ControlGroup.h"
-#include "DialogService.h"
-#include "RconLink.h"
-#include "Session.h"
+#include "common/DialogService.h"
+#include "link/RconLink.h"
+#include "ui/main/Session.h"
+#include "ui/toolkit/ClickLabel.h"
+#include "ui/toolkit/ControlGroup.h"
 
 using namespace Qt::StringLiterals;
 

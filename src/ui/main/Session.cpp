@@ -1,12 +1,12 @@
-#include "Session.h"
+#include "ui/main/Session.h"
 
-#include "DialogService.h"
-#include "IniFile.h"
-#include "PasswordProtector.h"
-#include "ProgressWindow.h"
-#include "RconLink.h"
-#include "Tag.h"
-#include "TimeText.h"
+#include "common/DialogService.h"
+#include "common/TimeText.h"
+#include "link/RconLink.h"
+#include "settings/IniFile.h"
+#include "settings/PasswordProtector.h"
+#include "ui/toolkit/Tag.h"
+#include "ui/windows/ProgressWindow.h"
 
 #include <QFontDatabase>
 #include <QListWidget>

@@ -1,15 +1,15 @@
-#include "PrefsWindow.h"
+#include "ui/windows/PrefsWindow.h"
 
 #include "ui_PrefsWindow.h"
 
-#include "DialogService.h"
-#include "IniFile.h"
-#include "IniResult.h"
-#include "PasswordBox.h"
-#include "PasswordProtector.h"
-#include "Session.h"
-#include "TaggedCheckBox.h"
-#include "TaggedTextBox.h"
+#include "common/DialogService.h"
+#include "settings/IniFile.h"
+#include "settings/IniResult.h"
+#include "settings/PasswordProtector.h"
+#include "ui/main/Session.h"
+#include "ui/toolkit/PasswordBox.h"
+#include "ui/toolkit/TaggedCheckBox.h"
+#include "ui/toolkit/TaggedTextBox.h"
 
 #include <QCloseEvent>
 #include <QFileDevice>

@@ -1,8 +1,8 @@
-#include "AboutBox.h"
+#include "ui/windows/AboutBox.h"
 
 #include "ui_AboutBox.h"
 
-#include "DialogService.h"
+#include "common/DialogService.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,9 +1,9 @@
-#include "Console.h"
+#include "ui/main/Console.h"
 
-#include "DialogService.h"
-#include "LogFiles.h"
-#include "RconLink.h"
-#include "Session.h"
+#include "common/DialogService.h"
+#include "link/LogFiles.h"
+#include "link/RconLink.h"
+#include "ui/main/Session.h"
 
 #include <QApplication>
 #include <QComboBox>

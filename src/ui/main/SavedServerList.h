@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SavedServers.h"
+#include "settings/SavedServers.h"
 
 #include <QObject>
 

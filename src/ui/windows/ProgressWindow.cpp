@@ -1,4 +1,4 @@
-#include "ProgressWindow.h"
+#include "ui/windows/ProgressWindow.h"
 
 #include "ui_ProgressWindow.h"
 
