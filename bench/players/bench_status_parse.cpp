@@ -100,7 +100,7 @@ int main()
             tracker.Add999(row.cleanName(), row.ping, row.num, true);
             rows.append(PlayerGrid::statusRowCells(row, round % 2 == 0));
         }
-        PlayerGrid::sortRows(rows, 4);
+        checksum += GridLayout::sortOrder(rows, PlayerGrid::Score, true).size();
         checksum += rows.size() + tracker.upperBound();
     }
     const double statusMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / rounds;
@@ -113,7 +113,7 @@ int main()
         for (const QueryRow& row : parsed.rows) {
             rows.prepend(PlayerGrid::queryRowCells(row, true));
         }
-        PlayerGrid::sortRows(rows, 4);
+        checksum += GridLayout::sortOrder(rows, PlayerGrid::Score, true).size();
         checksum += rows.size();
     }
     const double queryMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / rounds;

@@ -1,6 +1,7 @@
 // The reply helpers on arbitrary text and names: first byte = length of the
 // name, then the name, then the reply text (Windows-1252).
 #include "common/Cp1252.h"
+#include "common/Spaces.h"
 #include "link/ReplyText.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
     }
-    if (ReplyText::collapseSpaces(buffer).contains(QStringLiteral("  "))) {
+    if (Spaces::collapsed(buffer).contains(QStringLiteral("  "))) {
         std::abort();
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "link/ReplyText.h"
 
 #include "common/Cp1252.h"
+#include "common/Spaces.h"
 
 using namespace Qt::StringLiterals;
 
@@ -71,25 +72,10 @@ QString arrivedText(QByteArrayView datagram, bool capture)
     QString text = Cp1252::decode(datagram);
     text.remove(header);
     if (capture) {
-        return collapseSpaces(text);
+        return Spaces::collapsed(text);
     }
     text.replace(u'\n', u"\r\n"_s);
     return text;
-}
-
-QString collapseSpaces(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    QChar previous;
-    for (const QChar c : text) {
-        if (c == u' ' && previous == u' ') {
-            continue;
-        }
-        out.append(c);
-        previous = c;
-    }
-    return out;
 }
 
 } // namespace ReplyText

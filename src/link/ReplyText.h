@@ -36,7 +36,4 @@ CfgListing cfgFileNames(QStringView buffer);
 // run of spaces made one space, else every line feed made CR LF.
 QString arrivedText(QByteArrayView datagram, bool capture);
 
-// Turns every run of spaces into one space; line feeds stay.
-QString collapseSpaces(QStringView text);
-
 } // namespace ReplyText

@@ -1,5 +1,6 @@
 #include "players/AutoRefresh.h"
 
+#include "common/GameCommand.h"
 #include "players/PlayerActions.h"
 
 using namespace Qt::StringLiterals;
@@ -18,7 +19,7 @@ QString kickCommand(const QString& num)
 
 QString kickLogLine(const QString& name)
 {
-    return u"Player Auto Kicked for 999 ping ["_s + PlayerActions::commandSafe(name) + u']';
+    return u"Player Auto Kicked for 999 ping ["_s + GameCommand::commandSafe(name) + u']';
 }
 
 } // namespace AutoRefresh

@@ -1,6 +1,6 @@
 #include "players/Player999.h"
 
-#include "players/Spaces.h"
+#include "common/Spaces.h"
 
 #include <limits>
 
@@ -61,17 +61,6 @@ void Player999::clearSeen()
     for (Entry& e : m_entries) {
         e.seen = false;
     }
-}
-
-QList<Player999::Entry> Player999::kickSelection(int limit) const
-{
-    QList<Entry> selected;
-    for (const Entry& e : m_entries) {
-        if (e.seen && e.count >= limit) {
-            selected.append(e);
-        }
-    }
-    return selected;
 }
 
 QList<Player999::Entry> Player999::takeKicks(int limit)

@@ -49,10 +49,8 @@ public:
     void clearSeen();
 
     // The entries to kick in this tick: seen, with at least `limit` refreshes in
-    // a row, in list order.
-    QList<Entry> kickSelection(int limit) const;
-    // kickSelection() with the seen flag of each selected entry cleared, so that
-    // cleanUp() drops them once they are kicked.
+    // a row, in list order. Their seen flags are cleared, so that cleanUp() drops
+    // them once they are kicked.
     QList<Entry> takeKicks(int limit);
 
     // Drops every entry that was not seen in this refresh; keeps one blank entry

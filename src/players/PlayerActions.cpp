@@ -1,5 +1,7 @@
 #include "players/PlayerActions.h"
 
+#include "common/GameCommand.h"
+
 #include "players/ColourCodes.h"
 
 using namespace Qt::StringLiterals;
@@ -17,18 +19,18 @@ bool isPlayerSelected(int selectionRow)
     return selectionRow > 0;
 }
 
-std::optional<PlayerBox> refusal(Action action, bool playerSelected, bool queryMode)
+std::optional<BoxText> refusal(Action action, bool playerSelected, bool queryMode)
 {
     if (action == Action::Message) {
         if (queryMode) {
-            return PlayerBox{u"Need Player ID"_s,
-                             u"Can only send message to an individual with the RCON access\n"
-                             u"Populate players without Query Mode ticked"_s,
-                             Icon::Exclamation};
+            return BoxText{u"Need Player ID"_s,
+                           u"Can only send message to an individual with the RCON access\n"
+                           u"Populate players without Query Mode ticked"_s,
+                           Icon::Exclamation};
         }
         if (!playerSelected) {
-            return PlayerBox{u"No player"_s, u"Select a player from the list to send private to"_s,
-                             Icon::Information};
+            return BoxText{u"No player"_s, u"Select a player from the list to send private to"_s,
+                           Icon::Information};
         }
         return std::nullopt;
     }
@@ -42,54 +44,37 @@ std::optional<PlayerBox> refusal(Action action, bool playerSelected, bool queryM
                         : action == Action::Ban ? Words{u"Ban"_s, u"Ban"_s}
                                                 : Words{u"temporary Ban"_s, u"Temp Ban"_s};
     if (!playerSelected) {
-        return PlayerBox{u"No player"_s,
-                         u"Select a player from the list to "_s + words.select + u" first"_s,
-                         Icon::Information};
+        return BoxText{u"No player"_s,
+                       u"Select a player from the list to "_s + words.select + u" first"_s,
+                       Icon::Information};
     }
     if (queryMode) {
-        return PlayerBox{u"Need Rcon Access"_s,
-                         u"Only "_s + words.only + u" with Rcon access, not in Query Mode"_s,
-                         Icon::Information};
+        return BoxText{u"Need Rcon Access"_s,
+                       u"Only "_s + words.only + u" with Rcon access, not in Query Mode"_s,
+                       Icon::Information};
     }
     return std::nullopt;
-}
-
-bool removesRow(Action action)
-{
-    return action != Action::Message;
-}
-
-QString commandSafe(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c != u'\n' && c != u'\r' && c != QChar(0)) {
-            out.append(c);
-        }
-    }
-    return out;
 }
 
 QString command(Action action, const QString& num)
 {
     switch (action) {
     case Action::Kick:
-        return u"clientkick "_s + commandSafe(num);
+        return u"clientkick "_s + GameCommand::commandSafe(num);
     case Action::Ban:
-        return u"banclient "_s + commandSafe(num);
+        return u"banclient "_s + GameCommand::commandSafe(num);
     case Action::TempBan:
-        return u"tempbanclient "_s + commandSafe(num);
+        return u"tempbanclient "_s + GameCommand::commandSafe(num);
     case Action::Message:
         break;
     }
-    return u"tell "_s + commandSafe(num);
+    return u"tell "_s + GameCommand::commandSafe(num);
 }
 
 QString logLine(Action action, const QString& name)
 {
     // One action, one line of the log.
-    const QString safeName = commandSafe(name);
+    const QString safeName = GameCommand::commandSafe(name);
     switch (action) {
     case Action::Kick:
         return u"Player Kicked >"_s + safeName + u'<';
@@ -125,14 +110,14 @@ PrivateMessage privateMessage(const QString& shownName, const QString& num, cons
 {
     PrivateMessage m;
     m.name = removeColour ? shownName : StripColourCodes(shownName);
-    m.text = commandSafe(applyPlaceholder(typed, m.name));
-    m.logLine = u"Private message to ["_s + commandSafe(m.name) + u"]: "_s + m.text;
-    m.command = u"tell "_s + commandSafe(num) + u' ' + m.text;
+    m.text = GameCommand::commandSafe(applyPlaceholder(typed, m.name));
+    m.logLine = u"Private message to ["_s + GameCommand::commandSafe(m.name) + u"]: "_s + m.text;
+    m.command = u"tell "_s + GameCommand::commandSafe(num) + u' ' + m.text;
     return m;
 }
 
-PlayerBox errorBox(Action action, int code, const QString& description, const QString& section,
-                   int row)
+BoxText errorBox(Action action, int code, const QString& description, const QString& section,
+                 int row)
 {
     QString title;
     QString first;

@@ -25,16 +25,7 @@ bool isPlayerSelected(int selectionRow);
 // The box to show instead of acting, or nullopt when the action may go on.
 // Kick and the bans look at the selection first, the private message at Query
 // Mode first.
-std::optional<PlayerBox> refusal(Action action, bool playerSelected, bool queryMode);
-
-// Kick and the two bans take the row out of the grid; the message does not.
-bool removesRow(Action action);
-
-// The game reads one line of an rcon datagram: a line feed or NUL ends the
-// command there and whatever follows is lost or taken as something else. Text
-// going into a command (a typed message, a name, a slot number read back from
-// the grid) loses its LF, CR and NUL characters.
-QString commandSafe(QStringView text);
+std::optional<BoxText> refusal(Action action, bool playerSelected, bool queryMode);
 
 // "clientkick ", "banclient " or "tempbanclient " and the slot number (for the
 // message only its start, "tell " and the number: privateMessage() builds it all).
@@ -71,7 +62,7 @@ PrivateMessage privateMessage(const QString& shownName, const QString& num, cons
 
 // The box for a failure inside an action: "Error code", description, how far
 // the action got ("Top", "Middle", ...) and the grid's current row.
-PlayerBox errorBox(Action action, int code, const QString& description, const QString& section,
-                   int row);
+BoxText errorBox(Action action, int code, const QString& description, const QString& section,
+                 int row);
 
 } // namespace PlayerActions

@@ -1,39 +1,16 @@
 #include "players/PlayerGrid.h"
 
-#include "common/CellCompare.h"
 #include "players/ColourCodes.h"
 #include "players/QueryReply.h"
 #include "players/StatusReply.h"
-
-#include <algorithm>
-#include <numeric>
 
 using namespace Qt::StringLiterals;
 
 namespace PlayerGrid {
 
-QList<ColumnLayout> parseLayout(QStringView layout)
+QList<GridLayout::Column> columns()
 {
-    QList<ColumnLayout> result;
-    for (QStringView part : layout.split(u'|')) {
-        ColumnLayout column;
-        if (part.startsWith(u'<')) {
-            column.alignment = Alignment::Left;
-            part = part.sliced(1);
-        } else if (part.startsWith(u'>')) {
-            column.alignment = Alignment::Right;
-            part = part.sliced(1);
-        }
-        column.header = part.toString();
-        column.width = static_cast<int>(part.size());
-        result.append(std::move(column));
-    }
-    return result;
-}
-
-QList<ColumnLayout> columns()
-{
-    return parseLayout(LayoutString);
+    return GridLayout::parse(LayoutString);
 }
 
 QStringList statusRowCells(const StatusRow& row, bool removeColour)
@@ -92,38 +69,6 @@ int sortColumn(int entryIndex)
 bool sortsDescending(int column)
 {
     return column == Score;
-}
-
-QList<qsizetype> sortOrder(const QList<QStringList>& rows, int entryIndex)
-{
-    QList<qsizetype> order(rows.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    const int column = sortColumn(entryIndex);
-    const bool descending = sortsDescending(column);
-    const auto key = [&](qsizetype row) -> QString {
-        const QStringList& cells = rows.at(row);
-        return column < cells.size() ? cells.at(column) : QString();
-    };
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const int c = compareCells(key(a), key(b));
-        return descending ? c > 0 : c < 0;
-    });
-    return order;
-}
-
-bool sortRows(QList<QStringList>& rows, int entryIndex)
-{
-    if (rows.size() < 2) {
-        return false;
-    }
-    const QList<qsizetype> order = sortOrder(rows, entryIndex);
-    QList<QStringList> sorted;
-    sorted.reserve(rows.size());
-    for (qsizetype i : order) {
-        sorted.append(std::move(rows[i]));
-    }
-    rows = std::move(sorted);
-    return true;
 }
 
 } // namespace PlayerGrid

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GridLayout.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,28 +30,13 @@ enum Column
     ColumnCount = 10,
 };
 
-enum class Alignment
-{
-    General, // text left, numbers right
-    Left,
-    Right,
-};
-
-struct ColumnLayout
-{
-    QString header; // with its trailing spaces
-    int width = 0;  // in characters: the length of the header
-    Alignment alignment = Alignment::General;
-};
-
 // "|" separates the columns; a leading "<" or ">" aligns one left or right.
 inline constexpr QStringView LayoutString =
     u"  |Num|>Guid          |<Player                                |>Ping     |>Score     "
     u"|>Address                 |>Qport    |> Rate   | Last Message";
 
-QList<ColumnLayout> parseLayout(QStringView layout);
 // The ten columns of the player grid, parsed from LayoutString.
-QList<ColumnLayout> columns();
+QList<GridLayout::Column> columns();
 
 // The ten cells of a row filled from "status": the name shown per `removeColour`.
 QStringList statusRowCells(const StatusRow& row, bool removeColour);
@@ -68,11 +55,4 @@ QStringList sortEntries();
 int sortColumn(int entryIndex);
 // Score sorts highest first; every other column lowest first.
 bool sortsDescending(int column);
-// The new order of `rows` (indexes into it) sorted on the entry's column with
-// the grid's generic comparison; rows with equal keys keep their order.
-QList<qsizetype> sortOrder(const QList<QStringList>& rows, int entryIndex);
-// Sorts the player rows in place. With fewer than two player rows (a grid of
-// fewer than three rows with its header) nothing is done and false returned.
-bool sortRows(QList<QStringList>& rows, int entryIndex);
-
 } // namespace PlayerGrid

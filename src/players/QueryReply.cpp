@@ -1,6 +1,6 @@
 #include "players/QueryReply.h"
 
-#include "players/Spaces.h"
+#include "common/Spaces.h"
 
 QueryReply parseQueryReply(QStringView reply)
 {

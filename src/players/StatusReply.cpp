@@ -1,7 +1,7 @@
 #include "players/StatusReply.h"
 
+#include "common/Spaces.h"
 #include "players/ColourCodes.h"
-#include "players/Spaces.h"
 
 QString StatusRow::cleanName() const
 {

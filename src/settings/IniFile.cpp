@@ -77,15 +77,22 @@ QString IniFile::read(QStringView section, QStringView key, qsizetype limit,
 
 IniResult IniFile::write(QStringView section, QStringView key, QStringView value)
 {
-    if (!IniDocument::isValidSectionName(section) || !IniDocument::isValidKeyName(key)) {
-        return IniResult::failure(IniResult::BadName,
-                                  QStringLiteral("Invalid section or key name: [%1] %2")
-                                      .arg(section.toString(), key.toString()));
-    }
-    if (!IniDocument::isValidValue(value)) {
-        return IniResult::failure(
-            IniResult::BadValue,
-            QStringLiteral("The value of %1 holds a line break").arg(key.toString()));
+    return write(QList<IniChange>{{section.toString(), key.toString(), value.toString()}});
+}
+
+IniResult IniFile::write(const QList<IniChange>& changes)
+{
+    for (const IniChange& c : changes) {
+        if (!IniDocument::isValidSectionName(c.section) || !IniDocument::isValidKeyName(c.key)) {
+            return IniResult::failure(
+                IniResult::BadName,
+                QStringLiteral("Invalid section or key name: [%1] %2").arg(c.section, c.key));
+        }
+        if (!IniDocument::isValidValue(c.value)) {
+            return IniResult::failure(
+                IniResult::BadValue,
+                QStringLiteral("The value of %1 holds a line break").arg(c.key));
+        }
     }
 
     // Always start from what is on disk now, not from the cache: another
@@ -113,7 +120,9 @@ IniResult IniFile::write(QStringView section, QStringView key, QStringView value
         current.close();
         doc = IniDocument::fromBytes(bytes);
     }
-    doc.setValue(section, key, value);
+    for (const IniChange& c : changes) {
+        doc.setValue(c.section, c.key, c.value);
+    }
     const QByteArray bytes = doc.toBytes();
 
     QSaveFile out(m_path);

@@ -7,7 +7,17 @@
 #include <QString>
 #include <QStringView>
 
+#include <QList>
+
 #include <optional>
+
+// One key to write: an empty value leaves "key=" in the file.
+struct IniChange
+{
+    QString section;
+    QString key;
+    QString value;
+};
 
 // The program's settings file, read and written one key at a time with the
 // rules of the Windows profile routines (see IniDocument).
@@ -49,6 +59,11 @@ public:
     // Writes one key; an empty value leaves "key=" in the file. Creates the file
     // when it is missing (not its folder).
     IniResult write(QStringView section, QStringView key, QStringView value);
+    // Writes every key of one operation (the server list at close, a Save of the
+    // preferences or of the message sets) in one replacement of the file: all of
+    // them go in, or, on any failure, none and the file stays as it was. Checks
+    // every name and value before anything is written.
+    IniResult write(const QList<IniChange>& changes);
 
 private:
     struct Stamp

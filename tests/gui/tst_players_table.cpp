@@ -61,7 +61,7 @@ private Q_SLOTS:
 
     void gridHasTheTenColumnsOfTheLayout()
     {
-        const QList<PlayerGrid::ColumnLayout> layout = PlayerGrid::columns();
+        const QList<GridLayout::Column> layout = PlayerGrid::columns();
         QCOMPARE(grid()->columnCount(), 10);
         QCOMPARE(grid()->Rows(), 1);
         QCOMPARE(grid()->toolTip(), u"Players on the server at last Populate"_s);

@@ -1,9 +1,9 @@
 #include "ui/players/PlayerActionRunner.h"
 
+#include "common/BoxText.h"
 #include "link/RconLink.h"
 #include "players/PlayerGrid.h"
 #include "ui/main/Session.h"
-#include "ui/players/PlayerBoxes.h"
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 
@@ -38,7 +38,7 @@ void PlayerActionRunner::removePlayer(Action action)
     QString section = u"Top"_s;
     try {
         if (const auto refusal = PlayerActions::refusal(action, playerSelected(), queryMode())) {
-            showPlayerBox(m_session.dialogs, *refusal);
+            showBox(m_session.dialogs, *refusal);
             return;
         }
         FlexGrid& grid = *m_grid;
@@ -71,7 +71,7 @@ void PlayerActionRunner::privateMessage()
     try {
         if (const auto refusal =
                 PlayerActions::refusal(Action::Message, playerSelected(), queryMode())) {
-            showPlayerBox(m_session.dialogs, *refusal);
+            showBox(m_session.dialogs, *refusal);
             return;
         }
         const PlayerActions::MessageInput input = PlayerActions::messageInput();
@@ -81,8 +81,7 @@ void PlayerActionRunner::privateMessage()
         }
         // The box waited for the user while timers and datagrams went on.
         if (!playerSelected()) {
-            showPlayerBox(m_session.dialogs,
-                          *PlayerActions::refusal(Action::Message, false, false));
+            showBox(m_session.dialogs, *PlayerActions::refusal(Action::Message, false, false));
             return;
         }
         FlexGrid& grid = *m_grid;
@@ -129,6 +128,6 @@ void PlayerActionRunner::removeActedRow(int row, const QStringList& cells)
 void PlayerActionRunner::reportFailure(Action action, const char* what, const QString& section)
 {
     const int row = m_grid ? m_grid->Row() : 0;
-    showPlayerBox(m_session.dialogs,
-                  PlayerActions::errorBox(action, 0, QString::fromLocal8Bit(what), section, row));
+    showBox(m_session.dialogs,
+            PlayerActions::errorBox(action, 0, QString::fromLocal8Bit(what), section, row));
 }

@@ -3,6 +3,7 @@
 #include "ui_PlayersTab.h"
 
 #include "common/ClockTimer.h"
+#include "common/CommonBoxes.h"
 #include "common/EventPump.h"
 #include "link/RconLink.h"
 #include "players/AutoRefresh.h"
@@ -13,7 +14,6 @@
 #include "settings/Options.h"
 #include "ui/main/Session.h"
 #include "ui/players/PlayerActionRunner.h"
-#include "ui/players/PlayerBoxes.h"
 #include "ui/players/PlayerNameDelegate.h"
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/TaggedCheckBox.h"
@@ -164,7 +164,7 @@ void PlayersTab::populate()
     const bool silent = automaticRefreshMode();
     if (!s.connected()) {
         if (!silent) {
-            showPlayerBox(s.dialogs, PlayerTexts::notConnected());
+            showBox(s.dialogs, CommonBoxes::notConnected());
         }
         return;
     }
@@ -216,15 +216,15 @@ void PlayersTab::readStatusReply(bool silent)
         case StatusOutcome::Players:
             break;
         case StatusOutcome::NoPlayers:
-            showPlayerBox(s.dialogs, PlayerTexts::noPlayers());
+            showBox(s.dialogs, PlayerTexts::noPlayers());
             break;
         case StatusOutcome::Failed:
-            showPlayerBox(s.dialogs, PlayerTexts::slowServerResponse());
+            showBox(s.dialogs, CommonBoxes::slowServerResponse());
             break;
         }
     } catch (const std::exception&) {
         if (!silent) {
-            showPlayerBox(s.dialogs, PlayerTexts::slowServerResponse());
+            showBox(s.dialogs, CommonBoxes::slowServerResponse());
         }
     }
 }
@@ -247,7 +247,7 @@ void PlayersTab::QueryPlayers()
     }
     if (!link.ReplyArrived) {
         if (!quiet) {
-            showPlayerBox(s.dialogs, PlayerTexts::queryNoResponse());
+            showBox(s.dialogs, PlayerTexts::queryNoResponse());
         }
         link.CaptureMode = false;
         return;
@@ -256,7 +256,7 @@ void PlayersTab::QueryPlayers()
     // A broken answer ends the list where it breaks; the rows before it stay.
     const QueryReply reply = parseQueryReply(link.ReplyBuffer);
     if (reply.outcome == QueryOutcome::NoPlayers && !quiet) {
-        showPlayerBox(s.dialogs, PlayerTexts::noPlayers());
+        showBox(s.dialogs, PlayerTexts::noPlayers());
     }
     const bool removeColour = ticked(m_ui->chkremcol);
     for (const QueryRow& row : reply.rows) {
@@ -348,10 +348,9 @@ void PlayersTab::Add999(const QString& name, const QString& ping, const QString&
     try {
         m_player999.Add999(name, ping, num, m_session.options.autokick999);
     } catch (const std::exception& e) {
-        showPlayerBox(m_session.dialogs,
-                      PlayerTexts::add999Error(0, QString::fromLocal8Bit(e.what()),
-                                               m_player999.section(), m_player999.lowerBound(),
-                                               m_player999.upperBound()));
+        showBox(m_session.dialogs,
+                PlayerTexts::add999Error(0, QString::fromLocal8Bit(e.what()), m_player999.section(),
+                                         m_player999.lowerBound(), m_player999.upperBound()));
     }
 }
 

@@ -1,11 +1,9 @@
 #include "ui/toolkit/FlexGrid.h"
 
-#include "common/CellCompare.h"
+#include "common/GridLayout.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
-
-#include <algorithm>
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
 {
@@ -26,29 +24,18 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
 
 void FlexGrid::setFormatString(const QString& format)
 {
-    const QStringList columns = format.split(u'|');
+    const QList<GridLayout::Column> columns = GridLayout::parse(format);
     setColumnCount(static_cast<int>(columns.size()));
     m_align.clear();
     const int charWidth = fontMetrics().horizontalAdvance(u'0');
     for (int c = 0; c < columns.size(); ++c) {
-        QString header = columns[c];
-        Align align = Align::General;
-        if (header.startsWith(u'<')) {
-            align = Align::Left;
-        } else if (header.startsWith(u'>')) {
-            align = Align::Right;
-        } else if (header.startsWith(u'^')) {
-            align = Align::Centre;
-        }
-        if (align != Align::General) {
-            header.remove(0, 1);
-        }
-        m_align.append(align);
-        auto* item = new QTableWidgetItem(header);
-        item->setTextAlignment(align == Align::Right ? Qt::AlignRight | Qt::AlignVCenter
-                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+        const GridLayout::Column& column = columns[c];
+        m_align.append(column.alignment);
+        auto* item = new QTableWidgetItem(column.header);
+        item->setTextAlignment(column.alignment == Align::Right ? Qt::AlignRight | Qt::AlignVCenter
+                                                                : Qt::AlignLeft | Qt::AlignVCenter);
         setHorizontalHeaderItem(c, item);
-        setColumnWidth(c, charWidth * static_cast<int>(header.size()) + 8);
+        setColumnWidth(c, charWidth * column.width + 8);
     }
 }
 
@@ -107,16 +94,6 @@ QString FlexGrid::TextMatrix(int row, int col) const
     return cell ? cell->text() : QString();
 }
 
-void FlexGrid::setTextMatrix(int row, int col, const QString& text)
-{
-    if (row < 1 || row > rowCount() || col < 0 || col >= columnCount()) {
-        return;
-    }
-    QStringList cells = rowCells(row);
-    cells[col] = text;
-    fillRow(row - 1, cells);
-}
-
 int FlexGrid::Row() const
 {
     return m_row;
@@ -163,14 +140,8 @@ void FlexGrid::sortOn(int col, bool descending)
     for (int r = 1; r <= rowCount(); ++r) {
         rows.append(rowCells(r));
     }
-    const auto key = [col](const QStringList& cells) {
-        return col >= 0 && col < cells.size() ? cells[col] : QString();
-    };
-    std::stable_sort(rows.begin(), rows.end(), [&](const QStringList& a, const QStringList& b) {
-        const int order = compareCells(key(a), key(b));
-        return descending ? order > 0 : order < 0;
-    });
-    for (int r = 0; r < rows.size(); ++r) {
-        fillRow(r, rows[r]);
+    const QList<qsizetype> order = GridLayout::sortOrder(rows, col, descending);
+    for (int r = 0; r < order.size(); ++r) {
+        fillRow(r, rows[order[r]]);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GridLayout.h"
+
 #include <QStringList>
 #include <QTableWidget>
 
@@ -13,9 +15,7 @@ class FlexGrid : public QTableWidget
 public:
     explicit FlexGrid(QWidget* parent = nullptr);
 
-    // Headers, alignments and widths from a layout string: "|" separates the
-    // columns, a leading "<" aligns a column left, ">" right, "^" centred, and a
-    // column is as wide as its header text including its trailing spaces.
+    // Headers, alignments and widths from a layout string (GridLayout::parse).
     void setFormatString(const QString& format);
 
     // Rows including the header row.
@@ -28,7 +28,6 @@ public:
     bool RemoveItem(int row);
 
     QString TextMatrix(int row, int col) const;
-    void setTextMatrix(int row, int col, const QString& text);
 
     // Current row and column; row 0 means no player row is selected.
     int Row() const;
@@ -43,13 +42,7 @@ public:
     QStringList rowCells(int row) const;
 
 private:
-    enum class Align
-    {
-        General,
-        Left,
-        Right,
-        Centre
-    };
+    using Align = GridLayout::Alignment;
     void fillRow(int tableRow, const QStringList& cells);
 
     QList<Align> m_align;

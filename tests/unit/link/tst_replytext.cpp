@@ -103,23 +103,6 @@ private Q_SLOTS:
         QCOMPARE(listing.hasLineFeed, lineFeed);
         QCOMPARE(listing.names, names);
     }
-
-    void collapseSpaces_data()
-    {
-        QTest::addColumn<QString>("in");
-        QTest::addColumn<QString>("out");
-        QTest::newRow("two and three") << u"a  b   c"_s << u"a b c"_s;
-        QTest::newRow("line feeds stay") << u"a  \n  b\n\n"_s << u"a \n b\n\n"_s;
-        QTest::newRow("tabs are not spaces") << u"a\t\tb"_s << u"a\t\tb"_s;
-        QTest::newRow("leading run") << u"    0"_s << u" 0"_s;
-        QTest::newRow("empty") << QString() << QString();
-    }
-    void collapseSpaces()
-    {
-        QFETCH(QString, in);
-        QFETCH(QString, out);
-        QCOMPARE(ReplyText::collapseSpaces(in), out);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestReplyText)

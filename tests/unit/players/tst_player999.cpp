@@ -189,12 +189,10 @@ void TestPlayer999::kickSelectionInOrder()
     tracker.Add999(u"B"_s, u"999"_s, u"2"_s, true);
     tracker.Add999(u"C"_s, u"999"_s, u"3"_s, true);
     tracker.Add999(u"C"_s, u"999"_s, u"3"_s, true);
-    QCOMPARE(tracker.kickSelection(2).size(), 2);
-    QCOMPARE(tracker.kickSelection(2).at(0).name, u"B"_s);
-
     // The kicked are dropped by the clean-up, the others stay.
     const QList<Player999::Entry> kicked = tracker.takeKicks(2);
     QCOMPARE(kicked.size(), 2);
+    QCOMPARE(kicked.at(0).name, u"B"_s);
     QCOMPARE(kicked.at(1).num, u"3"_s);
     tracker.cleanUp();
     QCOMPARE(tracker.upperBound(), 1);
@@ -208,7 +206,7 @@ void TestPlayer999::countStopsAtItsTop()
         tracker.Add999(u"Tom"_s, u"999"_s, u"4"_s, true);
     }
     QCOMPARE(tracker.entry(2).count, std::numeric_limits<qint16>::max());
-    QCOMPARE(tracker.kickSelection(5).size(), 1);
+    QCOMPARE(tracker.takeKicks(5).size(), 1);
 }
 
 void TestPlayer999::autoRefresh()

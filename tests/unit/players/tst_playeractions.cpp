@@ -1,3 +1,4 @@
+#include "common/GameCommand.h"
 #include "players/PlayerActions.h"
 
 #include <QtTest>
@@ -7,7 +8,7 @@ using PlayerActions::Action;
 using Icon = DialogService::Icon;
 
 Q_DECLARE_METATYPE(Action)
-Q_DECLARE_METATYPE(PlayerBox)
+Q_DECLARE_METATYPE(BoxText)
 
 class TestPlayerActions : public QObject
 {
@@ -32,30 +33,29 @@ void TestPlayerActions::refusal_data()
     QTest::addColumn<Action>("action");
     QTest::addColumn<bool>("selected");
     QTest::addColumn<bool>("queryMode");
-    QTest::addColumn<PlayerBox>("box"); // empty title: no refusal
+    QTest::addColumn<BoxText>("box"); // empty title: no refusal
 
-    const PlayerBox none;
-    const PlayerBox kickNone{u"No player"_s, u"Select a player from the list to Kick first"_s,
-                             Icon::Information};
-    const PlayerBox kickQuery{u"Need Rcon Access"_s,
-                              u"Only Kick with Rcon access, not in Query Mode"_s,
-                              Icon::Information};
-    const PlayerBox banNone{u"No player"_s, u"Select a player from the list to Ban first"_s,
+    const BoxText none;
+    const BoxText kickNone{u"No player"_s, u"Select a player from the list to Kick first"_s,
+                           Icon::Information};
+    const BoxText kickQuery{u"Need Rcon Access"_s,
+                            u"Only Kick with Rcon access, not in Query Mode"_s, Icon::Information};
+    const BoxText banNone{u"No player"_s, u"Select a player from the list to Ban first"_s,
+                          Icon::Information};
+    const BoxText banQuery{u"Need Rcon Access"_s, u"Only Ban with Rcon access, not in Query Mode"_s,
+                           Icon::Information};
+    const BoxText tempNone{u"No player"_s,
+                           u"Select a player from the list to temporary Ban first"_s,
+                           Icon::Information};
+    const BoxText tempQuery{u"Need Rcon Access"_s,
+                            u"Only Temp Ban with Rcon access, not in Query Mode"_s,
                             Icon::Information};
-    const PlayerBox banQuery{u"Need Rcon Access"_s,
-                             u"Only Ban with Rcon access, not in Query Mode"_s, Icon::Information};
-    const PlayerBox tempNone{u"No player"_s,
-                             u"Select a player from the list to temporary Ban first"_s,
-                             Icon::Information};
-    const PlayerBox tempQuery{u"Need Rcon Access"_s,
-                              u"Only Temp Ban with Rcon access, not in Query Mode"_s,
-                              Icon::Information};
-    const PlayerBox msgNone{u"No player"_s, u"Select a player from the list to send private to"_s,
-                            Icon::Information};
-    const PlayerBox msgQuery{u"Need Player ID"_s,
-                             u"Can only send message to an individual with the RCON access\n"
-                             u"Populate players without Query Mode ticked"_s,
-                             Icon::Exclamation};
+    const BoxText msgNone{u"No player"_s, u"Select a player from the list to send private to"_s,
+                          Icon::Information};
+    const BoxText msgQuery{u"Need Player ID"_s,
+                           u"Can only send message to an individual with the RCON access\n"
+                           u"Populate players without Query Mode ticked"_s,
+                           Icon::Exclamation};
 
     QTest::newRow("kick allowed") << Action::Kick << true << false << none;
     QTest::newRow("kick, nobody") << Action::Kick << false << false << kickNone;
@@ -80,8 +80,8 @@ void TestPlayerActions::refusal()
     QFETCH(Action, action);
     QFETCH(bool, selected);
     QFETCH(bool, queryMode);
-    QFETCH(PlayerBox, box);
-    const std::optional<PlayerBox> got = PlayerActions::refusal(action, selected, queryMode);
+    QFETCH(BoxText, box);
+    const std::optional<BoxText> got = PlayerActions::refusal(action, selected, queryMode);
     QCOMPARE(got.has_value(), !box.title.isEmpty());
     if (got) {
         QCOMPARE(got->title, box.title);
@@ -95,10 +95,6 @@ void TestPlayerActions::selection()
     QVERIFY(!PlayerActions::isPlayerSelected(0));
     QVERIFY(!PlayerActions::isPlayerSelected(-1));
     QVERIFY(PlayerActions::isPlayerSelected(1));
-    QVERIFY(PlayerActions::removesRow(Action::Kick));
-    QVERIFY(PlayerActions::removesRow(Action::Ban));
-    QVERIFY(PlayerActions::removesRow(Action::TempBan));
-    QVERIFY(!PlayerActions::removesRow(Action::Message));
 }
 
 void TestPlayerActions::commandsAndLogLines_data()
@@ -172,7 +168,7 @@ void TestPlayerActions::privateMessage()
 
 void TestPlayerActions::unsafeTextStaysOneCommand()
 {
-    QCOMPARE(PlayerActions::commandSafe(u"a\nb\rc"_s + QChar(0) + u"d;e"_s), u"abcd;e"_s);
+    QCOMPARE(GameCommand::commandSafe(u"a\nb\rc"_s + QChar(0) + u"d;e"_s), u"abcd;e"_s);
 
     const PlayerActions::PrivateMessage m = PlayerActions::privateMessage(
         u"Ev\nil"_s, u"4"_s, u"hello\nrcon quit %P%"_s + QChar(0) + u"x"_s, false);
@@ -192,13 +188,13 @@ void TestPlayerActions::messageInput()
 
 void TestPlayerActions::errorBoxes()
 {
-    const PlayerBox ban =
+    const BoxText ban =
         PlayerActions::errorBox(Action::Ban, 9, u"Subscript out of range"_s, u"Remove Grid"_s, 3);
     QCOMPARE(ban.title, u"BanUser Error"_s);
     QCOMPARE(ban.text, u"Error in BAN Routine\rError code 9 Descr: Subscript out of range\r"
                        u"Section Remove Grid\rPlayer Row 3\r"_s);
     QCOMPARE(ban.icon, Icon::Exclamation);
-    const PlayerBox temp = PlayerActions::errorBox(Action::TempBan, 5, u"x"_s, u"Grid remove"_s, 1);
+    const BoxText temp = PlayerActions::errorBox(Action::TempBan, 5, u"x"_s, u"Grid remove"_s, 1);
     QCOMPARE(temp.title, u"TempBan Error"_s);
     QVERIFY(temp.text.startsWith(u"Error in TempBan Routines\rError code 5 Descr: x\r"_s));
 }

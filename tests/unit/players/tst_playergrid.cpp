@@ -39,14 +39,13 @@ private Q_SLOTS:
     void sortEntries();
     void sort_data();
     void sort();
-    void sortOrderMatchesSortRows();
     void rowText();
 };
 
 void TestPlayerGrid::layout()
 {
-    using A = PlayerGrid::Alignment;
-    const QList<PlayerGrid::ColumnLayout> columns = PlayerGrid::columns();
+    using A = GridLayout::Alignment;
+    const QList<GridLayout::Column> columns = PlayerGrid::columns();
     QCOMPARE(columns.size(), PlayerGrid::ColumnCount);
 
     const QStringList headers{u"  "_s,    u"Num"_s,          u"Guid"_s,    u"Player"_s,
@@ -82,38 +81,37 @@ void TestPlayerGrid::sort_data()
 {
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<int>("entry");
-    QTest::addColumn<bool>("sorted");
     QTest::addColumn<QStringList>("order");
 
     const Rows three{row(u"10"_s, u"Bob"_s, u"10"_s, u"5"_s), row(u"2"_s, u"al"_s, u"9"_s, u"30"_s),
                      row(u"7"_s, u"Carl"_s, u"100"_s, u"-3"_s)};
-    QTest::newRow("num as numbers") << three << 0 << true << QStringList{u"2"_s, u"7"_s, u"10"_s};
+    QTest::newRow("num as numbers") << three << 0 << QStringList{u"2"_s, u"7"_s, u"10"_s};
     QTest::newRow("ping lowest first, 10 after 9")
-        << three << 3 << true << QStringList{u"2"_s, u"10"_s, u"7"_s};
+        << three << 3 << QStringList{u"2"_s, u"10"_s, u"7"_s};
     QTest::newRow("score highest first, negative last")
-        << three << 4 << true << QStringList{u"2"_s, u"10"_s, u"7"_s};
-    QTest::newRow("player as text") << three << 2 << true << QStringList{u"2"_s, u"10"_s, u"7"_s};
+        << three << 4 << QStringList{u"2"_s, u"10"_s, u"7"_s};
+    QTest::newRow("player as text") << three << 2 << QStringList{u"2"_s, u"10"_s, u"7"_s};
     QTest::newRow("no entry chosen keeps the order")
-        << three << -1 << true << QStringList{u"10"_s, u"2"_s, u"7"_s};
+        << three << -1 << QStringList{u"10"_s, u"2"_s, u"7"_s};
 
     const Rows ties{row(u"1"_s, u"a"_s, u"50"_s, u"3"_s), row(u"2"_s, u"b"_s, u"40"_s, u"3"_s),
                     row(u"3"_s, u"c"_s, u"50"_s, u"3"_s), row(u"4"_s, u"d"_s, u"40"_s, u"9"_s)};
     QTest::newRow("equal pings keep their order")
-        << ties << 3 << true << QStringList{u"2"_s, u"4"_s, u"1"_s, u"3"_s};
+        << ties << 3 << QStringList{u"2"_s, u"4"_s, u"1"_s, u"3"_s};
     QTest::newRow("equal scores keep their order, descending too")
-        << ties << 4 << true << QStringList{u"4"_s, u"1"_s, u"2"_s, u"3"_s};
+        << ties << 4 << QStringList{u"4"_s, u"1"_s, u"2"_s, u"3"_s};
 
     const Rows connecting{row(u"1"_s, u"a"_s, u"CNCT"_s, u"0"_s),
                           row(u"2"_s, u"b"_s, u"999"_s, u"0"_s),
                           row(u"3"_s, u"c"_s, u"48"_s, u"0"_s)};
     QTest::newRow("connecting after the numbers")
-        << connecting << 3 << true << QStringList{u"3"_s, u"2"_s, u"1"_s};
+        << connecting << 3 << QStringList{u"3"_s, u"2"_s, u"1"_s};
 
-    QTest::newRow("one player: no sort")
-        << Rows{row(u"1"_s, u"a"_s, u"50"_s, u"3"_s)} << 0 << false << QStringList{u"1"_s};
-    QTest::newRow("no players: no sort") << Rows{} << 0 << false << QStringList{};
+    QTest::newRow("one player") << Rows{row(u"1"_s, u"a"_s, u"50"_s, u"3"_s)} << 0
+                                << QStringList{u"1"_s};
+    QTest::newRow("no players") << Rows{} << 0 << QStringList{};
     QTest::newRow("short rows sort as empty cells")
-        << Rows{QStringList{QString(), u"5"_s}, row(u"3"_s, u"a"_s, u"1"_s, u"1"_s)} << 3 << true
+        << Rows{QStringList{QString(), u"5"_s}, row(u"3"_s, u"a"_s, u"1"_s, u"1"_s)} << 3
         << QStringList{u"5"_s, u"3"_s};
 }
 
@@ -121,17 +119,14 @@ void TestPlayerGrid::sort()
 {
     QFETCH(Rows, rows);
     QFETCH(int, entry);
-    QFETCH(bool, sorted);
     QFETCH(QStringList, order);
-    QCOMPARE(PlayerGrid::sortRows(rows, entry), sorted);
-    QCOMPARE(nums(rows), order);
-}
-
-void TestPlayerGrid::sortOrderMatchesSortRows()
-{
-    Rows rows{row(u"1"_s, u"z"_s, u"1"_s, u"1"_s), row(u"2"_s, u"y"_s, u"1"_s, u"1"_s),
-              row(u"3"_s, u"x"_s, u"1"_s, u"1"_s)};
-    QCOMPARE(PlayerGrid::sortOrder(rows, 2), (QList<qsizetype>{2, 1, 0}));
+    // What the Sort on box runs: the entry's column, Score highest first.
+    const int column = PlayerGrid::sortColumn(entry);
+    Rows sorted;
+    for (qsizetype i : GridLayout::sortOrder(rows, column, PlayerGrid::sortsDescending(column))) {
+        sorted.append(rows.at(i));
+    }
+    QCOMPARE(nums(sorted), order);
 }
 
 void TestPlayerGrid::rowText()
