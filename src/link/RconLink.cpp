@@ -4,6 +4,7 @@
 #include "common/Cp1252.h"
 #include "common/DialogService.h"
 #include "common/EventPump.h"
+#include "common/GameCommand.h"
 #include "common/TimeText.h"
 #include "link/ReplyText.h"
 
@@ -12,6 +13,7 @@
 #include <QVariant>
 
 #include <cerrno>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +21,8 @@ namespace {
 
 constexpr int kAttempts = 5;
 constexpr int kWaitsPerAttempt = 3;
+// The status query's answer gets this many one-second waits.
+constexpr int kQueryWaits = 5;
 // A name lookup while opening gets this long before the open gives up.
 constexpr qint64 kLookupMs = 10'000;
 
@@ -136,42 +140,57 @@ void RconLink::keepServerSpacing()
     }
 }
 
-void RconLink::sendinfo(const QString& comm, bool quietmode)
+RconLink::Outcome RconLink::sendinfo(const QString& comm, bool quietmode)
 {
+    // The flag belongs to this send alone: a send refused on the way must not
+    // leave it raised for some later command, whose retries it would take away.
+    const bool skipWait = std::exchange(SkipWait, false);
     ReplyArrived = false;
     ReplyBuffer.clear();
     NoRoute = false;
+
+    // The server ends the command at a line break; nothing may ride behind it.
+    const QString command = GameCommand::commandSafe(comm);
+    const QByteArray encoded = Cp1252::encode(command);
+    if (encoded.size() >= GameCommand::kMaxBytes) {
+        m_dialogs.msgBox(u"The command is %1 bytes long. The server does not run commands of "
+                         u"%2 bytes or more, so it was not sent:\r\n%3..."_s.arg(encoded.size())
+                             .arg(GameCommand::kMaxBytes)
+                             .arg(command.left(60)),
+                         DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
+                         u"Command too long"_s);
+        return Outcome::TooLong;
+    }
 
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (!isOpen()) {
             m_dialogs.msgBox(u"Please connect to a server first!"_s, DialogService::Buttons::Ok,
                              DialogService::Icon::Exclamation, u"Not connected"_s);
             SendFailed = true;
-            return;
+            return Outcome::NotOpen;
         }
         SendFailed = false;
 
         keepServerSpacing();
         const QString password = m_password ? m_password() : QString();
         const QByteArray datagram =
-            Cp1252::encode(QString(PacketHeader + u"rcon "_s + password + u' ' + comm));
+            Cp1252::encode(QString(PacketHeader + u"rcon "_s + password + u' ')) + encoded;
         const SendResult sent = transmit(datagram);
         if (sent == SendResult::NoRoute) {
             NoRoute = true;
             m_dialogs.msgBox(u"No route to server, are you sure your connected to the Internet!"_s,
                              DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
                              u"No Route"_s);
-            return;
+            return Outcome::NoRoute;
         }
         if (sent == SendResult::Failed) {
-            return;
+            return Outcome::SendFailed;
         }
         m_lastRconSentMs = m_clock.nowMs();
 
         EventPump::doEvents();
-        if (SkipWait) {
-            SkipWait = false;
-            return;
+        if (skipWait) {
+            return Outcome::FireAndForget;
         }
         // ReplyArrived is looked at only between the one-second waits.
         for (int k = 0; !ReplyArrived && k < kWaitsPerAttempt && !m_abandoned; ++k) {
@@ -185,9 +204,11 @@ void RconLink::sendinfo(const QString& comm, bool quietmode)
     if (ReplyArrived) {
         if (!quietmode) {
             Q_EMIT outputText(u">>RCON sent ["_s + TimeText::timeOfDay() + u"] "_s + QChar(24) +
-                              comm + QChar(24) + u"\r\n"_s);
+                              command + QChar(24) + u"\r\n"_s);
         }
-    } else if (!m_abandoned && !minimized()) {
+        return Outcome::Answered;
+    }
+    if (!m_abandoned && !minimized()) {
         m_dialogs.msgBox(u"No response from server in 15 seconds\r\n"
                          u"Could be server loading map! or \r\n"
                          u"Fragmented UDP packets which routers do not pass on\r\n"
@@ -195,6 +216,24 @@ void RconLink::sendinfo(const QString& comm, bool quietmode)
                          DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
                          u"No response"_s);
     }
+    return Outcome::NoAnswer;
+}
+
+bool RconLink::askStatus(bool keepReply)
+{
+    ReplyArrived = false;
+    if (!keepReply) {
+        ReplyBuffer.clear();
+    }
+    if (!sendQuery()) {
+        return false;
+    }
+    EventPump::doEvents();
+    for (int k = 0; !ReplyArrived && k < kQueryWaits && !m_abandoned; ++k) {
+        WaitSeconds(1);
+        EventPump::doEvents();
+    }
+    return ReplyArrived;
 }
 
 void RconLink::WaitSeconds(int n)

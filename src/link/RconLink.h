@@ -33,6 +33,17 @@ public:
         NoRoute,
         Failed
     };
+    // How one sendinfo ended.
+    enum class Outcome
+    {
+        Answered,      // a reply arrived
+        FireAndForget, // sent once without waiting (SkipWait)
+        NoAnswer,      // five attempts without a reply; "No response" shown
+        NotOpen,       // the socket was not open; "Not connected" shown
+        NoRoute,       // the network has no route to the server; "No Route" shown
+        SendFailed,    // another send failure; nothing shown
+        TooLong        // the game would not run the command; nothing sent
+    };
 
     // Arriving datagrams are read into a buffer of this size; the rest is cut.
     static constexpr qsizetype ReceiveBufferSize = 8192;
@@ -57,7 +68,16 @@ public:
     bool SendFailed = false;
     bool NoRoute = false;
 
-    void sendinfo(const QString& comm, bool quietmode = false);
+    // Sends one console command and waits for its reply. SkipWait, when raised,
+    // applies to this send only and is lowered whatever happens.
+    Outcome sendinfo(const QString& comm, bool quietmode = false);
+    // The public status query with its waits, for the connect sequence and the
+    // query-mode player list: clears ReplyArrived (and ReplyBuffer unless
+    // `keepReply`: the connect puts the answer behind that of "status"), sends
+    // the query, then waits up to five seconds, looking between the one-second
+    // waits. The caller raises CaptureMode. True when an answer arrived; a query
+    // that cannot be sent counts as no answer.
+    bool askStatus(bool keepReply);
     void WaitSeconds(int n);
     // The value read out of ReplyBuffer; nullopt when the name has no quoted value.
     std::optional<QString> DvarValue(const QString& name) const;

@@ -28,8 +28,6 @@ const QStringList kRefusals = {
     u"No rconpassword set on the server."_s,
 };
 
-constexpr int kQueryWaits = 5;
-
 } // namespace
 
 Connection::Connection(Session& session, const Controls& controls, QObject* parent)
@@ -159,20 +157,12 @@ void Connection::connectSequence()
 
     // The query's answer goes behind the answer to "status": the buffer stays.
     link.CaptureMode = true;
-    link.ReplyArrived = false;
-    link.sendQuery();
-    EventPump::doEvents();
-    for (int k = 0; !link.ReplyArrived;) {
-        link.WaitSeconds(1);
-        ++k;
-        EventPump::doEvents();
-        if (k == kQueryWaits && !link.ReplyArrived) {
-            if (!s.StartingUp) {
-                s.ShowProgress(QString(), u"REP"_s);
-            }
-            link.CaptureMode = false;
-            return;
+    if (!link.askStatus(true)) {
+        if (!s.StartingUp) {
+            s.ShowProgress(QString(), u"REP"_s);
         }
+        link.CaptureMode = false;
+        return;
     }
     s.AddOutputText(u"Server running game mode ["_s + link.infoValue(u"g_gametype"_s) +
                     u"] on map ["_s + link.infoValue(u"mapname"_s) + u"]\r\n"_s);

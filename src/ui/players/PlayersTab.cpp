@@ -29,9 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The query answer comes in one datagram; it gets this many one-second waits.
-constexpr int kQueryWaits = 5;
-
 const QString kReplace = u"REP"_s;
 
 } // namespace
@@ -236,16 +233,9 @@ void PlayersTab::QueryPlayers()
     // Unlike the populate, only the preference keeps these boxes away.
     const bool quiet = s.options.autoqplayer;
 
-    link.ReplyArrived = false;
     link.CaptureMode = true;
-    link.ReplyBuffer.clear();
-    const bool sent = link.sendQuery();
-    EventPump::doEvents();
-    for (int k = 0; sent && !link.ReplyArrived && k < kQueryWaits; ++k) {
-        link.WaitSeconds(1);
-        EventPump::doEvents();
-    }
-    if (!link.ReplyArrived) {
+    const bool answered = link.askStatus(false);
+    if (!answered) {
         if (!quiet) {
             showBox(s.dialogs, PlayerTexts::queryNoResponse());
         }

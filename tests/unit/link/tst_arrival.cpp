@@ -180,25 +180,63 @@ private Q_SLOTS:
         openTowards(link, server);
         link.next = RconLink::SendResult::Failed;
         link.SkipWait = true;
-        link.sendinfo(u"status"_s, true);
+        QCOMPARE(link.sendinfo(u"status"_s, true), RconLink::Outcome::SendFailed);
         QCOMPARE(link.sent.size(), 1);
         QVERIFY(!link.NoRoute);
         QVERIFY(!link.ReplyArrived);
-        // Not consumed: the send never reached its wait.
-        QVERIFY(link.SkipWait);
+        // The flag was for that send alone, refused or not.
+        QVERIFY(!link.SkipWait);
         QVERIFY(m_dialogs.boxes().isEmpty());
     }
 
-    void closedSocketRefusesAndKeepsSkipWait()
+    void closedSocketRefusesAndLowersSkipWait()
     {
         FakeWireLink link(m_dialogs, m_clock);
         link.SkipWait = true;
         m_dialogs.expect(u"Not connected"_s);
-        link.sendinfo(u"status"_s);
+        QCOMPARE(link.sendinfo(u"status"_s), RconLink::Outcome::NotOpen);
         QVERIFY(link.SendFailed);
-        QVERIFY(link.SkipWait);
+        QVERIFY(!link.SkipWait);
         QVERIFY(link.sent.isEmpty());
         QCOMPARE(m_dialogs.boxes().constFirst().text, u"Please connect to a server first!"_s);
+    }
+
+    void commandOfTheGamesLimitIsRefused_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("1023 bytes go") << 1023 << true;
+        QTest::newRow("1024 bytes are refused") << 1024 << false;
+        QTest::newRow("far too long") << 5000 << false;
+    }
+    void commandOfTheGamesLimitIsRefused()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, sent);
+        UdpResponder server;
+        FakeWireLink link(m_dialogs, m_clock);
+        openTowards(link, server);
+        link.SkipWait = true;
+        if (!sent) {
+            m_dialogs.expect(u"Command too long"_s);
+        }
+        const RconLink::Outcome outcome =
+            link.sendinfo(u"say "_s + QString(length - 4, u'x'), true);
+        QCOMPARE(outcome, sent ? RconLink::Outcome::FireAndForget : RconLink::Outcome::TooLong);
+        QCOMPARE(link.sent.size(), sent ? 1 : 0);
+        QVERIFY(!link.SkipWait);
+        QCOMPARE(m_dialogs.pending(), 0);
+    }
+
+    void lineBreaksNeverReachTheWire()
+    {
+        UdpResponder server;
+        FakeWireLink link(m_dialogs, m_clock);
+        openTowards(link, server);
+        link.SkipWait = true;
+        link.sendinfo(u"say one\nquit\r"_s + QChar(0) + u"x"_s, true);
+        QCOMPARE(link.sent.size(), 1);
+        QVERIFY(link.sent.constFirst().endsWith("say onequitx"));
     }
 
     void waitStartsAtTheRoundedSecond_data()
