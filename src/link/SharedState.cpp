@@ -1,0 +1,20 @@
+#include "link/SharedState.h"
+
+void SharedState::setConnected(const QString& server, const QString& port)
+{
+    m_server = server;
+    m_port = port;
+    m_connected = true;
+    Q_EMIT connected();
+}
+
+void SharedState::setDisconnected()
+{
+    const bool was = m_connected;
+    m_connected = false;
+    m_server.clear();
+    m_port.clear();
+    if (was) {
+        Q_EMIT disconnected();
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "settings/Options.h"
+
+#include <QObject>
+#include <QString>
+
+// What every part of the program shares for the whole run: whether a server
+// is connected (and which), the flags of the main window and the options. The
+// tabs learn that a connection was made or ended from its signals; none of them
+// asks another for it.
+class SharedState : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SharedState(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Raised for the whole load of the main window.
+    bool StartingUp = false;
+    // Raised around automatic calls, which then show no dialogs or questions.
+    bool Unattended = false;
+    // Raised while a feature sends several commands in a row; the timers skip then.
+    bool ExchangeBusy = false;
+
+    // The options as read at load and changed by the preferences since.
+    Options options;
+
+    bool connected() const { return m_connected; }
+    // The server of the connection, as the connection row held it when the
+    // connection was made; empty while not connected.
+    const QString& server() const { return m_server; }
+    const QString& port() const { return m_port; }
+
+    // The connect sequence has made the connection; emits connected().
+    void setConnected(const QString& server, const QString& port);
+    // Emits disconnected() when a connection ends.
+    void setDisconnected();
+
+Q_SIGNALS:
+    void connected();
+    void disconnected();
+
+private:
+    bool m_connected = false;
+    QString m_server;
+    QString m_port;
+};

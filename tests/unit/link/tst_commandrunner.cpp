@@ -1,0 +1,120 @@
+// The runner every tab sends its operations through: the connection check, the
+// stop at a command without an answer, the waits and log lines around each one.
+#include "common/Clock.h"
+#include "link/CommandRunner.h"
+#include "link/RconLink.h"
+#include "link/SharedState.h"
+#include "support/RecordingOutputs.h"
+#include "support/ScriptedDialogs.h"
+#include "support/UdpResponder.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestCommandRunner : public QObject
+{
+    Q_OBJECT
+
+    ScriptedDialogs m_dialogs;
+    ScaledClock m_clock{50.0};
+    RecordingOutputs m_outputs;
+    SharedState m_state;
+    UdpResponder m_server;
+    RconLink m_link{m_dialogs, m_clock};
+    CommandRunner m_runner{m_link, m_state, m_outputs, m_dialogs};
+    // Commands the server leaves unanswered.
+    QList<QByteArray> m_silentFor;
+
+    QList<QByteArray> commandsSent() const
+    {
+        QList<QByteArray> out;
+        for (const UdpResponder::Received& r : m_server.received()) {
+            out.append(UdpResponder::command(r.bytes));
+        }
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server.clear();
+        m_outputs = RecordingOutputs();
+        m_silentFor.clear();
+        m_server.setHandler([this](const QByteArray& request) -> QList<QByteArray> {
+            if (m_silentFor.contains(UdpResponder::command(request))) {
+                return {};
+            }
+            return {UdpResponder::print(QByteArray())};
+        });
+        m_link.setPasswordSource([] { return u"secret"_s; });
+        QVERIFY(m_link.open(u"127.0.0.1"_s, m_server.port()).isEmpty());
+        m_state.setConnected(u"127.0.0.1"_s, QString::number(m_server.port()));
+    }
+    void cleanup()
+    {
+        QVERIFY2(m_dialogs.unexpected().isEmpty(), qPrintable(m_dialogs.unexpected().join(u'\n')));
+        m_dialogs.reset();
+        m_state.setDisconnected();
+        m_link.close();
+    }
+
+    void notConnectedShowsOneBoxAndSendsNothing()
+    {
+        m_state.setDisconnected();
+        m_dialogs.expect(u"Not Connected"_s);
+        QVERIFY(!m_runner.requireConnection());
+        QCOMPARE(m_dialogs.boxes().constFirst().text, u"You need to connect to a server first"_s);
+        QCOMPARE(m_dialogs.boxes().constFirst().icon, DialogService::Icon::Exclamation);
+        QVERIFY(m_server.received().isEmpty());
+    }
+
+    void stepsRunInOrderWithTheirLogLines()
+    {
+        QVERIFY(m_runner.requireConnection());
+        QVERIFY(m_runner.run({{u"scr_friendlyfire 2"_s, true, false, 1, QString(), 0},
+                              {u"say hello"_s, true, false, 0, u"Friendly Fire Reflective"_s, 0}}));
+        QCOMPARE(commandsSent(), (QList<QByteArray>{"scr_friendlyfire 2", "say hello"}));
+        QCOMPARE(m_outputs.log, QStringList{u"Friendly Fire Reflective"_s});
+        // Quiet: no echo lines.
+        QVERIFY(!m_outputs.pane.contains(u">>RCON sent"_s));
+    }
+
+    void noAnswerStopsTheOperation()
+    {
+        m_silentFor = {"sv_maxping 80"};
+        m_dialogs.expect(u"No response"_s);
+        const bool done = m_runner.run({{u"sv_maxclients 20"_s, false, false, 0, u"A"_s, 0},
+                                        {u"sv_maxping 80"_s, false, false, 0, u"B"_s, 0},
+                                        {u"sv_maxrate 25000"_s, false, false, 0, u"C"_s, 0}});
+        QVERIFY(!done);
+        // Five attempts of the silent one, nothing after it, no log line for it.
+        QCOMPARE(commandsSent(),
+                 (QList<QByteArray>{"sv_maxclients 20", "sv_maxping 80", "sv_maxping 80",
+                                    "sv_maxping 80", "sv_maxping 80", "sv_maxping 80"}));
+        QCOMPARE(m_outputs.log, QStringList{u"A"_s});
+    }
+
+    void fireAndForgetCountsOnceSent()
+    {
+        m_silentFor = {"map_restart"};
+        QVERIFY(m_runner.run({u"map_restart"_s, true, true, 0, u"Map Restart"_s, 0}));
+        QCOMPARE(commandsSent(), QList<QByteArray>{"map_restart"});
+        QCOMPARE(m_outputs.log, QStringList{u"Map Restart"_s});
+        QVERIFY(!m_link.SkipWait);
+    }
+
+    void closedSocketEndsTheOperation()
+    {
+        m_link.close();
+        m_dialogs.expect(u"Not connected"_s);
+        QVERIFY(!m_runner.run({{u"map_restart"_s, true, true, 0, u"Map Restart"_s, 0},
+                               {u"say x"_s, true, false, 0, u"X"_s, 0}}));
+        QVERIFY(m_outputs.log.isEmpty());
+        // The refused fire-and-forget send took its SkipWait with it.
+        QVERIFY(!m_link.SkipWait);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandRunner)
+#include "tst_commandrunner.moc"
