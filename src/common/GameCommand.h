@@ -10,6 +10,10 @@ namespace GameCommand {
 // with nothing, which would look like success.
 inline constexpr qsizetype kMaxBytes = 1024;
 
+// Every broadcast of the program starts with this: the game's colour codes give
+// a yellow name, a cyan version and white text.
+inline constexpr QStringView kBroadcastPrefix = u"^3Tallowmere ^5(1.0)> ^7";
+
 // The two forms a setting is sent in: "name value", and name"value" with no
 // blank (the server name, the message of the day, the weapon and grenade boxes).
 enum class Form
