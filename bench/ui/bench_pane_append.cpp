@@ -1,17 +1,12 @@
 // Appending to the response pane must cost no more at 100 000 lines than at 100
 // (ratio at most 2 in one run).
-#include "common/Clock.h"
-#include "link/RconLink.h"
-#include "support/QuietDialogs.h"
-#include "ui/main/Session.h"
+#include "ui/main/MainOutputs.h"
 #include "ui/windows/ProgressWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +18,7 @@ const QString kLine = QStringLiteral(
     "  3    -2  112 123456 Joe^7                  50 10.0.0.7:28961         4321  5000\r\n");
 
 // Median wall nanoseconds of one append, over `rounds` batches of `batch` appends.
-double appendCost(Session& session, int rounds, int batch)
+double appendCost(MainOutputs& session, int rounds, int batch)
 {
     std::vector<double> perAppend;
     for (int r = 0; r < rounds; ++r) {
@@ -44,19 +39,13 @@ double appendCost(Session& session, int rounds, int batch)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    SteadyClock clock;
-    QuietDialogs dialogs;
-    RconLink link(dialogs, clock);
-    QTemporaryDir keys;
-    Session session(link, dialogs, clock, keys.path());
     QPlainTextEdit pane;
     QListWidget log;
-    QPushButton connect;
     ProgressWindow progress;
     pane.setReadOnly(true);
     pane.resize(900, 300);
     pane.show();
-    session.attach(&pane, &log, &progress, &connect);
+    MainOutputs session(&pane, &log, &progress);
 
     // Warm up, then measure near 100 lines.
     for (int i = 0; i < 100; ++i) {

@@ -71,7 +71,10 @@ int child(int argc, char* argv[], bool bare)
     }
     SteadyClock clock;
     MessageBoxService dialogs;
-    MainWindow window(dialogs, clock, cwd.path());
+    MainWindow::Setup setup;
+    setup.keyFolder = cwd.path();
+    setup.workDir = cwd.path();
+    MainWindow window(dialogs, clock, std::move(setup));
     FirstFrame watch(&window);
     window.show();
     window.load();

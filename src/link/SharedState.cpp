@@ -5,7 +5,7 @@ void SharedState::setConnected(const QString& server, const QString& port)
     m_server = server;
     m_port = port;
     m_connected = true;
-    Q_EMIT connected();
+    Q_EMIT connectionMade();
 }
 
 void SharedState::setDisconnected()
@@ -15,6 +15,6 @@ void SharedState::setDisconnected()
     m_server.clear();
     m_port.clear();
     if (was) {
-        Q_EMIT disconnected();
+        Q_EMIT connectionEnded();
     }
 }

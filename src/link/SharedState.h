@@ -32,14 +32,14 @@ public:
     const QString& server() const { return m_server; }
     const QString& port() const { return m_port; }
 
-    // The connect sequence has made the connection; emits connected().
+    // The connect sequence has made the connection; emits connectionMade().
     void setConnected(const QString& server, const QString& port);
-    // Emits disconnected() when a connection ends.
+    // Emits connectionEnded() when a connection ends.
     void setDisconnected();
 
 Q_SIGNALS:
-    void connected();
-    void disconnected();
+    void connectionMade();
+    void connectionEnded();
 
 private:
     bool m_connected = false;

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "link/Outputs.h"
 #include "link/RconLink.h"
+#include "link/SharedState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UdpResponder.h"
+#include "ui/TabContext.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/Session.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,7 +20,8 @@
 #include <memory>
 
 // The main window on a fast clock with scripted boxes, next to a UDP responder
-// on 127.0.0.1 that plays the game server.
+// on 127.0.0.1 that plays the game server. Its settings file, logs and player
+// list go to a folder of its own.
 struct WindowFixture
 {
     static constexpr double Speed = 20.0;
@@ -27,13 +31,23 @@ struct WindowFixture
     UdpResponder server;
     // The key that protects stored passwords: never the real user's.
     QTemporaryDir keys;
+    QTemporaryDir ownWork;
+    QString workDir;
     std::unique_ptr<MainWindow> window;
 
-    WindowFixture() : window(std::make_unique<MainWindow>(dialogs, clock, keys.path())) {}
-    // A window that shares its password key with an earlier run.
-    explicit WindowFixture(const QString& keyFolder)
-        : window(std::make_unique<MainWindow>(dialogs, clock, keyFolder))
-    {}
+    WindowFixture() : WindowFixture(QString(), QString()) {}
+    // A window that shares its password key, its working folder or both with an
+    // earlier run (empty: its own).
+    WindowFixture(const QString& keyFolder, const QString& work,
+                  std::unique_ptr<RconLink> customLink = nullptr)
+        : workDir(work.isEmpty() ? ownWork.path() : work)
+    {
+        MainWindow::Setup setup;
+        setup.keyFolder = keyFolder.isEmpty() ? keys.path() : keyFolder;
+        setup.workDir = workDir;
+        setup.link = std::move(customLink);
+        window = std::make_unique<MainWindow>(dialogs, clock, std::move(setup));
+    }
 
     template <typename T> T* find(const QString& name) const
     {
@@ -45,7 +59,9 @@ struct WindowFixture
     }
 
     RconLink& link() const { return window->link(); }
-    Session& session() const { return window->session(); }
+    SharedState& state() const { return window->state(); }
+    Outputs& outputs() const { return window->context().outputs; }
+    QString filePath(const QString& name) const { return QDir(workDir).filePath(name); }
     QString pane() const
     {
         return find<QPlainTextEdit>(QStringLiteral("txtoutput"))->toPlainText();

@@ -2,16 +2,17 @@
 #include "gui/GameScript.h"
 #include "gui/WindowFixture.h"
 #include "link/LogFiles.h"
+#include "link/ServerConnection.h"
 #include "support/FakeWireLink.h"
-#include "support/TempWorkingDir.h"
-#include "ui/main/Connection.h"
 #include "ui/misc/MiscTab.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/Tag.h"
+#include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/windows/ProgressWindow.h"
 
 #include <QDir>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -23,7 +24,6 @@ class TestConnect : public QObject
 private:
     std::unique_ptr<WindowFixture> f;
     GameScript game;
-    TempWorkingDir m_dir;
 
     QPushButton* connectButton() const { return f->find<QPushButton>(u"cmdconnect"_s); }
     QComboBox* server() const { return f->find<QComboBox>(u"comserver"_s); }
@@ -52,8 +52,8 @@ private Q_SLOTS:
         f = std::make_unique<WindowFixture>();
         f->server.setHandler([this](const QByteArray& r) { return game(r); });
         // Nothing to clear before a connect in these tests.
-        f->session().options.clearrconnew = false;
-        f->session().options.clearmessnew = false;
+        f->state().options.clearrconnew = false;
+        f->state().options.clearmessnew = false;
     }
     void cleanup()
     {
@@ -117,11 +117,9 @@ private Q_SLOTS:
     void statusWithoutQueryAnswerStaysConnectedWithoutTheRest()
     {
         game.answerQuery = false;
-        f->session().options.autoqplayer = true;
-        bool refreshStarted = false;
-        Connection::Hooks hooks;
-        hooks.startAutoRefresh = [&refreshStarted] { refreshStarted = true; };
-        f->window->connection().setHooks(hooks);
+        f->state().options.autoqplayer = true;
+        QSignalSpy refreshMayStart(&f->window->context().connection,
+                                   &ServerConnection::startupQueriesDone);
         connectToGame();
         QCOMPARE(tagOf(connectButton()), u"YES"_s);
         QCOMPARE(rotation()->toPlainText(), u"Server did not give rotation."_s);
@@ -129,7 +127,8 @@ private Q_SLOTS:
         QVERIFY(!f->find<QPushButton>(u"cmdsmrpaste_0"_s)->isEnabled());
         QCOMPARE(cfgs()->itemText(0), u"No CFGs on server"_s);
         QVERIFY(!f->find<QPushButton>(u"cmdcfgexec"_s)->isEnabled());
-        QVERIFY(!refreshStarted);
+        QCOMPARE(refreshMayStart.count(), 0);
+        QCOMPARE(f->find<TaggedCheckBox>(u"chkautoupdate"_s)->value(), 0);
         QVERIFY(!f->link().CaptureMode);
         QCOMPARE(game.commands, (QList<QByteArray>{"status", "getstatus"}));
     }
@@ -205,15 +204,16 @@ private Q_SLOTS:
 
     void newConnectionSavesAndClearsTheRecords()
     {
-        f->session().options.clearrconnew = true;
-        f->session().options.clearmessnew = true;
-        f->session().AddOutputText(u"old pane"_s);
-        f->session().AddMessageLog(u"old note"_s);
+        f->state().options.clearrconnew = true;
+        f->state().options.clearmessnew = true;
+        f->outputs().AddOutputText(u"old pane"_s);
+        f->outputs().AddMessageLog(u"old note"_s);
         connectToGame();
         QVERIFY(!f->pane().contains(u"old pane"_s));
         QCOMPARE(messages()->count(), 1);
-        QVERIFY(QFile::exists(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s));
-        QVERIFY(QFile::exists(LogFiles::baseName(LogFiles::Record::Messages) + u".log"_s));
+        QVERIFY(QFile::exists(f->filePath(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s)));
+        QVERIFY(
+            QFile::exists(f->filePath(LogFiles::baseName(LogFiles::Record::Messages) + u".log"_s)));
     }
 
     void noRouteLeavesTheProgramNotConnected()
@@ -222,10 +222,13 @@ private Q_SLOTS:
         auto link = std::make_unique<FakeWireLink>(f->dialogs, f->clock);
         FakeWireLink* wire = link.get();
         wire->next = RconLink::SendResult::NoRoute;
-        f->window =
-            std::make_unique<MainWindow>(f->dialogs, f->clock, f->keys.path(), std::move(link));
-        f->session().options.clearrconnew = false;
-        f->session().options.clearmessnew = false;
+        MainWindow::Setup setup;
+        setup.keyFolder = f->keys.path();
+        setup.workDir = f->workDir;
+        setup.link = std::move(link);
+        f->window = std::make_unique<MainWindow>(f->dialogs, f->clock, std::move(setup));
+        f->state().options.clearrconnew = false;
+        f->state().options.clearmessnew = false;
         f->dialogs.expect(u"No Route"_s);
         connectToGame();
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
@@ -238,14 +241,11 @@ private Q_SLOTS:
 
     void disconnectUnlocksAndForgetsTheServerInfo()
     {
-        bool cyclerStopped = false;
-        Connection::Hooks hooks;
-        hooks.stopMessageCycler = [&cyclerStopped] { cyclerStopped = true; };
-        hooks.stopAutoRefresh = [] { return true; };
-        f->window->connection().setHooks(hooks);
-        f->session().options.autoqplayer = true;
+        QSignalSpy ended(&f->state(), &SharedState::connectionEnded);
+        f->state().options.autoqplayer = true;
         game.answerQuery = true;
         connectToGame();
+        QCOMPARE(f->find<TaggedCheckBox>(u"chkautoupdate"_s)->value(), 1);
         connectButton()->click();
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
         QCOMPARE(connectButton()->text(), u"Connect"_s);
@@ -255,8 +255,10 @@ private Q_SLOTS:
         QVERIFY(rotation()->toPlainText().isEmpty());
         QCOMPARE(cfgs()->count(), 0);
         QVERIFY(!f->find<QPushButton>(u"cmdcfgexec"_s)->isEnabled());
-        QVERIFY(cyclerStopped);
-        QVERIFY(!f->session().options.autoqplayer);
+        QCOMPARE(ended.count(), 1);
+        // The refresh stopped, and stays off for the rest of the run.
+        QCOMPARE(f->find<TaggedCheckBox>(u"chkautoupdate"_s)->value(), 0);
+        QVERIFY(!f->state().options.autoqplayer);
     }
 };
 

@@ -1,7 +1,6 @@
 // The direct command line, the two info buttons, the saves and the clears.
 #include "gui/WindowFixture.h"
 #include "link/LogFiles.h"
-#include "support/TempWorkingDir.h"
 #include "ui/main/Console.h"
 #include "ui/windows/ProgressWindow.h"
 
@@ -19,7 +18,6 @@ class TestConsole : public QObject
 
 private:
     std::unique_ptr<WindowFixture> f;
-    TempWorkingDir m_dir;
 
     QComboBox* direct() const { return f->find<QComboBox>(u"comdirect"_s); }
     QListWidget* messages() const { return f->find<QListWidget>(u"lstmessages"_s); }
@@ -42,9 +40,6 @@ private Q_SLOTS:
     {
         f->verifyNoUnexpectedBoxes();
         f.reset();
-        for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files)) {
-            QFile::remove(m_dir.filePath(name));
-        }
     }
 
     void sendAddsDistinctCommandsToTheHistory()
@@ -129,12 +124,12 @@ private Q_SLOTS:
 
     void unattendedSavesAppendToTheDatedFile()
     {
-        f->session().AddOutputText(u"first line\r\nsecond"_s);
-        f->session().Unattended = true;
+        f->outputs().AddOutputText(u"first line\r\nsecond"_s);
+        f->state().Unattended = true;
         f->window->console().savercon_Click();
         f->window->console().savercon_Click();
-        f->session().Unattended = false;
-        const QString path = LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s;
+        f->state().Unattended = false;
+        const QString path = f->filePath(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s);
         QCOMPARE(readFile(path), QByteArray("first line\r\nsecond\r\nfirst line\r\nsecond\r\n"));
         // Unattended saves leave their line in the progress window.
         QVERIFY(f->window->progress().text().endsWith(u"\nSaving RCON output..."_s));
@@ -144,9 +139,9 @@ private Q_SLOTS:
     void messageLogIsSavedNewestFirst()
     {
         for (const QString& note : {u"A"_s, u"B"_s, u"C"_s}) {
-            f->session().AddMessageLog(note);
+            f->outputs().AddMessageLog(note);
         }
-        const QString chosen = m_dir.filePath(u"chosen.log"_s);
+        const QString chosen = f->filePath(u"chosen.log"_s);
         f->dialogs.expectSaveFile(chosen);
         trigger(u"savemessages"_s);
         QCOMPARE(f->dialogs.suggestedNames(),
@@ -163,7 +158,7 @@ private Q_SLOTS:
     {
         f->dialogs.expectSaveFile(QString());
         trigger(u"savercon"_s);
-        QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(f->workDir).entryList(QDir::Files).isEmpty());
         QVERIFY(!f->window->progress().isVisible());
     }
 
@@ -178,7 +173,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(QString, second);
-        f->dialogs.expectSaveFile(m_dir.filePath(u"no/such/folder/x.log"_s));
+        f->dialogs.expectSaveFile(f->filePath(u"no/such/folder/x.log"_s));
         f->dialogs.expect(u"Failed to Save"_s);
         trigger(action);
         const ScriptedDialogs::Box box = f->dialogs.boxes().last();
@@ -205,8 +200,8 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QString, question);
         QFETCH(bool, yes);
-        f->session().AddOutputText(u"kept"_s);
-        f->session().AddMessageLog(u"kept"_s);
+        f->outputs().AddOutputText(u"kept"_s);
+        f->outputs().AddMessageLog(u"kept"_s);
         f->dialogs.expect(u"Clear"_s, yes ? DialogService::Answer::Yes : DialogService::Answer::No);
         trigger(action);
         QCOMPARE(f->dialogs.boxes().constFirst().text, question);
@@ -219,8 +214,8 @@ private Q_SLOTS:
 
     void paneTextIsStyledAsAppended()
     {
-        f->session().AddOutputText(u"abc"_s);
-        f->session().AddOutputText(u"def"_s);
+        f->outputs().AddOutputText(u"abc"_s);
+        f->outputs().AddOutputText(u"def"_s);
         QTextCursor c(f->find<QPlainTextEdit>(u"txtoutput"_s)->document());
         c.setPosition(5);
         const QTextCharFormat fmt = c.charFormat();
@@ -232,14 +227,14 @@ private Q_SLOTS:
 
     void progressModes()
     {
-        Session& s = f->session();
-        s.ShowProgress(u"one"_s, u"REP"_s);
-        s.ShowProgress(u"two"_s, u"ADD"_s);
+        Outputs& s = f->outputs();
+        s.ShowProgress(u"one"_s, ProgressMode::Replace);
+        s.ShowProgress(u"two"_s, ProgressMode::Add);
         QCOMPARE(f->window->progress().text(), u"one\ntwo"_s);
         QVERIFY(f->window->progress().isVisible());
-        s.ShowProgress(u"three"_s, u"XYZ"_s);
-        QCOMPARE(f->window->progress().text(), u"one\ntwo"_s);
-        s.ShowProgress(QString(), u"ADD"_s);
+        s.ShowProgress(u"three"_s, ProgressMode::Replace);
+        QCOMPARE(f->window->progress().text(), u"three"_s);
+        s.ShowProgress(QString(), ProgressMode::Add);
         QVERIFY(!f->window->progress().isVisible());
         QVERIFY(f->window->progress().text().isEmpty());
     }

@@ -21,12 +21,12 @@ class TestLifecycle : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_oldCwd;
     GameScript game;
 
-    static void writeIni(const QByteArray& text)
+    QString inWork(const QString& name) const { return m_dir->filePath(name); }
+    void writeIni(const QByteArray& text) const
     {
-        QFile file(u"tallowmere.ini"_s);
+        QFile file(inWork(u"tallowmere.ini"_s));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
     }
@@ -39,7 +39,7 @@ private:
 
     std::unique_ptr<WindowFixture> loadedWindow()
     {
-        auto f = std::make_unique<WindowFixture>(m_keys.path());
+        auto f = std::make_unique<WindowFixture>(m_keys.path(), m_dir->path());
         f->server.setHandler([this](const QByteArray& r) { return game(r); });
         return f;
     }
@@ -49,14 +49,8 @@ private Q_SLOTS:
     {
         game = GameScript();
         m_dir = std::make_unique<QTemporaryDir>();
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
     }
-    void cleanup()
-    {
-        QDir::setCurrent(m_oldCwd);
-        m_dir.reset();
-    }
+    void cleanup() { m_dir.reset(); }
 
     void automaticConnectAtLoad()
     {
@@ -71,7 +65,7 @@ private Q_SLOTS:
         QVERIFY(!f->pane().contains(u"map: mp_toujane"_s));
         QVERIFY(f->pane().contains(u"Server running game mode [tdm]"_s));
         QVERIFY(!f->link().CaptureMode);
-        QVERIFY(!f->session().StartingUp);
+        QVERIFY(!f->state().StartingUp);
         QVERIFY(!f->window->progress().isVisible());
         f->verifyNoUnexpectedBoxes();
     }
@@ -99,18 +93,18 @@ private Q_SLOTS:
             f->find<QComboBox>(u"comport"_s)->setEditText(u"28961"_s);
             f->find<PasswordBox>(u"txtPWD"_s)->setText(u"hunter2"_s);
             f->window->savedServers().Saveserver_Click();
-            f->session().AddOutputText(u"pane text"_s);
+            f->outputs().AddOutputText(u"pane text"_s);
             QVERIFY(f->window->close());
             f->verifyNoUnexpectedBoxes();
         }
-        const QByteArray ini = readFile(u"tallowmere.ini"_s);
+        const QByteArray ini = readFile(inWork(u"tallowmere.ini"_s));
         QVERIFY(ini.startsWith("; kept comment\n"));
         QVERIFY(ini.contains("server1=10.0.0.5"));
         QVERIFY(ini.contains("port1=28961"));
         QVERIFY2(!ini.contains("hunter2"), ini.constData());
-        QCOMPARE(readFile(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s),
+        QCOMPARE(readFile(inWork(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s)),
                  QByteArray("pane text\r\n"));
-        QVERIFY(!QFile::exists(LogFiles::baseName(LogFiles::Record::Messages) + u".log"_s));
+        QVERIFY(!QFile::exists(inWork(LogFiles::baseName(LogFiles::Record::Messages) + u".log"_s)));
 
         // The next start reads the server back, password and all.
         auto again = loadedWindow();
@@ -167,13 +161,13 @@ private Q_SLOTS:
         f->find<PasswordBox>(u"txtPWD"_s)->setText(u"pw"_s);
         f->window->savedServers().Saveserver_Click();
         // A folder where the settings file should be: every write fails.
-        QVERIFY(QDir().mkdir(u"tallowmere.ini"_s));
+        QVERIFY(QDir(m_dir->path()).mkdir(u"tallowmere.ini"_s));
         f->dialogs.expect(u"INI Write Fail"_s);
         f->window->close();
         QVERIFY(f->dialogs.boxes().constFirst().text.startsWith(
             u"Failed to write new server list to INI file (Server)"_s));
         QVERIFY(f->dialogs.boxes().constFirst().text.contains(u"Error code "_s));
-        QVERIFY(!QFile::exists(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s));
+        QVERIFY(!QFile::exists(inWork(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s)));
         f->verifyNoUnexpectedBoxes();
     }
 

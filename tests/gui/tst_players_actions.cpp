@@ -1,7 +1,7 @@
 // The actions on the selected player and the export of the player list, against
 // a scripted game server.
 #include "common/Cp1252.h"
-#include "gui/tst_players_fixture.h"
+#include "gui/PlayersFixture.h"
 #include "players/PlayerGrid.h"
 
 #include <QDateTime>
@@ -67,12 +67,10 @@ class TestPlayersActions : public QObject
 
 private:
     std::unique_ptr<PlayersFixture> p;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_oldCwd;
 
     FlexGrid* grid() const { return p->grid(); }
     PlayersTab& tab() const { return p->tab(); }
-    QString csvPath() const { return m_dir->filePath(u"playerlist.csv"_s); }
+    QString csvPath() const { return p->f->filePath(u"playerlist.csv"_s); }
 
     // Connected, with these players listed (colour codes kept) and nothing selected.
     void listPlayers(const QList<StatusReplyBuilder::Player>& players)
@@ -124,12 +122,8 @@ private:
     QString server() const { return u"127.0.0.1:"_s + QString::number(p->f->server.port()); }
 
 private Q_SLOTS:
-    void initTestCase() { m_oldCwd = QDir::currentPath(); }
-    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QDir::setCurrent(m_dir->path());
         p = std::make_unique<PlayersFixture>();
         // The rows keep their colour codes unless a test says otherwise.
         tab().chkremcol()->setValue(0);
@@ -138,8 +132,6 @@ private Q_SLOTS:
     {
         p->f->verifyNoUnexpectedBoxes();
         p.reset();
-        QDir::setCurrent(m_oldCwd);
-        m_dir.reset();
     }
 
     void refusals_data()
@@ -260,7 +252,7 @@ private Q_SLOTS:
         }
         QCOMPARE(p->rows(), expected);
         // Not quiet: the command is echoed in the response pane.
-        QVERIFY(p->f->pane().contains(QString::fromLatin1(command)));
+        QVERIFY(p->f->outputs.pane.contains(QString::fromLatin1(command)));
         QCOMPARE(grid()->Col(), int(PlayerGrid::Num));
     }
 
@@ -460,7 +452,7 @@ private Q_SLOTS:
             }
             QVERIFY(QFile::link(u"/dev/full"_s, csvPath()));
         } else {
-            QVERIFY(QDir(m_dir->path()).mkdir(u"playerlist.csv"_s));
+            QVERIFY(QDir(p->f->work.path()).mkdir(u"playerlist.csv"_s));
         }
         save(u"Players not saved"_s);
         const ScriptedDialogs::Box& box = p->f->dialogs.boxes().constLast();

@@ -1,6 +1,6 @@
 // Player names drawn in the game's colours: the runs read from the colour codes,
 // the palette, and what the grid paints while its cells keep their text.
-#include "gui/tst_players_fixture.h"
+#include "gui/PlayersFixture.h"
 #include "players/ColourCodes.h"
 #include "players/PlayerGrid.h"
 #include "ui/players/GameColours.h"
@@ -54,11 +54,9 @@ private:
         for (const QString& name : names) {
             grid()->AddItem(u"\t1\t2\t"_s + name + u"\t48\t0\t1.2.3.4:5\t6\t7\t0"_s);
         }
-        p->f->window->resize(1200, 700);
-        p->f->window->show();
-        auto* tabs = p->f->find<QTabWidget>(u"tabMain"_s);
-        tabs->setCurrentWidget(&p->tab());
-        QVERIFY(QTest::qWaitForWindowExposed(p->f->window.get()));
+        p->tab().resize(1200, 700);
+        p->tab().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p->tab()));
     }
 
 private Q_SLOTS:

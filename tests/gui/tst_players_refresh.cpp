@@ -1,9 +1,8 @@
 // The automatic refresh of the player list and the kick of players stuck at
 // ping 999, on the fast clock of the window tests.
-#include "gui/tst_players_fixture.h"
+#include "gui/PlayersFixture.h"
 #include "players/PlayerGrid.h"
 #include "practice-server/PracticeServer.h"
-#include "support/TempWorkingDir.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -32,11 +31,10 @@ class TestPlayersRefresh : public QObject
 
 private:
     std::unique_ptr<PlayersFixture> p;
-    TempWorkingDir m_dir;
 
     FlexGrid* grid() const { return p->grid(); }
     PlayersTab& tab() const { return p->tab(); }
-    Options& options() const { return p->f->session().options; }
+    Options& options() const { return p->options(); }
     QList<QPushButton*> listButtons() const
     {
         QList<QPushButton*> buttons;
@@ -230,10 +228,10 @@ private Q_SLOTS:
         p->connectToGame();
         startByHand();
         QCOMPARE(p->count("status"), 1);
-        p->f->session().ExchangeBusy = true;
+        p->f->state.ExchangeBusy = true;
         tab().tmrplayer_Timer();
         QCOMPARE(p->count("status"), 1);
-        p->f->session().ExchangeBusy = false;
+        p->f->state.ExchangeBusy = false;
         tab().tmrplayer_Timer();
         QCOMPARE(p->count("status"), 2);
         tab().chkautoupdate()->setValue(0);
@@ -266,6 +264,8 @@ private Q_SLOTS:
         options().autoqplayer = true;
         options().autoqplayerint = 40;
         p->connectToGame();
+        // The connect sequence's questions answered: the refresh starts.
+        Q_EMIT p->f->connection.startupQueriesDone();
         QCOMPARE(tab().chkautoupdate()->value(), 1);
         QVERIFY(tab().tmrplayer().isActive());
         QVERIFY(allEnabled(false));
@@ -276,8 +276,9 @@ private Q_SLOTS:
         QVERIFY(!options().autoqplayer);
         // The next connect of this run leaves the refresh off.
         p->connectToGame();
+        Q_EMIT p->f->connection.startupQueriesDone();
         QCOMPARE(tab().chkautoupdate()->value(), 0);
-        QVERIFY(!tab().stopAutoRefresh());
+        QVERIFY(!tab().tmrplayer().isActive());
     }
 
     void connectResetsThePingTracker()
@@ -306,10 +307,11 @@ private Q_SLOTS:
         options().autoqplayerint = 5;
         options().autokick999 = true;
         options().autokick999int = 3;
-        p->f->find<QComboBox>(u"comserver"_s)->setEditText(u"127.0.0.1"_s);
-        p->f->find<QComboBox>(u"comport"_s)->setEditText(QString::number(practice.port()));
-        p->f->find<PasswordBox>(u"txtPWD"_s)->setText(u"practice"_s);
-        p->button(u"cmdconnect"_s)->click();
+        p->f->password = u"practice"_s;
+        p->f->row.port = QString::number(practice.port());
+        // The whole connect sequence, whose end starts the automatic refresh.
+        QCOMPARE(p->f->connection.connectTo(u"127.0.0.1"_s, p->f->row.port),
+                 ServerConnection::Result::Connected);
         QCOMPARE(tab().chkautoupdate()->value(), 1);
         QCOMPARE(grid()->Rows(), 8);
 
@@ -317,7 +319,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(p->lastLogLine(), u"Player Auto Kicked for 999 ping [Lagger]"_s,
                                   20000);
         QVERIFY(!p->column(PlayerGrid::Num).contains(u"6"_s));
-        QVERIFY(p->f->pane().contains(u"clientkick 6"_s));
+        QVERIFY(p->f->outputs.pane.contains(u"clientkick 6"_s));
         const PracticePlayer* lagger = practice.players().find(6);
         QVERIFY(!lagger || lagger->state == PracticePlayer::State::Zombie);
         p->disconnect();

@@ -1,9 +1,8 @@
 // The player grid of the Players tab: its layout, the populate from "status" and
 // from the public query, and the sort, against a scripted game server.
-#include "gui/tst_players_fixture.h"
+#include "gui/PlayersFixture.h"
 #include "players/PlayerGrid.h"
 #include "practice-server/PracticeServer.h"
-#include "support/TempWorkingDir.h"
 #include "ui/players/PlayerNameDelegate.h"
 #include "ui/windows/ProgressWindow.h"
 
@@ -46,7 +45,6 @@ class TestPlayersTable : public QObject
 
 private:
     std::unique_ptr<PlayersFixture> p;
-    TempWorkingDir m_dir;
 
     FlexGrid* grid() const { return p->grid(); }
     PlayersTab& tab() const { return p->tab(); }
@@ -269,21 +267,21 @@ private Q_SLOTS:
         QFETCH(QString, box);
         p->connectToGame();
         tab().chkremcol()->setValue(removeColour ? 1 : 0);
-        p->f->session().options.autoqplayer = silent;
+        p->options().autoqplayer = silent;
         p->queueStatusText(reply);
         if (!box.isEmpty()) {
             p->f->dialogs.expect(box);
         }
-        const QString paneBefore = p->f->pane();
+        const QString paneBefore = p->f->outputs.pane;
         p->button(u"cmdplypop"_s)->click();
 
         QCOMPARE(brief(grid()), rows);
         QCOMPARE(p->game.commands, QList<QByteArray>{"status"});
-        QVERIFY(!p->f->link().CaptureMode);
-        QVERIFY(!p->f->window->progress().isVisible());
+        QVERIFY(!p->f->link.CaptureMode);
+        QVERIFY(p->f->outputs.progressText.isEmpty());
         QCOMPARE(p->f->dialogs.pending(), 0);
         // The command is quiet and its answer captured: none of it in the pane.
-        QCOMPARE(p->f->pane(), paneBefore);
+        QCOMPARE(p->f->outputs.pane, paneBefore);
     }
 
     void rowHoldsTheTenCellsInColumnOrder()
@@ -312,7 +310,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, removeColour);
         p->connectToGame();
-        p->f->session().options.autokick999 = true;
+        p->options().autokick999 = true;
         tab().chkremcol()->setValue(removeColour ? 1 : 0);
         p->queueStatus({statusPlayer(4, u"Big Bad ^1Wolf"_s, u"999"_s)});
         tab().cmdplypop_Click();
@@ -354,7 +352,7 @@ private Q_SLOTS:
         QCOMPARE(p->f->dialogs.boxes().constLast().icon, DialogService::Icon::Exclamation);
         QCOMPARE(grid()->Rows(), 3);
         // In automatic refresh mode the populate ends without a word.
-        p->f->session().options.autoqplayer = true;
+        p->options().autoqplayer = true;
         tab().cmdplypop_Click();
         QCOMPARE(grid()->Rows(), 3);
     }
@@ -368,7 +366,7 @@ private Q_SLOTS:
         tab().cmdplypop_Click();
         QCOMPARE(grid()->Rows(), 1);
         QCOMPARE(p->count("status"), 5);
-        QVERIFY(!p->f->link().CaptureMode);
+        QVERIFY(!p->f->link.CaptureMode);
     }
 
     void sortOnTheChosenColumn_data()
@@ -454,7 +452,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         QFETCH(QString, box);
         p->connectToGame();
-        p->f->session().options.autokick999 = true;
+        p->options().autokick999 = true;
         tab().chkplyq()->setValue(1);
         tab().chkremcol()->setValue(removeColour ? 1 : 0);
         p->queryAnswers.enqueue(answer);
@@ -471,8 +469,8 @@ private Q_SLOTS:
                 QVERIFY(grid()->TextMatrix(r, c).isEmpty());
             }
         }
-        QVERIFY(!p->f->link().CaptureMode);
-        QVERIFY(!p->f->window->progress().isVisible());
+        QVERIFY(!p->f->link.CaptureMode);
+        QVERIFY(p->f->outputs.progressText.isEmpty());
         QCOMPARE(p->f->dialogs.pending(), 0);
         // Query rows have no slot numbers: the ping tracker is not fed.
         QCOMPARE(tab().player999().upperBound(), 1);
@@ -499,7 +497,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, autoqplayer);
         p->connectToGame();
-        p->f->session().options.autoqplayer = autoqplayer;
+        p->options().autoqplayer = autoqplayer;
         tab().chkplyq()->setValue(1);
         p->queryAnswersSilent = true;
         if (!autoqplayer) {
@@ -512,14 +510,14 @@ private Q_SLOTS:
         }
         QCOMPARE(grid()->Rows(), 1);
         QCOMPARE(p->count("getstatus"), 1);
-        QVERIFY(!p->f->link().CaptureMode);
+        QVERIFY(!p->f->link.CaptureMode);
     }
 
     void queryBoxesShowWhileAutoUpdateRuns()
     {
         // Only the preference keeps the query's boxes away, not the ticked box.
         p->connectToGame();
-        p->f->session().options.autoqplayerint = 5;
+        p->options().autoqplayerint = 5;
         tab().chkplyq()->setValue(1);
         p->queryAnswersSilent = true;
         p->f->dialogs.expect(u"No response"_s);
@@ -548,11 +546,10 @@ private Q_SLOTS:
         options.simulate = false;
         PracticeServer practice(options);
         QVERIFY(practice.listen(QHostAddress(QHostAddress::LocalHost), 0));
-        p->f->find<QComboBox>(u"comserver"_s)->setEditText(u"127.0.0.1"_s);
-        p->f->find<QComboBox>(u"comport"_s)->setEditText(QString::number(practice.port()));
-        p->f->find<PasswordBox>(u"txtPWD"_s)->setText(u"practice"_s);
-        p->button(u"cmdconnect"_s)->click();
-        QCOMPARE(tagOf(p->button(u"cmdconnect"_s)), u"YES"_s);
+        p->f->password = u"practice"_s;
+        p->f->row.port = QString::number(practice.port());
+        QCOMPARE(p->f->connection.connectTo(u"127.0.0.1"_s, p->f->row.port),
+                 ServerConnection::Result::Connected);
 
         tab().chkremcol()->setValue(1);
         tab().chkplyq()->setValue(queryMode ? 1 : 0);
@@ -569,7 +566,7 @@ private Q_SLOTS:
                                                                u"999"_s, u"CNCT"_s, u"85"_s}));
             QCOMPARE(grid()->TextMatrix(1, PlayerGrid::Address), u"81.12.34.56:28960"_s);
         }
-        QVERIFY(!p->f->link().CaptureMode);
+        QVERIFY(!p->f->link.CaptureMode);
     }
 };
 

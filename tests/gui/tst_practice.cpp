@@ -2,7 +2,6 @@
 // with the game's 500 ms throttle switched on.
 #include "gui/WindowFixture.h"
 #include "practice-server/PracticeServer.h"
-#include "support/TempWorkingDir.h"
 #include "ui/misc/MiscTab.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/Tag.h"
@@ -21,7 +20,6 @@ class TestPractice : public QObject
 private:
     std::unique_ptr<WindowFixture> f;
     std::unique_ptr<PracticeServer> practice;
-    TempWorkingDir m_dir;
 
     void start(PracticeOptions options = {})
     {
@@ -44,8 +42,8 @@ private Q_SLOTS:
     void init()
     {
         f = std::make_unique<WindowFixture>();
-        f->session().options.clearrconnew = false;
-        f->session().options.clearmessnew = false;
+        f->state().options.clearrconnew = false;
+        f->state().options.clearmessnew = false;
     }
     void cleanup()
     {

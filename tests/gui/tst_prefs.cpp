@@ -23,27 +23,27 @@ class TestPrefs : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_oldCwd;
     // Shared by the runs of one test, as the user's key folder is.
     std::unique_ptr<QTemporaryDir> m_keys;
     std::unique_ptr<WindowFixture> f;
 
-    static void writeIni(const QByteArray& text)
+    QString iniPath() const { return m_dir->filePath(u"tallowmere.ini"_s); }
+    void writeIni(const QByteArray& text) const
     {
-        QFile file(u"tallowmere.ini"_s);
+        QFile file(iniPath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
     }
-    static QByteArray readIni()
+    QByteArray readIni() const
     {
-        QFile file(u"tallowmere.ini"_s);
+        QFile file(iniPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // A main window that has read the settings file (a new program start).
     void start()
     {
-        f = std::make_unique<WindowFixture>(m_keys->path());
+        f = std::make_unique<WindowFixture>(m_keys->path(), m_dir->path());
         f->window->load();
     }
     QWidget* openPrefs() const
@@ -80,13 +80,10 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         m_keys = std::make_unique<QTemporaryDir>();
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
     }
     void cleanup()
     {
         f.reset();
-        QDir::setCurrent(m_oldCwd);
         m_dir.reset();
         m_keys.reset();
     }
@@ -136,7 +133,7 @@ private Q_SLOTS:
         // The next opening starts from the options, whose box is ticked now.
         f->dialogs.expect(u"Have you Saved?"_s);
         control<QPushButton>(u"cmdexit"_s)->click();
-        Options& o = f->session().options;
+        Options& o = f->state().options;
         o.autoqplayer = o.autokick999 = o.autoconnect = o.automessage = true;
         openPrefs();
         QCOMPARE(owner->value(), 1);
@@ -208,7 +205,7 @@ private Q_SLOTS:
         const QByteArray ini = "[options]\nautoqplayer=1\nautoqplayerint=15\nautomessage=1\n";
         writeIni(ini);
         start();
-        const Options before = f->session().options;
+        const Options before = f->state().options;
         QWidget* prefs = openPrefs();
         box(u"moptsr"_s)->click();
         control<QSlider>(u"sldautoplayer"_s)->setValue(30);
@@ -233,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(prefs->close());
         QVERIFY(!prefs->isVisible());
         QCOMPARE(readIni(), ini);
-        QCOMPARE(f->session().options, before);
+        QCOMPARE(f->state().options, before);
 
         openPrefs();
         f->dialogs.expect(u"Have you Saved?"_s, Answer::Ok);
@@ -273,7 +270,7 @@ private Q_SLOTS:
                                        "removeid=1\nautokick999int=4\n"
                                        "autoconnectserv=10.0.0.9\nmessageset=1\n"
                                        "messagetime=3\n[other]\nx=1\n"));
-        const Options& o = f->session().options;
+        const Options& o = f->state().options;
         QVERIFY(o.autokick999);
         QCOMPARE(o.autokick999int, qint16(4));
         QVERIFY(o.autoconnect);
@@ -293,7 +290,7 @@ private Q_SLOTS:
         control<QPushButton>(u"cmdsave"_s)->click();
         QVERIFY(prefs->isVisible());
         QCOMPARE(readIni(), ini);
-        QVERIFY(!f->session().options.savercon);
+        QVERIFY(!f->state().options.savercon);
         finish();
     }
 
@@ -307,8 +304,8 @@ private Q_SLOTS:
         box(u"chkautoconnect"_s)->click();
         QTest::keyClicks(control<PasswordBox>(u"txtpass"_s), u"hunter2"_s);
         save();
-        QCOMPARE(f->session().options.autoqplayerint, qint16(25));
-        QCOMPARE(f->session().options.autoconnectrcon, u"hunter2"_s);
+        QCOMPARE(f->state().options.autoqplayerint, qint16(25));
+        QCOMPARE(f->state().options.autoconnectrcon, u"hunter2"_s);
         finish();
 
         // The password is stored protected, never in the clear.
@@ -318,9 +315,9 @@ private Q_SLOTS:
         QVERIFY(file.contains("\nautoqplayerint=25\n"));
 
         start();
-        QVERIFY(f->session().options.autoqplayer);
-        QCOMPARE(f->session().options.autoqplayerint, qint16(25));
-        QCOMPARE(f->session().options.autoconnectrcon, u"hunter2"_s);
+        QVERIFY(f->state().options.autoqplayer);
+        QCOMPARE(f->state().options.autoqplayerint, qint16(25));
+        QCOMPARE(f->state().options.autoconnectrcon, u"hunter2"_s);
         openPrefs();
         QCOMPARE(control<QSlider>(u"sldautoplayer"_s)->value(), 25);
         QCOMPARE(control<PasswordBox>(u"txtpass"_s)->text(), u"hunter2"_s);
@@ -350,8 +347,8 @@ private Q_SLOTS:
         QWidget* prefs = openPrefs();
         box(u"moptsm"_s)->click();
         // A folder where the settings file should be: every write fails.
-        QVERIFY(QFile::remove(u"tallowmere.ini"_s));
-        QVERIFY(QDir().mkdir(u"tallowmere.ini"_s));
+        QVERIFY(QFile::remove(iniPath()));
+        QVERIFY(QDir(m_dir->path()).mkdir(u"tallowmere.ini"_s));
         save(lastTitle);
         QVERIFY(!prefs->isVisible());
         QCOMPARE(f->dialogs.titles(), (QStringList{u"Save Changes"_s, lastTitle}));
@@ -363,7 +360,7 @@ private Q_SLOTS:
             QCOMPARE(fail.text.count(u"\r\n"_s), 1);
             QCOMPARE(fail.icon, Icon::Exclamation);
         }
-        QCOMPARE(f->session().options.savemessages, !savemessagesTaken);
+        QCOMPARE(f->state().options.savemessages, !savemessagesTaken);
         finish();
     }
 
@@ -393,7 +390,7 @@ private Q_SLOTS:
         const QByteArray ini = "[options]\nsavercon=0\nusequery=0\nmessageset=1\n";
         writeIni(ini);
         start();
-        const Options before = f->session().options;
+        const Options before = f->state().options;
         QWidget* prefs = openPrefs();
         box(u"moptqp"_s)->click();
         box(u"chkautomessages"_s)->click();
@@ -410,7 +407,7 @@ private Q_SLOTS:
         QCOMPARE(shown.icon, Icon::Exclamation);
         QVERIFY(prefs->isVisible());
         QCOMPARE(readIni(), ini);
-        QCOMPARE(f->session().options, before);
+        QCOMPARE(f->state().options, before);
         finish();
     }
 
@@ -425,7 +422,7 @@ private Q_SLOTS:
         QCOMPARE(set->text(), u"12"_s);
         QCOMPARE(text(u"txtmessint"_s)->maxLength(), 2);
         save();
-        QCOMPARE(f->session().options.messageset, qint16(12));
+        QCOMPARE(f->state().options.messageset, qint16(12));
         QVERIFY(readIni().contains("\nmessageset=12\n"));
         finish();
     }
@@ -441,7 +438,7 @@ private Q_SLOTS:
         const QByteArray file = readIni();
         QVERIFY2(file.contains("\nusequery=1\n"), file.constData());
         QVERIFY2(file.contains("\nmessagetime=20\n"), file.constData());
-        QCOMPARE(f->session().options.messagetime, qint16(20));
+        QCOMPARE(f->state().options.messagetime, qint16(20));
         finish();
     }
 };

@@ -2,10 +2,10 @@
 
 #include "common/Clock.h"
 #include "link/RconLink.h"
+#include "link/SharedState.h"
 #include "support/OpenArenaServer.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/Session.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/Tag.h"
 
@@ -25,23 +25,20 @@ struct PeerWindow
     ScriptedDialogs dialogs;
     SteadyClock clock;
     QTemporaryDir keys;
-    QTemporaryDir cwd;
-    QString oldCwd = QDir::currentPath();
+    QTemporaryDir work;
     OpenArenaServer engine;
     std::unique_ptr<MainWindow> window;
 
     PeerWindow()
     {
-        QDir::setCurrent(cwd.path());
-        window = std::make_unique<MainWindow>(dialogs, clock, keys.path());
-        window->session().options.clearrconnew = false;
-        window->session().options.clearmessnew = false;
+        MainWindow::Setup setup;
+        setup.keyFolder = keys.path();
+        setup.workDir = work.path();
+        window = std::make_unique<MainWindow>(dialogs, clock, std::move(setup));
+        window->state().options.clearrconnew = false;
+        window->state().options.clearmessnew = false;
     }
-    ~PeerWindow()
-    {
-        window.reset();
-        QDir::setCurrent(oldCwd);
-    }
+    ~PeerWindow() { window.reset(); }
 
     // False (and the test skips) when the engine is not installed.
     bool startEngine()

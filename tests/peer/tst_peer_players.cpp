@@ -73,12 +73,12 @@ private Q_SLOTS:
     void statusTableOfTheEngineEndsInTheFailureHandling()
     {
         QFETCH(bool, silent);
-        m_peer->window->session().options.autoqplayer = silent;
+        m_peer->window->state().options.autoqplayer = silent;
         if (!silent) {
             m_peer->dialogs.expect(u"Slow Server Response"_s);
         }
         tab().cmdplypop_Click();
-        m_peer->window->session().options.autoqplayer = false;
+        m_peer->window->state().options.autoqplayer = false;
         QVERIFY2(m_peer->link().ReplyBuffer.contains(bots().constFirst()),
                  qPrintable(m_peer->link().ReplyBuffer));
         QCOMPARE(m_peer->dialogs.pending(), 0);

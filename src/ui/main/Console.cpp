@@ -1,38 +1,21 @@
 #include "ui/main/Console.h"
 
 #include "common/DialogService.h"
+#include "common/RaisedFlag.h"
 #include "link/LogFiles.h"
 #include "link/RconLink.h"
-#include "ui/main/Session.h"
+#include "link/SharedState.h"
+#include "ui/TabContext.h"
+#include "ui/main/MainOutputs.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Enter in these boxes moves on to the next control instead of sending.
-bool takesNoCommand(const QWidget* focus)
-{
-    if (!focus) {
-        return false;
-    }
-    for (const QWidget* w = focus; w; w = w->parentWidget()) {
-        const QString name = w->objectName();
-        if (name == u"txtmess"_s || name == u"commessset"_s || name == u"txtPWD"_s) {
-            return true;
-        }
-        if (w->isWindow()) {
-            break;
-        }
-    }
-    return false;
-}
 
 // Moves the focus on as the Tab key does.
 void focusNext(QWidget* from)
@@ -49,9 +32,31 @@ void focusNext(QWidget* from)
 
 } // namespace
 
-Console::Console(Session& session, const Controls& controls, QObject* parent)
-    : QObject(parent), m_session(session), m_controls(controls)
+Console::Console(const TabContext& context, MainOutputs& records, const Controls& controls,
+                 QObject* parent)
+    : QObject(parent), m_context(context), m_records(records), m_controls(controls)
 {}
+
+void Console::addBoxTakingNoCommand(QWidget* box)
+{
+    m_noCommandBoxes.append(box);
+}
+
+bool Console::takesNoCommand(const QWidget* focus) const
+{
+    // The focus may sit in an inner editor of the box (a drop-down's line edit).
+    for (const QWidget* w = focus; w; w = w->parentWidget()) {
+        for (const QPointer<QWidget>& box : m_noCommandBoxes) {
+            if (box == w) {
+                return true;
+            }
+        }
+        if (w->isWindow()) {
+            break;
+        }
+    }
+    return false;
+}
 
 void Console::cmdsend_Click()
 {
@@ -69,9 +74,9 @@ void Console::cmdsend_Click()
         box->addItem(text);
         box->setCurrentIndex(box->count() - 1);
     }
-    m_session.link.SkipWait = true;
-    m_session.link.sendinfo(text, true);
-    m_session.AddMessageLog(text);
+    m_context.link.SkipWait = true;
+    m_context.link.sendinfo(text, true);
+    m_context.outputs.AddMessageLog(text);
     box->setFocus(Qt::OtherFocusReason);
     if (box->lineEdit()) {
         box->lineEdit()->selectAll();
@@ -80,14 +85,14 @@ void Console::cmdsend_Click()
 
 void Console::cmdstatus_Click()
 {
-    m_session.link.sendinfo(u"Status"_s, true);
-    m_session.AddMessageLog(u"Server Status requested"_s);
+    m_context.link.sendinfo(u"Status"_s, true);
+    m_context.outputs.AddMessageLog(u"Server Status requested"_s);
 }
 
 void Console::cmsserverinfo_Click()
 {
-    m_session.link.sendinfo(u"serverinfo"_s, true);
-    m_session.AddMessageLog(u"Server Info requested"_s);
+    m_context.link.sendinfo(u"serverinfo"_s, true);
+    m_context.outputs.AddMessageLog(u"Server Info requested"_s);
 }
 
 void Console::savercon_Click()
@@ -102,69 +107,71 @@ void Console::savemessages_Click()
 
 void Console::saveRecord(Record record)
 {
-    const bool unattended = m_session.Unattended;
-    const QString mode = unattended ? u"ADD"_s : u"REP"_s;
+    const bool unattended = m_context.state.Unattended;
+    const ProgressMode mode = unattended ? ProgressMode::Add : ProgressMode::Replace;
     const bool rcon = record == Record::Rcon;
     const QString name =
         LogFiles::baseName(rcon ? LogFiles::Record::Rcon : LogFiles::Record::Messages);
 
     QString path;
     if (unattended) {
-        path = QDir::current().filePath(name + u".log"_s);
+        path = QDir(m_context.workDir).filePath(name + u".log"_s);
     } else {
-        path = m_session.dialogs.saveFileName(u"Save file as..."_s, u"log"_s, name);
+        path = m_context.dialogs.saveFileName(u"Save file as..."_s, u"log"_s, name);
         if (path.isEmpty()) {
             return;
         }
     }
-    m_session.ShowProgress(rcon ? u"Saving RCON output..."_s : u"Saving Message output..."_s, mode);
+    m_context.outputs.ShowProgress(
+        rcon ? u"Saving RCON output..."_s : u"Saving Message output..."_s, mode);
 
-    QString content;
-    if (rcon) {
-        content = LogFiles::responseLogText(m_controls.txtoutput->toPlainText());
-    } else {
-        QStringList lines;
-        for (int i = 0; i < m_controls.lstmessages->count(); ++i) {
-            lines.append(m_controls.lstmessages->item(i)->text());
-        }
-        content = LogFiles::messageLogText(lines);
-    }
+    const QString content = rcon ? LogFiles::responseLogText(m_records.paneText())
+                                 : LogFiles::messageLogText(m_records.messageLines());
     const LogFiles::Result result = LogFiles::append(path, content);
     if (!result.ok && !unattended) {
-        m_session.dialogs.msgBox(
+        m_context.dialogs.msgBox(
             u"Error writing file, err "_s + QString::number(result.errorNumber) + u"\r\n"_s +
                 (rcon ? u"Rcon log not written"_s : u"Message log not written"_s),
             DialogService::Buttons::Ok, DialogService::Icon::Exclamation, u"Failed to Save"_s);
     }
     if (!unattended) {
-        m_session.ShowProgress(QString(), u"REP"_s);
+        m_context.outputs.ShowProgress(QString(), ProgressMode::Replace);
     }
 }
 
 void Console::clearrcon_Click()
 {
-    if (m_session.dialogs.msgBox(u"Clear the RCON window?"_s, DialogService::Buttons::YesNo,
+    if (m_context.dialogs.msgBox(u"Clear the RCON window?"_s, DialogService::Buttons::YesNo,
                                  DialogService::Icon::Question,
                                  u"Clear"_s) != DialogService::Answer::No) {
-        m_controls.txtoutput->clear();
+        m_records.clearPane();
     }
 }
 
 void Console::clearmessage_Click()
 {
-    if (m_session.dialogs.msgBox(u"Clear the message window?"_s, DialogService::Buttons::YesNo,
+    if (m_context.dialogs.msgBox(u"Clear the message window?"_s, DialogService::Buttons::YesNo,
                                  DialogService::Icon::Question,
                                  u"Clear"_s) != DialogService::Answer::No) {
-        m_controls.lstmessages->clear();
+        m_records.clearMessageLog();
     }
 }
 
-void Console::clearPane()
+void Console::prepareForNewServer()
 {
-    m_controls.txtoutput->clear();
-}
-
-void Console::clearMessageLog()
-{
-    m_controls.lstmessages->clear();
+    SharedState& state = m_context.state;
+    if (state.options.clearrconnew) {
+        if (state.options.savercon) {
+            const RaisedFlag unattended(state.Unattended);
+            savercon_Click();
+        }
+        m_records.clearPane();
+    }
+    if (state.options.clearmessnew) {
+        if (state.options.savemessages) {
+            const RaisedFlag unattended(state.Unattended);
+            savemessages_Click();
+        }
+        m_records.clearMessageLog();
+    }
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
+class MainOutputs;
 class QComboBox;
-class QListWidget;
-class QPlainTextEdit;
 class QWidget;
-class Session;
+struct TabContext;
 
 // The direct command line, the two status buttons, and the saves and clears of
 // the response pane and the message log.
@@ -18,13 +19,16 @@ public:
     struct Controls
     {
         QComboBox* comdirect = nullptr;
-        QPlainTextEdit* txtoutput = nullptr;
-        QListWidget* lstmessages = nullptr;
         // The window whose focus chain Enter follows in the boxes that take no command.
         QWidget* window = nullptr;
     };
 
-    Console(Session& session, const Controls& controls, QObject* parent = nullptr);
+    Console(const TabContext& context, MainOutputs& records, const Controls& controls,
+            QObject* parent = nullptr);
+
+    // Boxes in which Enter moves the focus on instead of sending the direct
+    // command (the password box, and the message editor and set boxes).
+    void addBoxTakingNoCommand(QWidget* box);
 
     void cmdsend_Click();
     void cmdstatus_Click();
@@ -34,9 +38,9 @@ public:
     void clearrcon_Click();
     void clearmessage_Click();
 
-    // Empty the two records without asking, as a new connection does.
-    void clearPane();
-    void clearMessageLog();
+    // Before a connection to a new server: each record saved unattended and
+    // emptied, as the preferences ask.
+    void prepareForNewServer();
 
 private:
     enum class Record
@@ -45,7 +49,10 @@ private:
         Messages
     };
     void saveRecord(Record record);
+    bool takesNoCommand(const QWidget* focus) const;
 
-    Session& m_session;
+    const TabContext& m_context;
+    MainOutputs& m_records;
     Controls m_controls;
+    QList<QPointer<QWidget>> m_noCommandBoxes;
 };

@@ -2,15 +2,21 @@
 
 #include "ui_MainWindow.h"
 
+#include "common/RaisedFlag.h"
+#include "link/CommandRunner.h"
 #include "link/RconLink.h"
+#include "link/ServerConnection.h"
+#include "link/SharedState.h"
 #include "settings/IniFile.h"
+#include "settings/Options.h"
 #include "settings/PasswordProtector.h"
 #include "settings/UserPrefix.h"
-#include "ui/main/Connection.h"
+#include "ui/TabContext.h"
+#include "ui/main/ConnectionRow.h"
 #include "ui/main/Console.h"
 #include "ui/main/HelpLinks.h"
+#include "ui/main/MainOutputs.h"
 #include "ui/main/SavedServerList.h"
-#include "ui/main/Session.h"
 #include "ui/misc/MiscTab.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/toolkit/ClickLabel.h"
@@ -22,6 +28,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QShortcut>
@@ -50,18 +57,22 @@ QWidget* placeholderPage(const QString& objectName, const QString& text = QStrin
 
 } // namespace
 
-MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, const QString& keyFolder,
-                       QWidget* parent)
-    : MainWindow(dialogs, clock, keyFolder, std::make_unique<RconLink>(dialogs, clock), parent)
+MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, QWidget* parent)
+    : MainWindow(dialogs, clock, Setup{}, parent)
 {}
 
-MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, const QString& keyFolder,
-                       std::unique_ptr<RconLink> link, QWidget* parent)
-    : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_link(std::move(link)),
-      m_session(std::make_unique<Session>(
-          *m_link, dialogs, clock,
-          keyFolder.isEmpty() ? PasswordProtector::defaultKeyFolder() : keyFolder))
+MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, QWidget* parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_dialogs(dialogs),
+      m_link(setup.link ? std::move(setup.link) : std::make_unique<RconLink>(dialogs, clock)),
+      m_state(std::make_unique<SharedState>()),
+      m_protector(std::make_unique<PasswordProtector>(
+          setup.keyFolder.isEmpty() ? PasswordProtector::defaultKeyFolder() : setup.keyFolder))
 {
+    const QString workDir = setup.workDir.isEmpty() ? QDir::currentPath() : setup.workDir;
+    // IniPath: fixed once, for every later read and write.
+    m_ini =
+        std::make_unique<IniFile>(QDir(workDir).absoluteFilePath(IniFile::kFileName.toString()));
+
     m_ui->setupUi(this);
     qApp->installEventFilter(this);
     m_ui->comserver->setEditText(u"127.0.0.1"_s);
@@ -80,38 +91,46 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, const QString
     m_ui->lblmain->setFont(title);
 
     m_progress = new ProgressWindow(this);
-    m_session->attach(m_ui->txtoutput, m_ui->lstmessages, m_progress, m_ui->cmdconnect);
+    m_outputs = std::make_unique<MainOutputs>(m_ui->txtoutput, m_ui->lstmessages, m_progress);
+    m_runner = std::make_unique<CommandRunner>(*m_link, *m_state, *m_outputs, dialogs);
+    m_connection = std::make_unique<ServerConnection>(*m_link, *m_state, *m_outputs, dialogs);
 
-    m_link->setPasswordSource([this] { return m_ui->txtPWD->text(); });
+    // A stored password that cannot be opened reads as empty; say so once.
+    m_protector->setUnreadableNotice([this] {
+        m_dialogs.msgBox(u"A saved rcon password could not be read (it was saved by another user "
+                         u"or on another machine, or it is damaged).\r\n"
+                         u"It has been left empty: please type it again."_s,
+                         DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
+                         u"Saved password unreadable"_s);
+    });
+
     m_link->setMinimizedProbe([this] {
         const QWidget* active = QApplication::activeWindow();
         return (active ? active : this)->isMinimized();
     });
-    connect(m_link.get(), &RconLink::outputText, m_session.get(), &Session::AddOutputText);
+    connect(m_link.get(), &RconLink::outputText, this,
+            [this](const QString& text) { m_outputs->AddOutputText(text); });
 
-    m_console =
-        new Console(*m_session, {m_ui->comdirect, m_ui->txtoutput, m_ui->lstmessages, this}, this);
-    m_saved = new SavedServerList(
-        *m_session, {m_ui->comserver, m_ui->comport, m_ui->txtPWD, m_ui->lstservers, m_ui->lstrcon},
-        this);
+    m_row =
+        new ConnectionRow({*m_link, *m_state, *m_outputs, dialogs, *m_connection},
+                          {m_ui->comserver, m_ui->comport, m_ui->txtPWD, m_ui->cmdconnect}, this);
+    m_context = std::make_unique<TabContext>(TabContext{*m_link, *m_state, *m_outputs, dialogs,
+                                                        clock, *m_runner, *m_connection, *m_row,
+                                                        *m_ini, *m_protector, workDir});
+
+    m_console = new Console(*m_context, *m_outputs, {m_ui->comdirect, this}, this);
+    m_console->addBoxTakingNoCommand(m_ui->txtPWD);
+    connect(m_row, &ConnectionRow::newServerComing, m_console, &Console::prepareForNewServer);
+    m_saved = new SavedServerList(*m_context, *m_row, {m_ui->lstservers, m_ui->lstrcon}, this);
 
     stylePanes();
     buildTabs();
-    m_connection = new Connection(
-        *m_session,
-        {m_ui->comserver, m_ui->comport, m_ui->txtPWD, m_ui->cmdconnect, m_misc, m_console}, this);
-    m_connection->setHooks({
-        [this] { m_players->resetPlayer999(); },
-        [this] { m_players->startAutoRefresh(); },
-        [this] { return m_players->stopAutoRefresh(); },
-        nullptr,
-    });
     wireMenus();
 
     connect(m_ui->cmdsend, &QPushButton::clicked, m_console, &Console::cmdsend_Click);
     connect(m_ui->cmdstatus, &QPushButton::clicked, m_console, &Console::cmdstatus_Click);
     connect(m_ui->cmsserverinfo, &QPushButton::clicked, m_console, &Console::cmsserverinfo_Click);
-    connect(m_ui->cmdconnect, &QPushButton::clicked, m_connection, &Connection::cmdconnect_Click);
+    connect(m_ui->cmdconnect, &QPushButton::clicked, m_row, &ConnectionRow::cmdconnect_Click);
     connect(m_ui->cmdexit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_ui->lblrcon, &ClickLabel::clicked, this, [] { OpenUrl(HelpLinks::rconPassword()); });
 
@@ -150,11 +169,11 @@ void MainWindow::buildTabs()
     tabs->addTab(placeholderPage(u"tabModes"_s), u"COD2 Modes"_s);
     tabs->addTab(placeholderPage(u"tabMaps"_s), u"Maps"_s);
     tabs->addTab(placeholderPage(u"tabWeapons"_s), u"Weapons"_s);
-    m_players = new PlayersTab(*m_session);
+    m_players = new PlayersTab(*m_context);
     tabs->addTab(m_players, u"Players"_s);
     tabs->addTab(placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s), u"Mods"_s);
     tabs->addTab(placeholderPage(u"tabMessages"_s), u"Messages"_s);
-    m_misc = new MiscTab(*m_session);
+    m_misc = new MiscTab(*m_context);
     tabs->addTab(m_misc, u"Misc"_s);
     tabs->addTab(placeholderPage(u"tabCod2Other"_s), u"COD2 other"_s);
 }
@@ -191,7 +210,7 @@ void MainWindow::OpenUrl(const QString& address)
 void MainWindow::helpabout_Click()
 {
     if (!m_about) {
-        m_about = new AboutBox(m_session->dialogs, this);
+        m_about = new AboutBox(m_dialogs, this);
     }
     m_about->show();
     m_about->raise();
@@ -200,7 +219,7 @@ void MainWindow::helpabout_Click()
 void MainWindow::mpref_Click()
 {
     if (!m_prefs) {
-        m_prefs = new PrefsWindow(*m_session, this);
+        m_prefs = new PrefsWindow(*m_context, this);
     }
     m_prefs->show();
     m_prefs->raise();
@@ -209,32 +228,28 @@ void MainWindow::mpref_Click()
 
 void MainWindow::LoadPreferences()
 {
-    m_session->options = OptionsIni::read(*m_session->ini(), m_session->protector());
-    m_players->applyStartPreferences(m_session->options);
+    m_state->options = OptionsIni::read(*m_ini, *m_protector);
+    m_players->applyStartPreferences(m_state->options);
 }
 
 void MainWindow::load()
 {
-    Session& s = *m_session;
-    s.StartingUp = true;
-    s.openSettings(IniFile::pathInWorkingDirectory());
+    SharedState& s = *m_state;
+    const RaisedFlag startingUp(s.StartingUp);
+    m_loaded = true;
     m_saved->load();
-    m_ui->txtprefix->setText(UserPrefix::read(*s.ini()));
+    m_ui->txtprefix->setText(UserPrefix::read(*m_ini));
     LoadPreferences();
 
     const Options& o = s.options;
     if (o.autoconnect) {
-        m_ui->comserver->setEditText(o.autoconnectserv);
-        m_ui->comport->setEditText(o.autoconnectport);
-        m_ui->txtPWD->setText(o.autoconnectrcon);
+        m_row->setTexts(o.autoconnectserv, o.autoconnectport, o.autoconnectrcon);
         if (!o.autoconnectserv.isEmpty() && !o.autoconnectport.isEmpty() &&
             !o.autoconnectrcon.isEmpty()) {
-            m_link->CaptureMode = true;
-            m_connection->connectSequence();
-            m_link->CaptureMode = false;
+            const RaisedFlag capture(m_link->CaptureMode);
+            m_row->connectSequence();
         }
     }
-    s.StartingUp = false;
 }
 
 bool MainWindow::unload()
@@ -242,19 +257,17 @@ bool MainWindow::unload()
     if (m_unloaded) {
         return true;
     }
-    Session& s = *m_session;
+    SharedState& s = *m_state;
     m_link->close();
-    if (s.ini()) {
-        s.ShowProgress(u"Saving server list to INI"_s, u"REP"_s);
-        if (m_saved->write()) {
-            s.Unattended = true;
-            if (s.options.savercon) {
-                m_console->savercon_Click();
-            }
-            if (s.options.savemessages) {
-                m_console->savemessages_Click();
-            }
-            s.Unattended = false;
+    m_outputs->ShowProgress(u"Saving server list to INI"_s, ProgressMode::Replace);
+    // A window that never read the settings file has nothing to write back.
+    if (m_loaded && m_saved->write()) {
+        const RaisedFlag unattended(s.Unattended);
+        if (s.options.savercon) {
+            m_console->savercon_Click();
+        }
+        if (s.options.savemessages) {
+            m_console->savemessages_Click();
         }
     }
     m_progress->close();

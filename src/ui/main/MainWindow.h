@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/RconLink.h"
+
 #include <QElapsedTimer>
 #include <QMainWindow>
 
@@ -11,41 +13,55 @@ class MainWindow;
 
 class AboutBox;
 class Clock;
-class Connection;
+class CommandRunner;
+class ConnectionRow;
 class Console;
 class DialogService;
+class IniFile;
+class MainOutputs;
 class MiscTab;
+class PasswordProtector;
 class PlayersTab;
 class PrefsWindow;
 class ProgressWindow;
-class RconLink;
 class SavedServerList;
-class Session;
+class ServerConnection;
+class SharedState;
+struct TabContext;
 
-// The main window assembles the tabs, the menus and the shared state; each part
-// owns its own handlers.
+// The main window assembles the tabs, the menus and the shared state; each
+// tab owns its own handlers and learns of the connection from the shared
+// state's signals.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    // keyFolder: where the key protecting stored passwords lives (empty: the
-    // user's configuration folder).
-    MainWindow(DialogService& dialogs, const Clock& clock, const QString& keyFolder = QString(),
-               QWidget* parent = nullptr);
-    // With a link of the caller's, for a wire that tests control.
-    MainWindow(DialogService& dialogs, const Clock& clock, const QString& keyFolder,
-               std::unique_ptr<RconLink> link, QWidget* parent = nullptr);
+    struct Setup
+    {
+        // Where the key protecting stored passwords lives (empty: the user's
+        // configuration folder).
+        QString keyFolder;
+        // Where the settings file, the logs and the player list are kept
+        // (empty: the working folder of the process at start-up).
+        QString workDir;
+        // A link of the caller's, for a wire that tests control.
+        std::unique_ptr<RconLink> link;
+    };
+
+    MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, QWidget* parent = nullptr);
+    MainWindow(DialogService& dialogs, const Clock& clock, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Reads the settings file of the working directory and, when the
-    // preferences ask for it, connects to the preferred server.
+    // Reads the settings file and, when the preferences ask for it, connects
+    // to the preferred server.
     void load();
 
-    Session& session() const { return *m_session; }
+    const TabContext& context() const { return *m_context; }
     RconLink& link() const { return *m_link; }
+    SharedState& state() const { return *m_state; }
     Console& console() const { return *m_console; }
-    Connection& connection() const { return *m_connection; }
+    ConnectionRow& connectionRow() const { return *m_row; }
     SavedServerList& savedServers() const { return *m_saved; }
     ProgressWindow& progress() const { return *m_progress; }
     MiscTab& misc() const { return *m_misc; }
@@ -72,16 +88,24 @@ private:
     void mpref_Click();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
+    DialogService& m_dialogs;
     std::unique_ptr<RconLink> m_link;
-    std::unique_ptr<Session> m_session;
+    std::unique_ptr<SharedState> m_state;
+    std::unique_ptr<PasswordProtector> m_protector;
+    std::unique_ptr<IniFile> m_ini;
+    std::unique_ptr<MainOutputs> m_outputs;
+    std::unique_ptr<CommandRunner> m_runner;
+    std::unique_ptr<ServerConnection> m_connection;
+    std::unique_ptr<TabContext> m_context;
     ProgressWindow* m_progress = nullptr;
+    ConnectionRow* m_row = nullptr;
     Console* m_console = nullptr;
-    Connection* m_connection = nullptr;
     SavedServerList* m_saved = nullptr;
     MiscTab* m_misc = nullptr;
     PlayersTab* m_players = nullptr;
     AboutBox* m_about = nullptr;
     PrefsWindow* m_prefs = nullptr;
+    bool m_loaded = false;
     bool m_unloaded = false;
     QElapsedTimer m_clickedRecently;
 };

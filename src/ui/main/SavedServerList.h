@@ -4,13 +4,12 @@
 
 #include <QObject>
 
-class PasswordBox;
-class QComboBox;
+class ConnectionRow;
 class QListWidget;
-class Session;
+struct TabContext;
 
 // The Saved List beside the tabs, with the hidden list of passwords at the same
-// positions, and the drop-down memories of the address and port boxes.
+// positions. A pick fills the connection row.
 class SavedServerList : public QObject
 {
     Q_OBJECT
@@ -18,14 +17,12 @@ class SavedServerList : public QObject
 public:
     struct Controls
     {
-        QComboBox* comserver = nullptr;
-        QComboBox* comport = nullptr;
-        PasswordBox* txtPWD = nullptr;
         QListWidget* lstservers = nullptr;
         QListWidget* lstrcon = nullptr;
     };
 
-    SavedServerList(Session& session, const Controls& controls, QObject* parent = nullptr);
+    SavedServerList(const TabContext& context, ConnectionRow& row, const Controls& controls,
+                    QObject* parent = nullptr);
 
     // Read at load and written back at unload. A failed write has shown its box.
     void load();
@@ -34,16 +31,14 @@ public:
     void Saveserver_Click();
     void removeserver_Click();
     void lstservers_Click();
-    void comserver_LostFocus();
-    void comport_LostFocus();
 
     int SavedServerCount() const { return m_servers.savedServerCount(); }
 
 private:
     void showList();
-    static void remember(QComboBox* box);
 
-    Session& m_session;
+    const TabContext& m_context;
+    ConnectionRow& m_row;
     Controls m_controls;
     SavedServers m_servers;
 };

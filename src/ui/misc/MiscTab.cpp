@@ -3,8 +3,11 @@
 #include "ui_MiscTab.h"
 
 #include "common/DialogService.h"
+#include "link/Outputs.h"
 #include "link/RconLink.h"
-#include "ui/main/Session.h"
+#include "link/ServerConnection.h"
+#include "link/SharedState.h"
+#include "ui/TabContext.h"
 #include "ui/toolkit/ClickLabel.h"
 #include "ui/toolkit/ControlGroup.h"
 
@@ -25,8 +28,8 @@ const QString kRotationNotes =
 
 } // namespace
 
-MiscTab::MiscTab(Session& session, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::MiscTab>()), m_session(session)
+MiscTab::MiscTab(const TabContext& context, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::MiscTab>()), m_context(context)
 {
     m_ui->setupUi(this);
     m_ui->txtsmrnotes->setPlainText(kRotationNotes);
@@ -35,6 +38,11 @@ MiscTab::MiscTab(Session& session, QWidget* parent)
     connect(m_ui->cmdsetservedit, &QPushButton::clicked, this, &MiscTab::cmdsetservedit_Click);
     connect(m_ui->lblsmrnotes, &ClickLabel::clicked, this, &MiscTab::lblsmrnotes_Click);
     connect(m_ui->cmdcfgexec, &QPushButton::clicked, this, &MiscTab::cmdcfgexec_Click);
+
+    connect(&context.state, &SharedState::connectionMade, this, &MiscTab::showNoRotation);
+    connect(&context.state, &SharedState::connectionEnded, this, &MiscTab::clearServerInfo);
+    connect(&context.connection, &ServerConnection::rotationRead, this, &MiscTab::showRotation);
+    connect(&context.connection, &ServerConnection::cfgFilesRead, this, &MiscTab::showCfgFiles);
 }
 
 MiscTab::~MiscTab() = default;
@@ -113,8 +121,8 @@ void MiscTab::cmdsetservedit_Click()
     if (edit.isEmpty()) {
         return;
     }
-    m_session.link.sendinfo(u"sv_maprotationcurrent \""_s + edit + u'"', true);
-    m_session.AddMessageLog(u"Set Map rotation to Custom choice."_s);
+    m_context.link.sendinfo(u"sv_maprotationcurrent \""_s + edit + u'"', true);
+    m_context.outputs.AddMessageLog(u"Set Map rotation to Custom choice."_s);
 }
 
 void MiscTab::lblsmrnotes_Click()
@@ -129,7 +137,7 @@ void MiscTab::lblsmrnotes_Click()
 
 void MiscTab::cmdcfgexec_Click()
 {
-    if (m_session.dialogs.msgBox(u"Are you sure you want to Exec the selected CFG file\r"
+    if (m_context.dialogs.msgBox(u"Are you sure you want to Exec the selected CFG file\r"
                                  u"Executing CFGs is at your own risk!\r\r"
                                  u"Please ensure you know what the file performs"_s,
                                  DialogService::Buttons::OkCancel, DialogService::Icon::Question,
@@ -137,7 +145,7 @@ void MiscTab::cmdcfgexec_Click()
         return;
     }
     const QString name = m_ui->lstcfgs->currentText();
-    m_session.link.sendinfo(u"exec "_s + name + u".cfg"_s, true);
-    m_session.link.WaitSeconds(1);
-    m_session.AddMessageLog(u"Performed EXEC of "_s + name);
+    m_context.link.sendinfo(u"exec "_s + name + u".cfg"_s, true);
+    m_context.link.WaitSeconds(1);
+    m_context.outputs.AddMessageLog(u"Performed EXEC of "_s + name);
 }

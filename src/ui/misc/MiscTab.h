@@ -11,7 +11,7 @@ class MiscTab;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
-class Session;
+struct TabContext;
 
 // The "Misc" page: the server's map rotation with its edit copy, and the
 // configuration files the server holds.
@@ -20,7 +20,7 @@ class MiscTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit MiscTab(Session& session, QWidget* parent = nullptr);
+    explicit MiscTab(const TabContext& context, QWidget* parent = nullptr);
     ~MiscTab() override;
 
     QPlainTextEdit* txtcurmaprot(int index) const;
@@ -28,7 +28,13 @@ public:
     QComboBox* lstcfgs() const;
     QPushButton* cmdcfgexec() const;
 
-    // What the connect sequence shows before the server has told its rotation.
+    void cmdsmrpaste_Click(int index);
+    void cmdsetservedit_Click();
+    void lblsmrnotes_Click();
+    void cmdcfgexec_Click();
+
+private:
+    // What a new connection shows before the server has told its rotation.
     void showNoRotation();
     void showRotation(const QString& rotation);
     // Fills the list from names found on the server, or leaves it empty.
@@ -36,12 +42,6 @@ public:
     // Back to the state of a program that is not connected.
     void clearServerInfo();
 
-    void cmdsmrpaste_Click(int index);
-    void cmdsetservedit_Click();
-    void lblsmrnotes_Click();
-    void cmdcfgexec_Click();
-
-private:
     std::unique_ptr<Ui::MiscTab> m_ui;
-    Session& m_session;
+    const TabContext& m_context;
 };

@@ -1,19 +1,18 @@
 #include "ui/players/PlayerActionRunner.h"
 
 #include "common/BoxText.h"
+#include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "players/PlayerGrid.h"
-#include "ui/main/Session.h"
+#include "ui/TabContext.h"
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/TaggedCheckBox.h"
-
-#include <exception>
 
 using namespace Qt::StringLiterals;
 using PlayerActions::Action;
 
-PlayerActionRunner::PlayerActionRunner(Session& session, const Controls& controls)
-    : m_session(session), m_grid(controls.msfplayers), m_query(controls.chkplyq),
+PlayerActionRunner::PlayerActionRunner(const TabContext& context, const Controls& controls)
+    : m_context(context), m_grid(controls.msfplayers), m_query(controls.chkplyq),
       m_removeColour(controls.chkremcol)
 {}
 
@@ -35,68 +34,53 @@ bool PlayerActionRunner::playerSelected() const
 
 void PlayerActionRunner::removePlayer(Action action)
 {
-    QString section = u"Top"_s;
-    try {
-        if (const auto refusal = PlayerActions::refusal(action, playerSelected(), queryMode())) {
-            showBox(m_session.dialogs, *refusal);
-            return;
-        }
-        FlexGrid& grid = *m_grid;
-        grid.setCol(PlayerGrid::Player);
-        const QString name = grid.TextMatrix(grid.Row(), grid.Col());
-        grid.setCol(PlayerGrid::Num);
-        const QString num = grid.TextMatrix(grid.Row(), grid.Col());
-        const int row = grid.Row();
-        const QStringList cells = grid.rowCells(row);
+    if (const auto refusal = PlayerActions::refusal(action, playerSelected(), queryMode())) {
+        showBox(m_context.dialogs, *refusal);
+        return;
+    }
+    FlexGrid& grid = *m_grid;
+    grid.setCol(PlayerGrid::Player);
+    const QString name = grid.TextMatrix(grid.Row(), grid.Col());
+    grid.setCol(PlayerGrid::Num);
+    const QString num = grid.TextMatrix(grid.Row(), grid.Col());
+    const int row = grid.Row();
+    const QStringList cells = grid.rowCells(row);
 
-        // Not connected: sendinfo shows its own box, and the log line and the
-        // row removal still follow.
-        m_session.link.sendinfo(PlayerActions::command(action, num), false);
-        if (action == Action::Ban) {
-            section = u"Middle"_s;
-        }
-        m_session.AddMessageLog(PlayerActions::logLine(action, name));
-        section = action == Action::TempBan ? u"Grid remove"_s : u"Remove Grid"_s;
-        if (m_grid) {
-            removeActedRow(row, cells);
-        }
-    } catch (const std::exception& e) {
-        reportFailure(action, e.what(), section);
+    // Not connected: sendinfo shows its own box, and the log line and the row
+    // removal still follow.
+    m_context.link.sendinfo(PlayerActions::command(action, num), false);
+    m_context.outputs.AddMessageLog(PlayerActions::logLine(action, name));
+    if (m_grid) {
+        removeActedRow(row, cells);
     }
 }
 
 void PlayerActionRunner::privateMessage()
 {
-    QString section = u"Top"_s;
-    try {
-        if (const auto refusal =
-                PlayerActions::refusal(Action::Message, playerSelected(), queryMode())) {
-            showBox(m_session.dialogs, *refusal);
-            return;
-        }
-        const PlayerActions::MessageInput input = PlayerActions::messageInput();
-        const QString typed = m_session.dialogs.inputBox(input.prompt, input.title, input.proposed);
-        if (typed.isEmpty()) {
-            return;
-        }
-        // The box waited for the user while timers and datagrams went on.
-        if (!playerSelected()) {
-            showBox(m_session.dialogs, *PlayerActions::refusal(Action::Message, false, false));
-            return;
-        }
-        FlexGrid& grid = *m_grid;
-        grid.setCol(PlayerGrid::Player);
-        const QString shown = grid.TextMatrix(grid.Row(), grid.Col());
-        grid.setCol(PlayerGrid::Num);
-        const QString num = grid.TextMatrix(grid.Row(), grid.Col());
-        const PlayerActions::PrivateMessage message =
-            PlayerActions::privateMessage(shown, num, typed, removeColour());
-        m_session.AddMessageLog(message.logLine);
-        section = u"Send"_s;
-        m_session.link.sendinfo(message.command, false);
-    } catch (const std::exception& e) {
-        reportFailure(Action::Message, e.what(), section);
+    if (const auto refusal =
+            PlayerActions::refusal(Action::Message, playerSelected(), queryMode())) {
+        showBox(m_context.dialogs, *refusal);
+        return;
     }
+    const PlayerActions::MessageInput input = PlayerActions::messageInput();
+    const QString typed = m_context.dialogs.inputBox(input.prompt, input.title, input.proposed);
+    if (typed.isEmpty()) {
+        return;
+    }
+    // The box waited for the user while timers and datagrams went on.
+    if (!playerSelected()) {
+        showBox(m_context.dialogs, *PlayerActions::refusal(Action::Message, false, false));
+        return;
+    }
+    FlexGrid& grid = *m_grid;
+    grid.setCol(PlayerGrid::Player);
+    const QString shown = grid.TextMatrix(grid.Row(), grid.Col());
+    grid.setCol(PlayerGrid::Num);
+    const QString num = grid.TextMatrix(grid.Row(), grid.Col());
+    const PlayerActions::PrivateMessage message =
+        PlayerActions::privateMessage(shown, num, typed, removeColour());
+    m_context.outputs.AddMessageLog(message.logLine);
+    m_context.link.sendinfo(message.command, false);
 }
 
 void PlayerActionRunner::removeActedRow(int row, const QStringList& cells)
@@ -123,11 +107,4 @@ void PlayerActionRunner::removeActedRow(int row, const QStringList& cells)
     } else {
         grid.RemoveItem(target);
     }
-}
-
-void PlayerActionRunner::reportFailure(Action action, const char* what, const QString& section)
-{
-    const int row = m_grid ? m_grid->Row() : 0;
-    showBox(m_session.dialogs,
-            PlayerActions::errorBox(action, 0, QString::fromLocal8Bit(what), section, row));
 }

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 class FlexGrid;
-class Session;
+struct TabContext;
 class TaggedCheckBox;
 
 // Runs the four actions of the Players tab on the selected row of the grid:
@@ -27,7 +27,7 @@ public:
         TaggedCheckBox* chkremcol = nullptr;
     };
 
-    PlayerActionRunner(Session& session, const Controls& controls);
+    PlayerActionRunner(const TabContext& context, const Controls& controls);
 
     // Kick, Ban or TempBan.
     void removePlayer(PlayerActions::Action action);
@@ -39,9 +39,8 @@ private:
     bool playerSelected() const;
     // Takes out the row that held `cells` at `row` when the command was sent.
     void removeActedRow(int row, const QStringList& cells);
-    void reportFailure(PlayerActions::Action action, const char* what, const QString& section);
 
-    Session& m_session;
+    const TabContext& m_context;
     QPointer<FlexGrid> m_grid;
     QPointer<TaggedCheckBox> m_query;
     QPointer<TaggedCheckBox> m_removeColour;

@@ -5,47 +5,49 @@
 #include "common/ClockTimer.h"
 #include "common/CommonBoxes.h"
 #include "common/EventPump.h"
+#include "common/RaisedFlag.h"
+#include "link/ConnectionRowView.h"
+#include "link/Outputs.h"
 #include "link/RconLink.h"
+#include "link/ServerConnection.h"
+#include "link/SharedState.h"
 #include "players/AutoRefresh.h"
 #include "players/PlayerGrid.h"
 #include "players/PlayerListExport.h"
 #include "players/QueryReply.h"
 #include "players/StatusReply.h"
 #include "settings/Options.h"
-#include "ui/main/Session.h"
+#include "ui/TabContext.h"
 #include "ui/players/PlayerActionRunner.h"
 #include "ui/players/PlayerNameDelegate.h"
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
-#include <exception>
-
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString kReplace = u"REP"_s;
-
-} // namespace
-
-PlayersTab::PlayersTab(Session& session, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::PlayersTab>()), m_session(session),
-      m_tmrplayer(new ClockTimer(session.clock, this))
+PlayersTab::PlayersTab(const TabContext& context, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::PlayersTab>()), m_context(context),
+      m_tmrplayer(new ClockTimer(context.clock, this))
 {
     m_ui->setupUi(this);
 
     FlexGrid* grid = m_ui->msfplayers;
     grid->setFormatString(PlayerGrid::LayoutString.toString());
     grid->setItemDelegateForColumn(PlayerGrid::Player, new PlayerNameDelegate(grid));
+    m_ui->complayersort->addItems(PlayerGrid::sortEntries());
     m_ui->complayersort->setCurrentIndex(-1);
 
     m_actions = std::make_unique<PlayerActionRunner>(
-        session, PlayerActionRunner::Controls{grid, m_ui->chkplyq, m_ui->chkremcol});
+        context, PlayerActionRunner::Controls{grid, m_ui->chkplyq, m_ui->chkremcol});
+
+    connect(&context.state, &SharedState::connectionMade, this, &PlayersTab::resetPlayer999);
+    connect(&context.state, &SharedState::connectionEnded, this, &PlayersTab::stopAutoRefresh);
+    connect(&context.connection, &ServerConnection::startupQueriesDone, this,
+            &PlayersTab::startAutoRefreshIfWanted);
 
     connect(m_ui->cmdplypop, &QPushButton::clicked, this, &PlayersTab::cmdplypop_Click);
     connect(m_ui->complayersort, &QComboBox::activated, this, &PlayersTab::complayersort_Click);
@@ -124,24 +126,26 @@ void PlayersTab::resetPlayer999()
     m_player999.reset();
 }
 
-void PlayersTab::startAutoRefresh()
+void PlayersTab::startAutoRefreshIfWanted()
 {
-    m_ui->chkautoupdate->setValue(1);
+    if (m_context.state.options.autoqplayer) {
+        m_ui->chkautoupdate->setValue(1);
+    }
 }
 
-bool PlayersTab::stopAutoRefresh()
+void PlayersTab::stopAutoRefresh()
 {
     if (!m_tmrplayer->isActive()) {
-        return false;
+        return;
     }
     m_ui->chkautoupdate->setValue(0);
+    m_context.state.options.autoqplayer = false;
     m_tmrplayer->stop();
-    return true;
 }
 
 bool PlayersTab::automaticRefreshMode() const
 {
-    return m_session.options.autoqplayer || ticked(m_ui->chkautoupdate);
+    return m_context.state.options.autoqplayer || ticked(m_ui->chkautoupdate);
 }
 
 void PlayersTab::cmdplypop_Click()
@@ -155,104 +159,89 @@ void PlayersTab::cmdplypop_Click()
 
 void PlayersTab::populate()
 {
-    Session& s = m_session;
+    const TabContext& c = m_context;
     // A populate that starts silent stays silent, also when the Auto Update box
     // is cleared while it waits.
     const bool silent = automaticRefreshMode();
-    if (!s.connected()) {
+    if (!c.state.connected()) {
         if (!silent) {
-            showBox(s.dialogs, CommonBoxes::notConnected());
+            showBox(c.dialogs, CommonBoxes::notConnected());
         }
         return;
     }
     m_ui->msfplayers->cutToHeader();
     if (!silent) {
-        s.ShowProgress(PlayerTexts::askingForPlayers(), kReplace);
+        c.outputs.ShowProgress(PlayerTexts::askingForPlayers(), ProgressMode::Replace);
     }
-    if (s.options.autokick999) {
+    if (c.state.options.autokick999) {
         m_player999.clearSeen();
     }
 
     if (ticked(m_ui->chkplyq)) {
         QueryPlayers();
-        complayersort_Click();
-        if (!silent) {
-            s.ShowProgress(QString(), kReplace);
-        }
-        return;
+    } else {
+        readStatusReply(silent);
     }
-
-    readStatusReply(silent);
-    s.link.CaptureMode = false;
     complayersort_Click();
     if (!silent) {
-        s.ShowProgress(QString(), kReplace);
+        c.outputs.ShowProgress(QString(), ProgressMode::Replace);
     }
 }
 
 void PlayersTab::readStatusReply(bool silent)
 {
-    Session& s = m_session;
-    RconLink& link = s.link;
-    try {
-        link.CaptureMode = true;
-        link.sendinfo(u"status"_s, true);
-        // The later datagrams of a long table come after the first one.
-        link.WaitSeconds(1);
+    const TabContext& c = m_context;
+    RconLink& link = c.link;
+    const RaisedFlag capture(link.CaptureMode);
+    link.sendinfo(u"status"_s, true);
+    // The later datagrams of a long table come after the first one.
+    link.WaitSeconds(1);
 
-        const StatusReply reply = parseStatusReply(link.ReplyBuffer);
-        const bool removeColour = ticked(m_ui->chkremcol);
-        for (const StatusRow& row : reply.rows) {
-            Add999(row.cleanName(), row.ping, row.num);
-            m_ui->msfplayers->AddItem(PlayerGrid::statusRowText(row, removeColour));
-        }
-        if (silent) {
-            return;
-        }
-        switch (reply.outcome) {
-        case StatusOutcome::Players:
-            break;
-        case StatusOutcome::NoPlayers:
-            showBox(s.dialogs, PlayerTexts::noPlayers());
-            break;
-        case StatusOutcome::Failed:
-            showBox(s.dialogs, CommonBoxes::slowServerResponse());
-            break;
-        }
-    } catch (const std::exception&) {
-        if (!silent) {
-            showBox(s.dialogs, CommonBoxes::slowServerResponse());
-        }
+    const StatusReply reply = parseStatusReply(link.ReplyBuffer);
+    const bool removeColour = ticked(m_ui->chkremcol);
+    for (const StatusRow& row : reply.rows) {
+        Add999(row.cleanName(), row.ping, row.num);
+        m_ui->msfplayers->AddItem(PlayerGrid::statusRowText(row, removeColour));
+    }
+    if (silent) {
+        return;
+    }
+    switch (reply.outcome) {
+    case StatusOutcome::Players:
+        break;
+    case StatusOutcome::NoPlayers:
+        showBox(c.dialogs, PlayerTexts::noPlayers());
+        break;
+    case StatusOutcome::Failed:
+        showBox(c.dialogs, CommonBoxes::slowServerResponse());
+        break;
     }
 }
 
 void PlayersTab::QueryPlayers()
 {
-    Session& s = m_session;
-    RconLink& link = s.link;
+    const TabContext& c = m_context;
+    RconLink& link = c.link;
     // Unlike the populate, only the preference keeps these boxes away.
-    const bool quiet = s.options.autoqplayer;
+    const bool quiet = c.state.options.autoqplayer;
 
-    link.CaptureMode = true;
-    const bool answered = link.askStatus(false);
-    if (!answered) {
+    const RaisedFlag capture(link.CaptureMode);
+    if (!link.askStatus(false)) {
         if (!quiet) {
-            showBox(s.dialogs, PlayerTexts::queryNoResponse());
+            showBox(c.dialogs, PlayerTexts::queryNoResponse());
         }
-        link.CaptureMode = false;
         return;
     }
 
     // A broken answer ends the list where it breaks; the rows before it stay.
     const QueryReply reply = parseQueryReply(link.ReplyBuffer);
     if (reply.outcome == QueryOutcome::NoPlayers && !quiet) {
-        showBox(s.dialogs, PlayerTexts::noPlayers());
+        showBox(c.dialogs, PlayerTexts::noPlayers());
     }
     const bool removeColour = ticked(m_ui->chkremcol);
     for (const QueryRow& row : reply.rows) {
         m_ui->msfplayers->AddItem(PlayerGrid::queryRowText(row, removeColour), 1);
     }
-    link.CaptureMode = false;
 }
 
 void PlayersTab::complayersort_Click()
@@ -275,7 +264,7 @@ void PlayersTab::enableListButtons(bool enabled)
 
 void PlayersTab::chkautoupdate_Click()
 {
-    Session& s = m_session;
+    SharedState& s = m_context.state;
     if (!ticked(m_ui->chkautoupdate)) {
         enableListButtons(true);
         m_tmrplayer->stop();
@@ -296,7 +285,8 @@ void PlayersTab::chkautoupdate_Click()
 
 void PlayersTab::tmrplayer_Timer()
 {
-    Session& s = m_session;
+    const TabContext& c = m_context;
+    SharedState& s = c.state;
     // Ticks never overlap: one that comes due while the last one (or a populate)
     // still waits for the server is skipped, as the server is busy answering.
     if (s.ExchangeBusy || m_running) {
@@ -311,8 +301,8 @@ void PlayersTab::tmrplayer_Timer()
         m_player999.clearSeen();
     }
     for (const Player999::Entry& entry : m_player999.takeKicks(s.options.autokick999int)) {
-        s.link.sendinfo(AutoRefresh::kickCommand(entry.num), false);
-        s.AddMessageLog(AutoRefresh::kickLogLine(entry.name));
+        c.link.sendinfo(AutoRefresh::kickCommand(entry.num), false);
+        c.outputs.AddMessageLog(AutoRefresh::kickLogLine(entry.name));
         removeRowsOfSlot(entry.num);
     }
     m_player999.cleanUp();
@@ -335,25 +325,12 @@ void PlayersTab::removeRowsOfSlot(const QString& num)
 
 void PlayersTab::Add999(const QString& name, const QString& ping, const QString& num)
 {
-    try {
-        m_player999.Add999(name, ping, num, m_session.options.autokick999);
-    } catch (const std::exception& e) {
-        showBox(m_session.dialogs,
-                PlayerTexts::add999Error(0, QString::fromLocal8Bit(e.what()), m_player999.section(),
-                                         m_player999.lowerBound(), m_player999.upperBound()));
-    }
-}
-
-QString PlayersTab::connectionBoxText(const QString& name) const
-{
-    const QWidget* root = window();
-    const auto* box = root ? root->findChild<QComboBox*>(name) : nullptr;
-    return box ? box->currentText() : QString();
+    m_player999.Add999(name, ping, num, m_context.state.options.autokick999);
 }
 
 void PlayersTab::cmdsavenames_Click()
 {
-    Session& s = m_session;
+    const TabContext& s = m_context;
     if (s.dialogs.msgBox(PlayerListExport::askText(), DialogService::Buttons::OkCancel,
                          DialogService::Icon::Question,
                          PlayerListExport::askTitle()) != DialogService::Answer::Ok) {
@@ -364,10 +341,9 @@ void PlayersTab::cmdsavenames_Click()
     for (int r = 1; r < grid->Rows(); ++r) {
         rows.append(grid->rowCells(r));
     }
-    const PlayerListExport exporter(QDir::currentPath());
+    const PlayerListExport exporter(s.workDir);
     const PlayerListExport::Result result =
-        exporter.append(connectionBoxText(u"comserver"_s), connectionBoxText(u"comport"_s), rows,
-                        ticked(m_ui->chkplyq));
+        exporter.append(s.row.serverText(), s.row.portText(), rows, ticked(m_ui->chkplyq));
     // The save walks the rows with the grid's cursor and leaves it on the last.
     if (grid->Rows() > 1) {
         grid->setRow(grid->Rows() - 1);

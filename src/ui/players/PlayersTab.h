@@ -15,7 +15,7 @@ class ClockTimer;
 class FlexGrid;
 class PlayerActionRunner;
 class QComboBox;
-class Session;
+struct TabContext;
 class TaggedCheckBox;
 
 // The "Players" page: the player grid filled from the server, the actions on a
@@ -25,17 +25,11 @@ class PlayersTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit PlayersTab(Session& session, QWidget* parent = nullptr);
+    explicit PlayersTab(const TabContext& context, QWidget* parent = nullptr);
     ~PlayersTab() override;
 
     // The start states the preferences give the tab's boxes at load.
     void applyStartPreferences(const Options& options);
-    // A new connection forgets the players seen at ping 999.
-    void resetPlayer999();
-    // Ticks the Auto Update box; its click behaviour starts the refresh.
-    void startAutoRefresh();
-    // Stops a running automatic refresh; true when one was running.
-    bool stopAutoRefresh();
 
     FlexGrid* msfplayers() const;
     TaggedCheckBox* chkremcol() const;
@@ -71,6 +65,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A new connection forgets the players seen at ping 999.
+    void resetPlayer999();
+    // The connection's questions are answered: the refresh starts when the
+    // preferences ask for it (the Auto Update box's click behaviour starts it).
+    void startAutoRefreshIfWanted();
+    // The connection ended: a running refresh stops, and the preference is off
+    // for the rest of the run (the settings file keeps its value).
+    void stopAutoRefresh();
     void populate();
     void readStatusReply(bool silent);
     // Cuts out every row of slot `num`, the grid's own way: the last player row
@@ -78,11 +80,9 @@ private:
     void removeRowsOfSlot(const QString& num);
     void enableListButtons(bool enabled);
     bool ticked(const TaggedCheckBox* box) const;
-    // The connection row's server and port boxes of the main window.
-    QString connectionBoxText(const QString& name) const;
 
     std::unique_ptr<Ui::PlayersTab> m_ui;
-    Session& m_session;
+    const TabContext& m_context;
     ClockTimer* m_tmrplayer = nullptr;
     Player999 m_player999;
     std::unique_ptr<PlayerActionRunner> m_actions;

@@ -3,16 +3,16 @@
 #include "ui_PrefsWindow.h"
 
 #include "common/DialogService.h"
+#include "link/SharedState.h"
 #include "settings/IniFile.h"
 #include "settings/IniResult.h"
 #include "settings/PasswordProtector.h"
-#include "ui/main/Session.h"
+#include "ui/TabContext.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"
 
 #include <QCloseEvent>
-#include <QFileDevice>
 #include <QShowEvent>
 
 #include <array>
@@ -83,8 +83,8 @@ const QString kExitQuestion = u"Exit preferences?\r\n"
 
 } // namespace
 
-PrefsWindow::PrefsWindow(Session& session, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::PrefsWindow>()), m_session(session)
+PrefsWindow::PrefsWindow(const TabContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::PrefsWindow>()), m_context(context)
 {
     m_ui->setupUi(this);
 
@@ -147,7 +147,7 @@ void PrefsWindow::fillFromOptions()
     }
     m_passChanged = false;
 
-    const Options& o = m_session.options;
+    const Options& o = m_context.state.options;
     for (const FlagControl& f : kFlags) {
         (m_ui.get()->*f.box)->setValue(o.*f.option ? 1 : 0);
     }
@@ -193,7 +193,7 @@ bool PrefsWindow::changed(OptionKey key) const
 
 void PrefsWindow::take(OptionKey key)
 {
-    Options& o = m_session.options;
+    Options& o = m_context.state.options;
     if (const FlagControl* f = flagControl(key)) {
         o.*f->option = ticked(m_ui.get()->*f->box);
     }
@@ -226,16 +226,12 @@ void PrefsWindow::take(OptionKey key)
 
 IniResult PrefsWindow::write(OptionKey key)
 {
-    IniFile* ini = m_session.ini();
-    if (!ini) {
-        return IniResult::failure(QFileDevice::OpenError, u"No settings file"_s);
-    }
-    return OptionsIni::write(*ini, m_session.protector(), m_session.options, key);
+    return OptionsIni::write(m_context.ini, m_context.protector, m_context.state.options, key);
 }
 
 void PrefsWindow::cmdsave_Click()
 {
-    DialogService& dialogs = m_session.dialogs;
+    DialogService& dialogs = m_context.dialogs;
     if (dialogs.msgBox(u"Save any changes made"_s, DialogService::Buttons::OkCancel,
                        DialogService::Icon::Question,
                        u"Save Changes"_s) == DialogService::Answer::Cancel) {
@@ -287,7 +283,7 @@ void PrefsWindow::cmdsave_Click()
 
 bool PrefsWindow::askExit()
 {
-    return m_session.dialogs.msgBox(kExitQuestion, DialogService::Buttons::OkCancel,
+    return m_context.dialogs.msgBox(kExitQuestion, DialogService::Buttons::OkCancel,
                                     DialogService::Icon::Information,
                                     u"Have you Saved?"_s) == DialogService::Answer::Ok;
 }

@@ -12,7 +12,7 @@ class PrefsWindow;
 }
 
 class IniResult;
-class Session;
+struct TabContext;
 class TaggedCheckBox;
 
 // The preferences window: edits the options the main window read at load and
@@ -24,7 +24,7 @@ class PrefsWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit PrefsWindow(Session& session, QWidget* parent = nullptr);
+    explicit PrefsWindow(const TabContext& context, QWidget* parent = nullptr);
     ~PrefsWindow() override;
 
     // Sets every control from the options. A control counts as changed when
@@ -56,7 +56,7 @@ private:
     void closeQuietly();
 
     std::unique_ptr<Ui::PrefsWindow> m_ui;
-    Session& m_session;
+    const TabContext& m_context;
     // The password box has no changed flag of its own.
     bool m_passChanged = false;
     // What the two number boxes held when the window opened.

@@ -16,7 +16,7 @@ ProgressWindow::ProgressWindow(QWidget* parent)
 
 ProgressWindow::~ProgressWindow() = default;
 
-void ProgressWindow::ShowProgress(const QString& text, const QString& mode)
+void ProgressWindow::ShowProgress(const QString& text, ProgressMode mode)
 {
     if (text.isEmpty()) {
         m_ui->txtprogress->clear();
@@ -27,12 +27,10 @@ void ProgressWindow::ShowProgress(const QString& text, const QString& mode)
     if (active && active->isMinimized()) {
         return;
     }
-    if (mode == u"REP"_s) {
+    if (mode == ProgressMode::Replace) {
         m_ui->txtprogress->setPlainText(text);
-    } else if (mode == u"ADD"_s) {
-        m_ui->txtprogress->setPlainText(m_ui->txtprogress->toPlainText() + u'\n' + text);
     } else {
-        return;
+        m_ui->txtprogress->setPlainText(m_ui->txtprogress->toPlainText() + u'\n' + text);
     }
     if (parentWidget() && !isVisible()) {
         // Centred over the main window, the first time and whenever it comes back.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ProgressMode.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -18,8 +20,8 @@ public:
     explicit ProgressWindow(QWidget* parent = nullptr);
     ~ProgressWindow() override;
 
-    // mode "REP" replaces the text, "ADD" appends a line; an empty text hides the window.
-    void ShowProgress(const QString& text, const QString& mode);
+    // Replaces the text or appends a line; an empty text hides the window.
+    void ShowProgress(const QString& text, ProgressMode mode);
     QString text() const;
 
 private:

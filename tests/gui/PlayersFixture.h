@@ -1,24 +1,22 @@
 #pragma once
 
-// The main window connected to a scripted game server, for the tests of the
-// Players tab: answers to "status" and to the public query can be queued one
-// refresh at a time.
+// The Players tab on its own, connected to a scripted game server: answers to
+// "status" and to the public query can be queued one refresh at a time.
 #include "common/ClockTimer.h"
+#include "common/Cp1252.h"
 #include "gui/GameScript.h"
-#include "gui/WindowFixture.h"
+#include "gui/TabFixture.h"
 #include "support/StatusReplyBuilder.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/toolkit/FlexGrid.h"
-#include "ui/toolkit/PasswordBox.h"
-#include "ui/toolkit/Tag.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 
-#include <QListWidget>
+#include <QPushButton>
 #include <QQueue>
 
 struct PlayersFixture
 {
-    std::unique_ptr<WindowFixture> f;
+    std::unique_ptr<TabFixture<PlayersTab>> f;
     GameScript game;
     // Each refresh takes the next answer; the datagrams of one answer are sent
     // one after another. With the queue empty the script's own answer is used.
@@ -28,11 +26,8 @@ struct PlayersFixture
 
     PlayersFixture()
     {
-        f = std::make_unique<WindowFixture>();
+        f = std::make_unique<TabFixture<PlayersTab>>();
         f->server.setHandler([this](const QByteArray& request) { return answer(request); });
-        // Nothing to save or clear before a connect in these tests.
-        f->session().options.clearrconnew = false;
-        f->session().options.clearmessnew = false;
     }
 
     QList<QByteArray> answer(const QByteArray& request)
@@ -58,30 +53,25 @@ struct PlayersFixture
         return game(request);
     }
 
-    PlayersTab& tab() const { return f->window->players(); }
+    PlayersTab& tab() const { return *f->tab; }
     FlexGrid* grid() const { return tab().msfplayers(); }
+    Options& options() const { return f->state.options; }
     QPushButton* button(const QString& name) const { return f->find<QPushButton>(name); }
-    QListWidget* messages() const { return f->find<QListWidget>(QStringLiteral("lstmessages")); }
-    // The newest message-log line without its "Time: hh:mm:ss " start.
+    // The newest message-log line.
     QString lastLogLine() const
     {
-        return messages()->count() ? messages()->item(0)->text().section(u' ', 2) : QString();
+        return f->outputs.log.isEmpty() ? QString() : f->outputs.log.last();
     }
 
     void connectToGame()
     {
-        f->find<QComboBox>(QStringLiteral("comserver"))->setEditText(QStringLiteral("127.0.0.1"));
-        f->find<QComboBox>(QStringLiteral("comport"))
-            ->setEditText(QString::number(f->server.port()));
-        f->find<PasswordBox>(QStringLiteral("txtPWD"))->setText(QStringLiteral("secret"));
-        f->find<QPushButton>(QStringLiteral("cmdconnect"))->click();
-        QCOMPARE(tagOf(f->find<QPushButton>(QStringLiteral("cmdconnect"))), QStringLiteral("YES"));
+        f->connectToServer();
         game.commands.clear();
     }
     void disconnect()
     {
-        f->find<QPushButton>(QStringLiteral("cmdconnect"))->click();
-        QCOMPARE(tagOf(f->find<QPushButton>(QStringLiteral("cmdconnect"))), QStringLiteral("NO"));
+        f->disconnect();
+        QVERIFY(!f->state.connected());
     }
 
     // The game's "status" answer for these players, in one datagram.

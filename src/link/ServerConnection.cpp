@@ -1,0 +1,142 @@
+#include "link/ServerConnection.h"
+
+#include "common/DialogService.h"
+#include "common/RaisedFlag.h"
+#include "link/Outputs.h"
+#include "link/RconLink.h"
+#include "link/ReplyText.h"
+#include "link/SharedState.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How the servers say that the password will not do: the game and the older
+// engine, for a wrong password and for a server without an rcon password.
+const QStringList kRefusals = {
+    u"Invalid password."_s,
+    u"Bad rconpassword."_s,
+    u"The server must set 'rcon_password' for clients to use 'rcon'."_s,
+    u"No rconpassword set on the server."_s,
+};
+
+} // namespace
+
+ServerConnection::ServerConnection(RconLink& link, SharedState& state, Outputs& outputs,
+                                   DialogService& dialogs, QObject* parent)
+    : QObject(parent), m_link(link), m_state(state), m_outputs(outputs), m_dialogs(dialogs)
+{}
+
+std::optional<BoxText> ServerConnection::refusal(const QString& server, const QString& port,
+                                                 const QString& password)
+{
+    if (server.isEmpty() || port.isEmpty() || password.isEmpty()) {
+        return BoxText{u"Error..."_s, u"Please provide all fields, Server, Port and password"_s,
+                       DialogService::Icon::Exclamation};
+    }
+    bool ok = false;
+    const uint number = port.toUInt(&ok);
+    if (!ok || number < 1 || number > 65535) {
+        return BoxText{u"Error..."_s, u"The port must be a whole number from 1 to 65535"_s,
+                       DialogService::Icon::Exclamation};
+    }
+    return std::nullopt;
+}
+
+bool ServerConnection::passwordRefused(const QString& reply)
+{
+    if (reply.left(16).toUpper() == u"BAD RCONPASSWORD"_s) {
+        return true;
+    }
+    const QString answer = reply.trimmed();
+    for (const QString& refused : kRefusals) {
+        if (answer.startsWith(refused, Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ServerConnection::abandon()
+{
+    m_link.close();
+    m_outputs.ShowProgress(QString(), ProgressMode::Replace);
+}
+
+ServerConnection::Result ServerConnection::connectTo(const QString& server, const QString& port)
+{
+    const QString openError = m_link.open(server, static_cast<quint16>(port.toUInt()));
+    if (!openError.isEmpty()) {
+        m_dialogs.msgBox(openError + u"\r\nNo connection established"_s, DialogService::Buttons::Ok,
+                         DialogService::Icon::Exclamation, u"No connection"_s);
+        m_outputs.ShowProgress(QString(), ProgressMode::Replace);
+        return Result::NoSocket;
+    }
+
+    m_link.sendinfo(u"status"_s, true);
+    m_link.WaitSeconds(1);
+    if (m_link.NoRoute) {
+        abandon();
+        return Result::NoRoute;
+    }
+    if (passwordRefused(m_link.ReplyBuffer)) {
+        m_dialogs.msgBox(u"Invalid Rcon password, no connection established"_s,
+                         DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
+                         u"No connection"_s);
+        abandon();
+        return Result::PasswordRefused;
+    }
+
+    // Connected, also when "status" got no answer.
+    m_state.setConnected(server, port);
+    m_outputs.AddMessageLog(u"Connected to server "_s + server + u':' + port);
+    const bool quiet = m_state.StartingUp;
+    if (!quiet) {
+        m_outputs.ShowProgress(u"Asking server for status"_s, ProgressMode::Replace);
+    }
+
+    const RaisedFlag capture(m_link.CaptureMode);
+    // The query's answer goes behind the answer to "status": the buffer stays.
+    if (!m_link.askStatus(true)) {
+        if (!quiet) {
+            m_outputs.ShowProgress(QString(), ProgressMode::Replace);
+        }
+        return Result::Connected;
+    }
+    m_outputs.AddOutputText(u"Server running game mode ["_s + m_link.infoValue(u"g_gametype"_s) +
+                            u"] on map ["_s + m_link.infoValue(u"mapname"_s) + u"]\r\n"_s);
+
+    if (!quiet) {
+        m_outputs.ShowProgress(u"Asking server for Map rotation"_s, ProgressMode::Add);
+    }
+    m_link.sendinfo(u"dvarlist sv_maprotation"_s, true);
+    m_link.WaitSeconds(1);
+    if (m_link.ReplyArrived) {
+        Q_EMIT rotationRead(m_link.DvarValue(u"sv_maprotation"_s).value_or(QString()));
+    }
+
+    if (!quiet) {
+        m_outputs.ShowProgress(u"Asking server for cfg files"_s, ProgressMode::Add);
+    }
+    m_link.sendinfo(u"fdir *.cfg"_s, true);
+    m_link.WaitSeconds(1);
+    if (m_link.ReplyArrived) {
+        const ReplyText::CfgListing listing = ReplyText::cfgFileNames(m_link.ReplyBuffer);
+        if (!listing.hasLineFeed) {
+            m_outputs.AddMessageLog(u"Server has no CFG files - Disabling fields..."_s);
+        }
+        Q_EMIT cfgFilesRead(listing.names);
+    }
+
+    Q_EMIT startupQueriesDone();
+    if (!quiet) {
+        m_outputs.ShowProgress(QString(), ProgressMode::Replace);
+    }
+    return Result::Connected;
+}
+
+void ServerConnection::disconnect()
+{
+    m_link.close();
+    m_state.setDisconnected();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/BoxText.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class DialogService;
+class Outputs;
+class RconLink;
+class SharedState;
+
+// Being connected is a state of the program, not of the game's protocol: the
+// socket is open towards one server, and the server has been asked for its
+// game mode, map, rotation and configuration files. This is the sequence that
+// gets there and the one that ends it; the window's connection row runs them
+// and the tabs learn the outcome from SharedState's signals and from the
+// signals below.
+class ServerConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Result
+    {
+        Connected,       // also when "status" got no answer
+        NoSocket,        // the address could not be looked up or the socket opened
+        NoRoute,         // the network has no route to the server
+        PasswordRefused, // the server refused the rcon password
+    };
+
+    ServerConnection(RconLink& link, SharedState& state, Outputs& outputs, DialogService& dialogs,
+                     QObject* parent = nullptr);
+
+    // The boxes the connection row refuses before anything is sent: an empty
+    // field, a port that is not a whole number from 1 to 65535. Texts already
+    // trimmed.
+    static std::optional<BoxText> refusal(const QString& server, const QString& port,
+                                          const QString& password);
+
+    // Opens the socket towards the server and runs the questions of a new
+    // connection. The fields passed refusal(). With state.StartingUp raised no
+    // progress is shown.
+    Result connectTo(const QString& server, const QString& port);
+    // Closes the socket; the state's connectionEnded() tells the tabs.
+    void disconnect();
+
+    // Whether an answer says that the rcon password will not do: the game's and
+    // the older engine's words for a wrong password and for a server without one.
+    static bool passwordRefused(const QString& reply);
+
+Q_SIGNALS:
+    // The server told its map rotation (the value of sv_maprotation).
+    void rotationRead(const QString& rotation);
+    // The server listed its configuration files (answered "fdir *.cfg").
+    void cfgFilesRead(const QStringList& names);
+    // The questions of a new connection ran to their end (the server answered
+    // the status query); the automatic player refresh may start now.
+    void startupQueriesDone();
+
+private:
+    void abandon();
+
+    RconLink& m_link;
+    SharedState& m_state;
+    Outputs& m_outputs;
+    DialogService& m_dialogs;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "link/ConnectionRowView.h"
+
+#include <QObject>
+
+class DialogService;
+class Outputs;
+class PasswordBox;
+class QComboBox;
+class QPushButton;
+class RconLink;
+class ServerConnection;
+class SharedState;
+
+// The connection row at the top of the main window: the address, port and
+// password boxes and the Connect button. It is their one owner: others read
+// the boxes through ConnectionRowView. It runs the connect and disconnect
+// sequences and shows their outcome: locked boxes and "Disconnect" while
+// connected. The Connect button's Tag mirrors the state, "YES" or "NO".
+class ConnectionRow : public QObject, public ConnectionRowView
+{
+    Q_OBJECT
+
+public:
+    struct Controls
+    {
+        QComboBox* comserver = nullptr;
+        QComboBox* comport = nullptr;
+        PasswordBox* txtPWD = nullptr;
+        QPushButton* cmdconnect = nullptr;
+    };
+
+    struct Parts
+    {
+        RconLink& link;
+        SharedState& state;
+        Outputs& outputs;
+        DialogService& dialogs;
+        ServerConnection& connection;
+    };
+
+    ConnectionRow(const Parts& parts, const Controls& controls, QObject* parent = nullptr);
+
+    QString serverText() const override;
+    QString portText() const override;
+    QString passwordText() const;
+    // Fills the three boxes, as a pick from the Saved List or the automatic
+    // connect does.
+    void setTexts(const QString& server, const QString& port, const QString& password);
+
+    void cmdconnect_Click();
+    void connectSequence();
+    void disconnectSequence();
+    // The address and port boxes remember in their drop-down lists what was
+    // typed into them during the run.
+    void comserver_LostFocus();
+    void comport_LostFocus();
+
+Q_SIGNALS:
+    // A connection to a new server is about to be made (not at start-up): the
+    // records are saved and emptied when the preferences ask for it.
+    void newServerComing();
+
+private:
+    void showConnected(bool connected);
+
+    Parts m_parts;
+    Controls m_controls;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "link/CommandRunner.h"
+#include "link/ConnectionRowView.h"
+#include "link/RconLink.h"
+#include "link/ServerConnection.h"
+#include "link/SharedState.h"
+#include "settings/IniFile.h"
+#include "settings/PasswordProtector.h"
+#include "support/RecordingOutputs.h"
+#include "support/ScriptedDialogs.h"
+#include "support/UdpResponder.h"
+#include "ui/TabContext.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The connection row as a tab reads it, without the main window.
+struct FakeConnectionRow final : ConnectionRowView
+{
+    QString server = QStringLiteral("127.0.0.1");
+    QString port = QStringLiteral("28960");
+    QString serverText() const override { return server; }
+    QString portText() const override { return port; }
+};
+
+// One tab on its own: the shared state, recorded outputs, scripted boxes and the
+// fast clock, next to a UDP responder on 127.0.0.1 that plays the game server.
+// A connection is made the way the connect sequence ends (socket open, state
+// connected) without its questions to the server.
+template <typename Tab> struct TabFixture
+{
+    static constexpr double Speed = 20.0;
+
+    ScriptedDialogs dialogs;
+    ScaledClock clock{Speed};
+    UdpResponder server;
+    QTemporaryDir keys;
+    QTemporaryDir work;
+    RecordingOutputs outputs;
+    SharedState state;
+    RconLink link{dialogs, clock};
+    CommandRunner runner{link, state, outputs, dialogs};
+    ServerConnection connection{link, state, outputs, dialogs};
+    FakeConnectionRow row;
+    IniFile ini{QDir(work.path()).absoluteFilePath(IniFile::kFileName.toString())};
+    PasswordProtector protector{keys.path()};
+    QString password = QStringLiteral("secret");
+    TabContext context{link,       state, outputs, dialogs,   clock,      runner,
+                       connection, row,   ini,     protector, work.path()};
+    std::unique_ptr<Tab> tab;
+
+    TabFixture()
+    {
+        link.setPasswordSource([this] { return password; });
+        QObject::connect(&link, &RconLink::outputText, &link,
+                         [this](const QString& text) { outputs.AddOutputText(text); });
+        tab = std::make_unique<Tab>(context);
+    }
+    ~TabFixture()
+    {
+        link.abandonWaits();
+        tab.reset();
+    }
+
+    template <typename T> T* find(const QString& name) const
+    {
+        T* w = tab->template findChild<T*>(name);
+        if (!w) {
+            qFatal("no control named %s", qPrintable(name));
+        }
+        return w;
+    }
+
+    // Connected to the responder (or another server on 127.0.0.1), as after a
+    // connect that went through.
+    void connectToServer(quint16 port = 0)
+    {
+        row.server = QStringLiteral("127.0.0.1");
+        row.port = QString::number(port ? port : server.port());
+        QVERIFY(link.open(row.server, static_cast<quint16>(row.port.toUInt())).isEmpty());
+        state.setConnected(row.server, row.port);
+    }
+    void disconnect() { connection.disconnect(); }
+
+    QString filePath(const QString& name) const { return QDir(work.path()).filePath(name); }
+
+    void verifyNoUnexpectedBoxes() const
+    {
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected().join(u'\n')));
+    }
+};
