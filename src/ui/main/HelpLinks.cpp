@@ -9,15 +9,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The installed manual beside the program, else the one in the source tree.
+// The manual under share/doc/tallowmere beside the program's folder: one level
+// up where it is installed (bin/), two or three in a build tree, where the build
+// puts a copy at its top.
 QString manual(const QString& fragment)
 {
     const QString appDir = QCoreApplication::applicationDirPath();
-    const QStringList candidates = {
-        QDir(appDir).filePath(u"../share/doc/tallowmere/manual.html"_s),
-        QStringLiteral(TALLOWMERE_SOURCE_DIR "/docs/manual.html"),
-    };
-    for (const QString& path : candidates) {
+    for (const QString& up : {u".."_s, u"../.."_s, u"../../.."_s}) {
+        const QString path = QDir(appDir).filePath(up + u"/share/doc/tallowmere/manual.html"_s);
         if (QFileInfo::exists(path)) {
             QUrl url = QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath());
             url.setFragment(fragment);

@@ -252,10 +252,10 @@ void MainWindow::load()
     }
 }
 
-bool MainWindow::unload()
+void MainWindow::unload()
 {
     if (m_unloaded) {
-        return true;
+        return;
     }
     SharedState& s = *m_state;
     m_link->close();
@@ -272,7 +272,6 @@ bool MainWindow::unload()
     }
     m_progress->close();
     m_unloaded = true;
-    return true;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -299,10 +298,7 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!unload()) {
-        event->ignore();
-        return;
-    }
+    unload();
     m_link->abandonWaits();
     if (m_about) {
         m_about->close();

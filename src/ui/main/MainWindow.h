@@ -82,8 +82,8 @@ private:
     void wireMenus();
     void stylePanes();
     void LoadPreferences();
-    // The unload; false when the close is refused.
-    bool unload();
+    // The unload: the server list written back, the records saved.
+    void unload();
     void helpabout_Click();
     void mpref_Click();
 

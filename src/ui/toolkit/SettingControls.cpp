@@ -1,0 +1,123 @@
+#include "ui/toolkit/SettingControls.h"
+
+#include "common/SettingValues.h"
+#include "link/ReplyText.h"
+#include "ui/toolkit/Tag.h"
+#include "ui/toolkit/TaggedCheckBox.h"
+#include "ui/toolkit/TaggedTextBox.h"
+
+#include <optional>
+
+SettingControl::SettingControl(TaggedTextBox* box) : m_text(box) {}
+
+SettingControl::SettingControl(TaggedCheckBox* box) : m_check(box) {}
+
+QWidget* SettingControl::widget() const
+{
+    if (m_check) {
+        return m_check;
+    }
+    return m_text;
+}
+
+QString SettingControl::dvar() const
+{
+    const QWidget* w = widget();
+    return w ? tagOf(w) : QString();
+}
+
+bool SettingControl::changed() const
+{
+    return m_check ? m_check->dataChanged() : m_text && m_text->dataChanged();
+}
+
+void SettingControl::setChanged(bool changed) const
+{
+    if (m_check) {
+        m_check->setDataChanged(changed);
+    } else if (m_text) {
+        m_text->setDataChanged(changed);
+    }
+}
+
+QString SettingControl::value() const
+{
+    if (m_check) {
+        return QString::number(m_check->value());
+    }
+    return m_text ? m_text->text() : QString();
+}
+
+bool SettingControl::fill(const QString& value) const
+{
+    if (m_check) {
+        const std::optional<int> digit = SettingValues::checkBoxValue(value);
+        if (!digit) {
+            return false;
+        }
+        m_check->setValue(*digit);
+        m_check->setDataChanged(false);
+        return true;
+    }
+    if (m_text) {
+        m_text->setText(value);
+        m_text->setDataChanged(false);
+        return true;
+    }
+    return false;
+}
+
+namespace SettingControls {
+
+Populated populate(const QList<SettingControl>& controls, const QString& reply, EmptyValue empty,
+                   const std::function<void(int)>& beforeEach)
+{
+    Populated result;
+    for (int i = 0; i < controls.size(); ++i) {
+        const SettingControl& control = controls[i];
+        if (beforeEach) {
+            beforeEach(i);
+        }
+        const std::optional<QString> value = ReplyText::dvarValue(reply, control.dvar());
+        if (!value) {
+            return result;
+        }
+        if (value->isEmpty() && control.isCheckBox()) {
+            if (empty == EmptyValue::Fail) {
+                return result;
+            }
+            if (empty == EmptyValue::Keep) {
+                ++result.filled;
+                continue;
+            }
+        }
+        const QString taken =
+            value->isEmpty() && control.isCheckBox() ? QStringLiteral("0") : *value;
+        if (!control.fill(taken)) {
+            return result;
+        }
+        ++result.filled;
+    }
+    result.complete = true;
+    return result;
+}
+
+Sent sendChanged(const QList<SettingControl>& controls, CommandRunner& runner,
+                 const std::function<QList<CommandStep>(const SettingControl&)>& stepsFor)
+{
+    Sent result;
+    for (const SettingControl& control : controls) {
+        if (!control.changed()) {
+            continue;
+        }
+        if (!runner.run(stepsFor(control))) {
+            result.complete = false;
+            return result;
+        }
+        control.setChanged(false);
+        ++result.sent;
+    }
+    return result;
+}
+
+} // namespace SettingControls

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "link/CommandRunner.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TaggedCheckBox;
+class TaggedTextBox;
+
+// A control of a settings table: a text box or a check box whose Tag holds the
+// server variable (dvar) it stands for, with the toolkit's changed flag.
+class SettingControl
+{
+public:
+    explicit SettingControl(TaggedTextBox* box);
+    explicit SettingControl(TaggedCheckBox* box);
+
+    QWidget* widget() const;
+    bool isCheckBox() const { return m_check != nullptr; }
+    // The Tag, read at run time as the operations do.
+    QString dvar() const;
+    bool changed() const;
+    void setChanged(bool changed) const;
+    // The text as typed, or the box's digit 0, 1 or 2.
+    QString value() const;
+    // Puts a value read from the server and lowers the changed flag. A check
+    // box takes 0, 1 or 2, read as a whole number; anything else is refused
+    // and the box and its flag stay as they were.
+    bool fill(const QString& value) const;
+
+private:
+    QPointer<TaggedTextBox> m_text;
+    QPointer<TaggedCheckBox> m_check;
+};
+
+namespace SettingControls {
+
+// What a check box does with a dvar that the reply does not hold (or holds
+// empty). Text boxes always take the value, so an absent dvar empties them.
+enum class EmptyValue
+{
+    Keep, // the box and its flag stay as they were
+    Fail, // the populate ends there
+    Zero  // counts as "0"
+};
+
+struct Populated
+{
+    // Controls filled, from the first on.
+    int filled = 0;
+    // The populate went through every control.
+    bool complete = false;
+};
+
+// Fills the controls in order from a reply of "dvarlist": each takes the quoted
+// value after the first occurrence of its dvar. Stops at the first control
+// whose value cannot be taken (the closing quote missing, a value a check box
+// cannot hold, an absent value with EmptyValue::Fail); the controls filled
+// before it keep their new values. `beforeEach` runs before each control with
+// its index (progress lines).
+Populated populate(const QList<SettingControl>& controls, const QString& reply, EmptyValue empty,
+                   const std::function<void(int)>& beforeEach = {});
+
+struct Sent
+{
+    // Controls whose steps all went through (their flags lowered).
+    int sent = 0;
+    // No control was left unsent for want of an answer.
+    bool complete = true;
+};
+
+// The delta of a Send: for each control in order whose flag is raised, runs
+// `stepsFor(control)` and lowers the flag when every step went through. A
+// command without an answer ends the Send there: that control's flag stays
+// raised, so the next Send tries it again, and nothing after it is sent.
+Sent sendChanged(const QList<SettingControl>& controls, CommandRunner& runner,
+                 const std::function<QList<CommandStep>(const SettingControl&)>& stepsFor);
+
+} // namespace SettingControls
