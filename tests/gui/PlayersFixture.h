@@ -4,8 +4,8 @@
 // "status" and to the public query can be queued one refresh at a time.
 #include "common/ClockTimer.h"
 #include "common/Cp1252.h"
-#include "gui/GameScript.h"
 #include "gui/TabFixture.h"
+#include "support/GameScript.h"
 #include "support/StatusReplyBuilder.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/toolkit/FlexGrid.h"

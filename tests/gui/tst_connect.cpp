@@ -1,9 +1,9 @@
 // Connecting and disconnecting against a scripted game server on loopback.
-#include "gui/GameScript.h"
 #include "gui/WindowFixture.h"
 #include "link/LogFiles.h"
 #include "link/ServerConnection.h"
 #include "support/FakeWireLink.h"
+#include "support/GameScript.h"
 #include "ui/misc/MiscTab.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/Tag.h"

@@ -1,7 +1,7 @@
 // The main window's load and unload with the settings file of the working folder.
-#include "gui/GameScript.h"
 #include "gui/WindowFixture.h"
 #include "link/LogFiles.h"
+#include "support/GameScript.h"
 #include "ui/main/SavedServerList.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/Tag.h"
