@@ -149,6 +149,8 @@ void TestWeaponReading::readsTheBoxesUpToTheFirstUnusableValue_data()
     QTest::newRow("first missing") << answer({}, dvarOf(0)) << QList<int>{};
     QTest::newRow("last missing") << answer({}, dvarOf(20)) << QList<int>(20, 1);
     QTest::newRow("empty buffer") << QString() << QList<int>{};
+    // An engine without dvars answers the command with a complaint.
+    QTest::newRow("unknown command") << u"Unknown command \"dvarlist\"\n"_s << QList<int>{};
 
     QList<int> rounded = allOnes;
     rounded[0] = 2; // 1.5: the even neighbour
