@@ -1,5 +1,7 @@
 #include "practice-server/DvarTable.h"
 
+#include <algorithm>
+
 namespace {
 
 QByteArray keyOf(QByteArrayView name)
@@ -102,22 +104,43 @@ QList<QByteArray> DvarTable::applyLatched()
     return changed;
 }
 
+void DvarTable::setListingKey(QByteArrayView name, QByteArrayView key)
+{
+    const auto it = m_dvars.find(keyOf(name));
+    if (it == m_dvars.end())
+        return;
+    it->listingKey = keyOf(key);
+    m_keyedListing = m_keyedListing || !key.isEmpty();
+}
+
 QList<const DvarTable::Dvar*> DvarTable::all() const
 {
     QList<const Dvar*> list;
     list.reserve(m_dvars.size());
-    for (const Dvar& dvar : m_dvars)
-        list.append(&dvar);
+    if (!m_keyedListing) {
+        for (const Dvar& dvar : m_dvars)
+            list.append(&dvar);
+        return list;
+    }
+    QList<std::pair<QByteArray, const Dvar*>> placed;
+    placed.reserve(m_dvars.size());
+    for (auto it = m_dvars.cbegin(); it != m_dvars.cend(); ++it)
+        placed.append({it->listingKey.isEmpty() ? it.key() : it->listingKey, &it.value()});
+    // The map holds them by name already; a stable sort keeps that among equal keys.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : placed)
+        list.append(entry.second);
     return list;
 }
 
 QByteArray DvarTable::infoString() const
 {
     QByteArray info;
-    for (const Dvar& dvar : m_dvars) {
-        if (!(dvar.flags & ServerInfo))
+    for (const Dvar* dvar : all()) {
+        if (!(dvar->flags & ServerInfo))
             continue;
-        info += '\\' + dvar.name + '\\' + dvar.value;
+        info += '\\' + dvar->name + '\\' + dvar->value;
     }
     return info;
 }

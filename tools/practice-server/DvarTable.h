@@ -8,8 +8,9 @@
 #include <optional>
 
 // The server variables of the practice server. Names compare without case, as the game
-// does; the listing order is the name in lower case, so "sv_maprotation" comes before
-// "sv_maprotationcurrent" the way the game lists them.
+// does. The game lists its dvars newest first; the table lists them by name in lower case
+// (so "sv_maprotation" comes before "sv_maprotationcurrent"), except those given a listing
+// key of their own, which keep the game's order where one name begins another.
 class DvarTable
 {
 public:
@@ -31,6 +32,8 @@ public:
         QByteArray defaultValue;
         std::optional<QByteArray> latchedValue;
         quint8 flags = 0;
+        // Where it stands in a listing; empty: by its name.
+        QByteArray listingKey;
     };
 
     enum class SetResult
@@ -65,6 +68,9 @@ public:
     // Latched values take effect, as on a map load. Returns the names that changed.
     QList<QByteArray> applyLatched();
 
+    // Lists the dvar as if its name were `key` (in lower case); empty: by its own name.
+    void setListingKey(QByteArrayView name, QByteArrayView key);
+
     // All dvars in listing order.
     QList<const Dvar*> all() const;
     int count() const { return static_cast<int>(m_dvars.size()); }
@@ -77,5 +83,6 @@ public:
 
 private:
     QMap<QByteArray, Dvar> m_dvars; // key: name in lower case
+    bool m_keyedListing = false;    // some dvar has a listing key of its own
     bool cheatsAllowed() const;
 };

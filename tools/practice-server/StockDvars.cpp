@@ -151,12 +151,39 @@ constexpr Stock Table[] = {
     {"version", "CoD2 MP 1.3 build pc_1.3_1_1 Mon May 01 2006 05:05:43PM linux-i386", R},
 };
 
+// The weapon switches as the game lists them. Its scripts register them at the first map
+// load (greasegun, m1carbine, m1garand, springfield, thompson, bar, sten, enfield,
+// enfieldsniper, bren, pps42, nagant, svt40, nagantsniper, ppsh, mp40, kar98k, g43,
+// kar98ksniper, mp44, shotgun) and the game lists the newest dvar first, so each scoped
+// rifle comes before the rifle whose name begins its own.
+constexpr const char* WeaponSwitchesAsListed[] = {
+    "scr_allow_shotgun",       "scr_allow_mp44",         "scr_allow_kar98ksniper",
+    "scr_allow_g43",           "scr_allow_kar98k",       "scr_allow_mp40",
+    "scr_allow_ppsh",          "scr_allow_nagantsniper", "scr_allow_svt40",
+    "scr_allow_nagant",        "scr_allow_pps42",        "scr_allow_bren",
+    "scr_allow_enfieldsniper", "scr_allow_enfield",      "scr_allow_sten",
+    "scr_allow_bar",           "scr_allow_thompson",     "scr_allow_springfield",
+    "scr_allow_m1garand",      "scr_allow_m1carbine",    "scr_allow_greasegun",
+};
+
+// Keeps the switches together where "scr_allow_" sorts, in the game's order among
+// themselves: a blank sorts before every character of a name.
+void listWeaponSwitches(DvarTable& table)
+{
+    int place = 0;
+    for (const char* name : WeaponSwitchesAsListed) {
+        table.setListingKey(name,
+                            "scr_allow_ " + QByteArray::number(place++).rightJustified(2, '0'));
+    }
+}
+
 } // namespace
 
 void install(DvarTable& table, const PracticeOptions& options)
 {
     for (const Stock& stock : Table)
         table.define(stock.name, stock.value, stock.flags);
+    listWeaponSwitches(table);
     table.define("rcon_password", options.password, 0);
     const int filler = qBound(0, options.fillerDvars, DvarTable::MaxDvars / 2);
     for (int i = 0; i < filler; ++i) {

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void listsDvarsByPattern_data();
     void listsDvarsByPattern();
     void printsDvarFlagColumns();
+    void listsWeaponSwitchesInTheGamesOrder();
     void setsDvarsInEveryForm_data();
     void setsDvarsInEveryForm();
     void readsADvarByName();
@@ -207,6 +208,50 @@ void PracticeConsoleTest::printsDvarFlagColumns()
     QVERIFY(weapons.contains("    A   scr_allow_kar98ksniper \"1\"\n"));
 }
 
+void PracticeConsoleTest::listsWeaponSwitchesInTheGamesOrder()
+{
+    ManualClock clock;
+    PracticeServer server(options(&clock));
+    // The reverse of the order the game's scripts register them in, the grenades and the
+    // vote switch after them by name.
+    const QList<QByteArray> listed = {
+        "scr_allow_shotgun",       "scr_allow_mp44",          "scr_allow_kar98ksniper",
+        "scr_allow_g43",           "scr_allow_kar98k",        "scr_allow_mp40",
+        "scr_allow_ppsh",          "scr_allow_nagantsniper",  "scr_allow_svt40",
+        "scr_allow_nagant",        "scr_allow_pps42",         "scr_allow_bren",
+        "scr_allow_enfieldsniper", "scr_allow_enfield",       "scr_allow_sten",
+        "scr_allow_bar",           "scr_allow_thompson",      "scr_allow_springfield",
+        "scr_allow_m1garand",      "scr_allow_m1carbine",     "scr_allow_greasegun",
+        "scr_allow_fraggrenades",  "scr_allow_smokegrenades", "scr_allow_vote"};
+    const QByteArray answer = server.console().run("dvarlist scr_allow_*");
+    QCOMPARE(names(answer), listed);
+    // The game's default: every weapon allowed.
+    for (const QByteArray& name : listed)
+        QVERIFY2(answer.contains("    A   " + name + " \"1\"\n"), name.constData());
+    QCOMPARE(names(server.console().run("dvarlist SCR_ALLOW_KAR98K*")),
+             (QList<QByteArray>{"scr_allow_kar98ksniper", "scr_allow_kar98k"}));
+
+    // A dvar created later, and everything else, keep the name order.
+    server.console().run("set scr_allow_flamethrower 1");
+    QCOMPARE(names(server.console().run("dvarlist scr_allow_f*")),
+             (QList<QByteArray>{"scr_allow_flamethrower", "scr_allow_fraggrenades"}));
+    const QList<QByteArray> all = names(server.console().run("dvarlist"));
+    QCOMPARE(all.size(), server.dvars().count());
+    QList<QByteArray> others;
+    for (const QByteArray& name : all) {
+        if (!listed.mid(0, 21).contains(name))
+            others.append(name);
+    }
+    QList<QByteArray> sorted = others;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QByteArray& a, const QByteArray& b) { return a.toLower() < b.toLower(); });
+    QCOMPARE(others, sorted);
+    // The weapons stay together where their names sort.
+    const qsizetype first = all.indexOf("scr_allow_shotgun");
+    QCOMPARE(all.mid(first, 21), listed.mid(0, 21));
+    QVERIFY(all.at(first - 1).toLower() < "scr_allow_");
+}
+
 void PracticeConsoleTest::setsDvarsInEveryForm_data()
 {
     QTest::addColumn<QByteArray>("command");
@@ -222,6 +267,15 @@ void PracticeConsoleTest::setsDvarsInEveryForm_data()
     QTest::newRow("name glued to quotes")
         << QByteArray("scr_allow_kar98k\"0\"") << QByteArray("scr_allow_kar98k") << QByteArray("0")
         << QByteArray();
+    QTest::newRow("weapon in the bare form")
+        << QByteArray("scr_allow_bren 0") << QByteArray("scr_allow_bren") << QByteArray("0")
+        << QByteArray();
+    QTest::newRow("scoped rifle leaves the rifle")
+        << QByteArray("scr_allow_enfieldsniper\"0\"") << QByteArray("scr_allow_enfield")
+        << QByteArray("1") << QByteArray();
+    QTest::newRow("greyed weapon")
+        << QByteArray("scr_allow_nagantsniper\"2\"") << QByteArray("scr_allow_nagantsniper")
+        << QByteArray("2") << QByteArray();
     QTest::newRow("bare form takes one word")
         << QByteArray("scr_motd Hello World") << QByteArray("scr_motd") << QByteArray("Hello")
         << QByteArray();

@@ -1,0 +1,48 @@
+#include "weapons/WeaponSend.h"
+
+#include "common/GameCommand.h"
+#include "weapons/WeaponBoxes.h"
+#include "weapons/WeaponTable.h"
+
+using namespace Qt::StringLiterals;
+
+namespace WeaponSend {
+
+QString command(int row, int value)
+{
+    return GameCommand::quoted(WeaponTable::rows().at(row).dvar, QString::number(value));
+}
+
+CommandStep step(int row, int value)
+{
+    CommandStep s;
+    s.command = command(row, value);
+    s.quiet = false;
+    s.logLine = WeaponTable::rows().at(row).logLine;
+    return s;
+}
+
+BoxText question()
+{
+    return {u"Send to Server?"_s,
+            u"Send weapon settings to server?\rOnly changed values will be sent."_s,
+            DialogService::Icon::Information};
+}
+
+bool sendChanged(WeaponBoxes& boxes, const Sender& send)
+{
+    // The flags are looked at as the send reaches each box: waiting for an
+    // answer pumps events, so the user may tick a later box meanwhile.
+    for (int row = 0; row < WeaponTable::kCount; ++row) {
+        if (!boxes.changed(row)) {
+            continue;
+        }
+        if (!send(step(row, boxes.value(row)))) {
+            return false;
+        }
+        boxes.setChanged(row, false);
+    }
+    return true;
+}
+
+} // namespace WeaponSend
