@@ -17,6 +17,15 @@ namespace ReplyText {
 // occurs but no pair of double quotes follows it.
 std::optional<QString> dvarValue(QStringView buffer, QStringView name);
 
+// The quoted value on the line of a dvarlist answer that lists the dvar named
+// exactly `name` (any case). The game lists its dvars in the reverse of their
+// registration, so a longer name that begins with this one often comes first
+// (scr_allow_enfieldsniper before scr_allow_enfield), and the value after the
+// first occurrence of the shorter name is the longer one's. Here a name counts
+// only as a whole word followed by blanks and the quoted value. Empty when no
+// line lists the dvar; nullopt when its line holds no pair of double quotes.
+std::optional<QString> listedValue(QStringView buffer, QStringView name);
+
 // The value of `key` in a backslash-separated info string: from one character
 // after the key (its backslash) up to the next backslash or the end of the line.
 QString infoValue(QStringView buffer, QStringView key);

@@ -20,16 +20,6 @@ namespace WeaponReading {
 
 inline constexpr QStringView kCommand = u"dvarlist scr_allow_*";
 
-// The quoted value on the line of a dvarlist answer that lists the dvar named
-// exactly `dvar` (any case). The game lists its dvars in the reverse of their
-// registration, and its scripts register scr_allow_enfieldsniper after
-// scr_allow_enfield (so too the nagant and kar98k pairs): the answer lists the
-// longer name first, and the value after the first occurrence of the shorter
-// name is the longer one's. So a name counts only as a whole word followed by
-// blanks and the quoted value. Empty when no line lists the dvar; nullopt when
-// its line holds no pair of double quotes.
-std::optional<QString> listedValue(QStringView reply, QStringView dvar);
-
 // The box value of one weapon read from the answer: 0, 1 or 2, the listed
 // number taken to the nearest whole number (halves to even). nullopt when it
 // cannot be taken: not listed, not a number, or another whole number.

@@ -78,7 +78,7 @@ Populated populate(const QList<SettingControl>& controls, const QString& reply, 
         if (beforeEach) {
             beforeEach(i);
         }
-        const std::optional<QString> value = ReplyText::dvarValue(reply, control.dvar());
+        const std::optional<QString> value = ReplyText::listedValue(reply, control.dvar());
         if (!value) {
             return result;
         }

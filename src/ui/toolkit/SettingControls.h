@@ -58,7 +58,7 @@ struct Populated
 };
 
 // Fills the controls in order from a reply of "dvarlist": each takes the quoted
-// value after the first occurrence of its dvar. Stops at the first control
+// value on the line that lists its dvar (ReplyText::listedValue). Stops at the first control
 // whose value cannot be taken (the closing quote missing, a value a check box
 // cannot hold, an absent value with EmptyValue::Fail); the controls filled
 // before it keep their new values. `beforeEach` runs before each control with

@@ -213,8 +213,8 @@ void TestWeaponReading::namesThatBeginAlikeReadTheirOwnLine()
     const QString reply = longerFirst ? reversedAnswer(values) : answer(values);
     QCOMPARE(reply.indexOf(longer) < reply.indexOf(shorter + u" \""_s), longerFirst);
 
-    QCOMPARE(WeaponReading::listedValue(reply, shorter), u"1"_s);
-    QCOMPARE(WeaponReading::listedValue(reply, longer), u"0"_s);
+    QCOMPARE(ReplyText::listedValue(reply, shorter), u"1"_s);
+    QCOMPARE(ReplyText::listedValue(reply, longer), u"0"_s);
     QList<int> expected(WeaponTable::kCount, 1);
     expected[*WeaponTable::rowOfDvar(longer)] = 0;
     QCOMPARE(WeaponReading::readReply(reply), expected);
@@ -252,7 +252,7 @@ void TestWeaponReading::readsOnlyListingLines()
 {
     QFETCH(QString, reply);
     QFETCH(std::optional<QString>, expected);
-    QCOMPARE(WeaponReading::listedValue(reply, u"scr_allow_kar98k"), expected);
+    QCOMPARE(ReplyText::listedValue(reply, u"scr_allow_kar98k"), expected);
 }
 
 void TestWeaponReading::readsThePracticeServersAnswer()
