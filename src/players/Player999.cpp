@@ -40,6 +40,10 @@ void Player999::Add999(const QString& name, const QString& ping, const QString& 
     }
     Entry& e = m_entries[found];
     if (highPing) {
+        // clearSeen() starts every refresh, so this is his first row in it.
+        if (!e.seen) {
+            e.num = num;
+        }
         // A count that high means thousands of refreshes without a kick; it
         // stays at the top instead of wrapping round to negative.
         if (e.count < std::numeric_limits<qint16>::max()) {

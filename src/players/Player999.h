@@ -18,7 +18,7 @@ public:
     {
         qint16 count = 0;
         QString name; // colour codes removed and trimmed: the match key
-        QString num;  // the slot number when the entry was made
+        QString num;  // the slot number of the latest refresh that showed him at 999
         bool seen = false;
 
         bool isBlank() const { return count == 0 && name.isEmpty() && num.isEmpty(); }
@@ -39,7 +39,9 @@ public:
     // Counts one "status" row. Does nothing unless `autokick999` is set. Only the
     // exact text "999" counts as the high ping; another ping drops the player's
     // entry. Players are matched by name (exact, case counts), so two players of
-    // one name share an entry and its first slot number.
+    // one name share an entry. The entry takes the slot of the first row of its
+    // name in each refresh: a player who reconnected on another slot is kicked
+    // where he is now, not where somebody else may have taken his old slot.
     void Add999(const QString& name, const QString& ping, const QString& num, bool autokick999);
     // How far the last Add999 got ("Top", "Not Found", "Got Found"): what a
     // report of a failure inside it names.

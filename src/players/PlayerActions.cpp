@@ -1,6 +1,7 @@
 #include "players/PlayerActions.h"
 
 #include "common/GameCommand.h"
+#include "common/Spaces.h"
 
 #include "players/ColourCodes.h"
 
@@ -11,6 +12,62 @@ namespace PlayerActions {
 namespace {
 
 using Icon = DialogService::Icon;
+
+bool isDigits(QStringView text)
+{
+    if (text.isEmpty()) {
+        return false;
+    }
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The game's refusals of clientkick, banClient, tempBanClient and tell, and
+// the refusals of any rcon command (password, no server running). None of them
+// carries a player's name, so a name cannot fake one.
+bool isRefusal(QStringView line)
+{
+    static const QStringView whole[] = {
+        u"Can't ban user, GUID is 0",
+        u"Invalid password.",
+        u"Bad rconpassword.",
+        u"No rconpassword set on the server.",
+        u"The server must set 'rcon_password' for clients to use 'rcon'.",
+        u"You must log in with 'rcon login <password>' before using 'rcon'.",
+        u"Server is not running.",
+    };
+    for (const QStringView refusal : whole) {
+        if (line == refusal) {
+            return true;
+        }
+    }
+    if (line.startsWith(u"Bad slot number:") || line.startsWith(u"Bad client slot:") ||
+        line.startsWith(u"Usage: ")) {
+        return true;
+    }
+    // "Client 3 is not active"
+    const QStringView client = u"Client ";
+    const QStringView inactive = u" is not active";
+    return line.size() > client.size() + inactive.size() && line.startsWith(client) &&
+           line.endsWith(inactive) &&
+           isDigits(line.sliced(client.size(), line.size() - client.size() - inactive.size()));
+}
+
+// "3:^1Tom^7 EXE_PLAYERKICKED": the game dropped the client in slot `slot`.
+bool isKickLine(QStringView line, int slot)
+{
+    const qsizetype colon = line.indexOf(u':');
+    if (colon <= 0 || !line.endsWith(u" EXE_PLAYERKICKED")) {
+        return false;
+    }
+    bool ok = false;
+    const int kicked = line.first(colon).toInt(&ok);
+    return ok && isDigits(line.first(colon)) && kicked == slot;
+}
 
 } // namespace
 
@@ -54,6 +111,81 @@ std::optional<BoxText> refusal(Action action, bool playerSelected, bool queryMod
                        Icon::Information};
     }
     return std::nullopt;
+}
+
+bool isSlotNumber(const QString& num)
+{
+    return num.size() <= 3 && isDigits(num);
+}
+
+std::optional<BoxText> slotRefusal(Action action, const QString& num)
+{
+    if (isSlotNumber(num)) {
+        return std::nullopt;
+    }
+    QString what;
+    Icon icon = Icon::Information;
+    switch (action) {
+    case Action::Kick:
+        what = u"Kick"_s;
+        break;
+    case Action::Ban:
+        what = u"Ban"_s;
+        break;
+    case Action::TempBan:
+        what = u"Temp Ban"_s;
+        break;
+    case Action::Message:
+        what = u"send a private message"_s;
+        icon = Icon::Exclamation;
+        break;
+    }
+    return BoxText{u"No slot number"_s,
+                   u"Cannot "_s + what +
+                       u": the selected player has no slot number\n"
+                       u"Populate players without Query Mode ticked first"_s,
+                   icon};
+}
+
+ServerVerdict judgeAnswer(Action action, const QString& num, QStringView answer)
+{
+    const int slot = isSlotNumber(num) ? num.toInt() : -1;
+    QString refusal;
+    for (QStringView line : answer.tokenize(u'\n')) {
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+        line = Spaces::trimmed(line);
+        if (action != Action::Message && slot >= 0 && isKickLine(line, slot)) {
+            // The kick line is printed only once the client is dropped, and a
+            // name inside it cannot make it a refusal.
+            return {Verdict::Done, QString()};
+        }
+        if (refusal.isEmpty() && isRefusal(line)) {
+            refusal = line.toString();
+        }
+    }
+    if (!refusal.isEmpty()) {
+        return {Verdict::Refused, refusal};
+    }
+    return {};
+}
+
+QString refusedLogLine(Action action, const QString& name, const QString& serverText)
+{
+    const QString safeName = GameCommand::commandSafe(name);
+    const QString safeText = GameCommand::commandSafe(serverText);
+    switch (action) {
+    case Action::Kick:
+        return u"Player Kick refused >"_s + safeName + u"<: "_s + safeText;
+    case Action::Ban:
+        return u"Player ban refused ["_s + safeName + u"]: "_s + safeText;
+    case Action::TempBan:
+        return u"Player temporary ban refused ["_s + safeName + u"]: "_s + safeText;
+    case Action::Message:
+        break;
+    }
+    return u"Private message to ["_s + safeName + u"] refused: "_s + safeText;
 }
 
 QString command(Action action, const QString& num)

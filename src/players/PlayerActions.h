@@ -27,12 +27,41 @@ bool isPlayerSelected(int selectionRow);
 // Mode first.
 std::optional<BoxText> refusal(Action action, bool playerSelected, bool queryMode);
 
+// A slot number as "status" prints it: one to three decimal digits. Rows
+// filled by the public query have none.
+bool isSlotNumber(const QString& num);
+// The box for an action on a row without a slot number (a row filled in Query
+// Mode, acted on after the box was cleared): nothing is sent, as the game would
+// answer with its usage line or act on a slot nobody chose. nullopt when `num`
+// is a slot number.
+std::optional<BoxText> slotRefusal(Action action, const QString& num);
+
 // "clientkick ", "banclient " or "tempbanclient " and the slot number (for the
 // message only its start, "tell " and the number: privateMessage() builds it all).
 QString command(Action action, const QString& num);
 // The message-log line of a kick or ban, with the name as the grid shows it
 // (for the message only its start: privateMessage() adds the text).
 QString logLine(Action action, const QString& name);
+
+// What the server's answer to an action's command says.
+enum class Verdict
+{
+    Done,    // the game's kick line for the slot (a ban or temporary ban prints it too)
+    Refused, // a line with which the game refuses the command; nothing was done
+    Unknown, // neither: an empty answer, or text the game does not print for it
+};
+struct ServerVerdict
+{
+    Verdict verdict = Verdict::Unknown;
+    QString serverText; // with Refused: the refusing line, trimmed
+    bool operator==(const ServerVerdict&) const = default;
+};
+// Reads the answer to the command of `action` on slot `num` as the link
+// collected it (LF or CR LF line ends). A private message has no line of
+// success ("tell" prints nothing), so it is Refused or Unknown.
+ServerVerdict judgeAnswer(Action action, const QString& num, QStringView answer);
+// The message-log line of an action the server refused, with the server's words.
+QString refusedLogLine(Action action, const QString& name, const QString& serverText);
 
 // The input box that asks for the private message.
 struct MessageInput

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 QString PlayerListExport::fileName()
@@ -26,9 +28,55 @@ QString PlayerListExport::filePath() const
     return QDir(m_directory).filePath(fileName());
 }
 
+QString PlayerListExport::monthAbbreviation(int month, const QLocale& locale)
+{
+    static const QString english[12] = {u"Jan"_s, u"Feb"_s, u"Mar"_s, u"Apr"_s, u"May"_s, u"Jun"_s,
+                                        u"Jul"_s, u"Aug"_s, u"Sep"_s, u"Oct"_s, u"Nov"_s, u"Dec"_s};
+    if (month < 1 || month > 12) {
+        return QString();
+    }
+    // The locale's short names run from "Sept." and "juil." to Cyrillic and
+    // "1月": cut to three letters they must still be letters, written in
+    // Windows-1252 and twelve different months (French "juin" and "juil." both
+    // give "jui"), else every month is named in English.
+    QStringList names;
+    for (int m = 1; m <= 12; ++m) {
+        QString name = locale.monthName(m, QLocale::ShortFormat);
+        name.remove(u'.');
+        name.truncate(3);
+        const bool letters = name.size() == 3 && std::all_of(name.cbegin(), name.cend(),
+                                                             [](QChar c) { return c.isLetter(); });
+        if (!letters || Cp1252::decode(Cp1252::encode(name)) != name ||
+            names.contains(name, Qt::CaseInsensitive)) {
+            return english[month - 1];
+        }
+        names.append(name);
+    }
+    return names.at(month - 1);
+}
+
 QString PlayerListExport::timeStamp(const QDateTime& when, const QLocale& locale)
 {
-    return locale.toString(when, u"dd-MMM-yyyy hh:mm"_s);
+    // Digits are written as digits 0-9 whatever the locale's own digits are.
+    const QDate date = when.date();
+    const QTime time = when.time();
+    const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
+    return two(date.day()) + u'-' + monthAbbreviation(date.month(), locale) + u'-' +
+           QString::number(date.year()).rightJustified(4, u'0') + u' ' + two(time.hour()) + u':' +
+           two(time.minute());
+}
+
+QString PlayerListExport::csvField(const QString& text)
+{
+    QString field = text;
+    field.replace(u"\""_s, u"\"\""_s);
+    // A spreadsheet runs a cell that starts with one of these as a formula
+    // (a player can name himself =HYPERLINK(...)); the apostrophe makes it text.
+    static const QString formulaStarts = u"=+-@\t\r"_s;
+    if (!text.isEmpty() && formulaStarts.contains(text.front())) {
+        field.prepend(u'\'');
+    }
+    return u'"' + field + u'"';
 }
 
 QByteArray PlayerListExport::csvLine(const QStringList& fields)
@@ -38,8 +86,7 @@ QByteArray PlayerListExport::csvLine(const QStringList& fields)
         if (i > 0) {
             line.append(u',');
         }
-        QString field = fields.at(i);
-        line.append(u'"').append(field.replace(u"\""_s, u"\"\""_s)).append(u'"');
+        line.append(csvField(fields.at(i)));
     }
     line.append(u"\r\n"_s);
     return Cp1252::encode(line);

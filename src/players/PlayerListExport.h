@@ -41,10 +41,19 @@ public:
     Result append(const QString& host, const QString& port, const QList<QStringList>& rows,
                   bool queryMode) const;
 
-    // "dd-MMM-yyyy hh:mm", the month in the locale's language: 05-Nov-2005 14:07.
+    // "dd-mmm-yyyy hh:mm" with the digits 0-9: 05-Nov-2005 14:07.
     static QString timeStamp(const QDateTime& when, const QLocale& locale);
-    // Every field in double quotes (a quote inside doubled), comma separated,
-    // CR LF at the end, in Windows-1252.
+    // Three letters in the locale's language when its twelve short month names
+    // give twelve different three-letter names that Windows-1252 can write
+    // ("Sept." gives "Sep", "März" gives "Mär"), else in English for every month
+    // (French, whose "juin" and "juil." would both be "jui", Russian, Polish,
+    // Japanese...). `month` counts from 1.
+    static QString monthAbbreviation(int month, const QLocale& locale);
+    // One field in double quotes, a quote inside doubled. A field that starts
+    // with "=", "+", "-", "@", a tab or a CR gets an apostrophe in front, inside
+    // the quotes, so that a spreadsheet shows it as text, not as a formula.
+    static QString csvField(const QString& text);
+    // The fields comma separated, CR LF at the end, in Windows-1252.
     static QByteArray csvLine(const QStringList& fields);
     static QByteArray headingLine();
 

@@ -13,6 +13,34 @@ QString StatusRow::shownName(bool removeColour) const
     return removeColour ? cleanName() : name;
 }
 
+namespace {
+
+// The game prints the address padded to 22 characters and the qport with %5i
+// right after it, so an address of 22 characters ("123.123.123.123:-28960")
+// meets a five-digit qport with no blank between them.
+constexpr qsizetype AddressWidth = 22;
+constexpr qsizetype QportWidth = 5;
+
+bool isDigits(QStringView text)
+{
+    if (text.isEmpty()) {
+        return false;
+    }
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isWholeNumber(QStringView text)
+{
+    return isDigits(text.startsWith(u'-') ? text.sliced(1) : text);
+}
+
+} // namespace
+
 std::optional<StatusRow> cutStatusLine(QStringView line)
 {
     const qsizetype n = line.size();
@@ -35,9 +63,9 @@ std::optional<StatusRow> cutStatusLine(QStringView line)
     }
     const qsizetype nameStart = pos;
 
-    QString right[4];
+    // The words from the right end, each no further left than the name's start.
     qsizetype rpos = n;
-    for (QString& word : right) {
+    const auto wordBefore = [&]() -> std::optional<QStringView> {
         while (rpos > nameStart && line.at(rpos - 1) == u' ') {
             --rpos;
         }
@@ -48,16 +76,56 @@ std::optional<StatusRow> cutStatusLine(QStringView line)
         while (rpos > nameStart && line.at(rpos - 1) != u' ') {
             --rpos;
         }
-        word = line.sliced(rpos, end - rpos).toString();
+        return line.sliced(rpos, end - rpos);
+    };
+
+    StatusRow row;
+    const std::optional<QStringView> rate = wordBefore();
+    const std::optional<QStringView> qport = wordBefore();
+    if (!rate || !qport) {
+        return std::nullopt;
+    }
+    row.rate = rate->toString();
+    if (qport->contains(u':')) {
+        // A qport is a number: the address is stuck to it, and the qport is the
+        // last five characters. Shorter addresses keep a blank of padding.
+        const QStringView stuck = *qport;
+        if (stuck.size() < AddressWidth + QportWidth || !isDigits(stuck.last(QportWidth))) {
+            return std::nullopt;
+        }
+        row.address = stuck.chopped(QportWidth).toString();
+        row.qport = stuck.last(QportWidth).toString();
+    } else {
+        const std::optional<QStringView> address = wordBefore();
+        if (!address) {
+            return std::nullopt;
+        }
+        row.qport = qport->toString();
+        row.address = address->toString();
     }
 
-    const QStringView name = Spaces::trimmed(line.sliced(nameStart, rpos - nameStart));
+    const std::optional<QStringView> lastmsg = wordBefore();
+    if (!lastmsg) {
+        return std::nullopt;
+    }
+    qsizetype nameEnd = rpos;
+    row.lastmsg = lastmsg->toString();
+    if (!isWholeNumber(*lastmsg)) {
+        // The name is not padded past 16 drawn characters, so a lastmsg of
+        // seven digits meets the "^7" the game puts after every name.
+        const qsizetype codeAt = lastmsg->lastIndexOf(QStringView(u"^7"));
+        if (codeAt >= 0 && isWholeNumber(lastmsg->sliced(codeAt + 2))) {
+            row.lastmsg = lastmsg->sliced(codeAt + 2).toString();
+            nameEnd = rpos + codeAt + 2;
+        }
+    }
+
+    const QStringView name = Spaces::trimmed(line.sliced(nameStart, nameEnd - nameStart));
     if (name.isEmpty()) {
         // Eight words only: there is no name between guid and lastmsg.
         return std::nullopt;
     }
 
-    StatusRow row;
     row.num = left[0];
     row.score = left[1];
     row.ping = left[2];
@@ -65,10 +133,6 @@ std::optional<StatusRow> cutStatusLine(QStringView line)
     // The arrival handler reduces runs of spaces per datagram, so where the game
     // cut its output inside a run two spaces meet again in the joined text.
     row.name = Spaces::collapsed(name);
-    row.rate = right[0];
-    row.qport = right[1];
-    row.address = right[2];
-    row.lastmsg = right[3];
     return row;
 }
 

@@ -49,5 +49,9 @@ StatusReply parseStatusReply(QStringView reply);
 
 // Cuts one player line (without its line feed) into its nine fields: four words
 // from the left, four from the right, and the name in between, which may hold
-// spaces of its own. nullopt when the line does not hold nine fields.
+// spaces of its own. Where the game's fixed widths leave no blank, the fields
+// are told apart by their widths: a 22-character address stuck to its qport
+// (the qport is the last five characters), a long name stuck to a lastmsg of
+// seven digits (the name ends at the "^7" the game appends to it). nullopt when
+// the line does not hold nine fields.
 std::optional<StatusRow> cutStatusLine(QStringView line);

@@ -34,7 +34,7 @@ struct Newcomer
 // Who turns up when the simulation lets a new player join.
 constexpr Newcomer Newcomers[] = {
     {"^2Sgt.^7Rock", 553201, "203.0.113.40:28960"},
-    {"Private Ryan", 661042, "198.51.100.23:28960"},
+    {"Private Ryan", 661042, "192.168.200.101:-28959"},
     {"^6Fr\xe9"
      "d\xe9ric",
      0, "203.0.113.77:28962"},
@@ -65,7 +65,7 @@ void PlayerRoster::resetToStock()
     m_players.append(
         makePlayer(0, "^1Ace^7Pilot", 12, 48, 815335, "81.12.34.56:28960", 20543, 25000, 0));
     m_players.append(
-        makePlayer(1, "Big Bad ^1Wolf", 7, 63, 402117, "198.51.100.14:28960", 3311, 25000, 0));
+        makePlayer(1, "Big Bad ^1Wolf", 7, 63, 402117, "192.168.100.200:-28960", 33110, 25000, 0));
     m_players.append(makePlayer(2, "^4TheLongestNameOnServer", 3, 85, 227901, "203.0.113.9:28960",
                                 40112, 20000, 50));
     m_players.append(makePlayer(3, "Joe", -2, 112, 123456, "10.0.0.7:28961", 4321, 5000, 50));
@@ -153,6 +153,8 @@ QByteArray PlayerRoster::statusTable(QByteArrayView mapName) const
         text += player.name + "^7";
         text += QByteArray(qMax(0, 16 - ConsoleLine::drawLength(player.name)), ' ');
         text += QByteArray::number(player.lastMsg).rightJustified(7, ' ') + ' ';
+        // Ports above 32767 print negative, so the longest address has 22 characters, and
+        // the padding to 22 then leaves no blank before a five-digit qport.
         text += player.address;
         text += QByteArray(qMax<qsizetype>(0, 22 - player.address.size()), ' ');
         text += QByteArray::number(player.qport).rightJustified(5, ' ');

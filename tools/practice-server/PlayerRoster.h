@@ -42,7 +42,8 @@ public:
     using BanCheck = std::function<bool(quint32 guid)>;
 
     // The stock crowd: a long name, names with blanks and colour codes, a name with bytes
-    // above 127, one player connecting, one stuck at ping 999, one without a GUID.
+    // above 127, one player connecting, one stuck at ping 999, one without a GUID, and one
+    // whose address of 22 characters meets his five-digit qport with no blank between.
     void resetToStock();
     void clear() { m_players.clear(); }
 

@@ -80,11 +80,20 @@ void TestPlayer999::refreshes_data()
     QTest::newRow("limit one kicks at once")
         << QList<Refresh>{{ann50, tom999}} << 1 << true << QStringList{u"4"_s};
     // Both show 999: the shared entry counts 2 a refresh, and the kick goes to
-    // the slot stored when the entry was made.
+    // the first of them in the table.
     QTest::newRow("two players of one name share an entry")
         << QList<Refresh>{{tom999, {u"Tom"_s, u"999"_s, u"9"_s}},
                           {tom999, {u"Tom"_s, u"999"_s, u"9"_s}}}
         << 3 << true << QStringList{u""_s, u"4"_s};
+    // He came back on slot 8 and somebody else took slot 3: the kick goes to 8.
+    QTest::newRow("reconnected on another slot")
+        << QList<Refresh>{{{u"Tom"_s, u"999"_s, u"3"_s}},
+                          {{u"Ann"_s, u"50"_s, u"3"_s}, {u"Tom"_s, u"999"_s, u"8"_s}},
+                          {{u"Ann"_s, u"50"_s, u"3"_s}, {u"Tom"_s, u"999"_s, u"8"_s}}}
+        << 3 << true << QStringList{u""_s, u""_s, u"8"_s};
+    QTest::newRow("shared entry takes the first row of the latest refresh")
+        << QList<Refresh>{{tom999}, {{u"Tom"_s, u"999"_s, u"6"_s}, {u"Tom"_s, u"999"_s, u"9"_s}}}
+        << 2 << true << QStringList{u""_s, u"6"_s};
     QTest::newRow("names match exactly, case counts")
         << QList<Refresh>{{tom999}, {{u"tom"_s, u"999"_s, u"4"_s}}, {tom999}} << 2 << true
         << QStringList{u""_s, u""_s, u""_s};

@@ -7,8 +7,11 @@ using namespace Qt::StringLiterals;
 using PlayerActions::Action;
 using Icon = DialogService::Icon;
 
+using PlayerActions::Verdict;
+
 Q_DECLARE_METATYPE(Action)
 Q_DECLARE_METATYPE(BoxText)
+Q_DECLARE_METATYPE(Verdict)
 
 class TestPlayerActions : public QObject
 {
@@ -18,6 +21,11 @@ private Q_SLOTS:
     void refusal_data();
     void refusal();
     void selection();
+    void slotRefusal_data();
+    void slotRefusal();
+    void judgeAnswer_data();
+    void judgeAnswer();
+    void refusedLogLines();
     void commandsAndLogLines_data();
     void commandsAndLogLines();
     void placeholder_data();
@@ -97,6 +105,155 @@ void TestPlayerActions::selection()
     QVERIFY(PlayerActions::isPlayerSelected(1));
 }
 
+void TestPlayerActions::slotRefusal_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("num");
+    QTest::addColumn<BoxText>("box"); // empty title: no refusal
+
+    const BoxText none;
+    const auto box = [](const QString& what, Icon icon) {
+        return BoxText{u"No slot number"_s,
+                       u"Cannot "_s + what +
+                           u": the selected player has no slot number\n"
+                           u"Populate players without Query Mode ticked first"_s,
+                       icon};
+    };
+    const BoxText kick = box(u"Kick"_s, Icon::Information);
+
+    QTest::newRow("slot 0") << Action::Kick << u"0"_s << none;
+    QTest::newRow("slot 63") << Action::Ban << u"63"_s << none;
+    QTest::newRow("three digits") << Action::TempBan << u"127"_s << none;
+    // A row filled by the query, acted on after Query Mode was cleared.
+    QTest::newRow("kick, empty cell") << Action::Kick << QString() << kick;
+    QTest::newRow("ban, empty cell")
+        << Action::Ban << QString() << box(u"Ban"_s, Icon::Information);
+    QTest::newRow("temp ban, empty cell")
+        << Action::TempBan << QString() << box(u"Temp Ban"_s, Icon::Information);
+    QTest::newRow("message, empty cell")
+        << Action::Message << QString() << box(u"send a private message"_s, Icon::Exclamation);
+    QTest::newRow("blank") << Action::Kick << u" "_s << kick;
+    QTest::newRow("negative") << Action::Kick << u"-1"_s << kick;
+    QTest::newRow("four digits") << Action::Kick << u"1000"_s << kick;
+    QTest::newRow("digit and letter") << Action::Kick << u"3x"_s << kick;
+    QTest::newRow("digit and line feed") << Action::Kick << u"3\n"_s << kick;
+    QTest::newRow("arabic-indic digit") << Action::Kick << u"\u0663"_s << kick;
+}
+
+void TestPlayerActions::slotRefusal()
+{
+    QFETCH(Action, action);
+    QFETCH(QString, num);
+    QFETCH(BoxText, box);
+    const std::optional<BoxText> got = PlayerActions::slotRefusal(action, num);
+    QCOMPARE(PlayerActions::isSlotNumber(num), box.title.isEmpty());
+    QCOMPARE(got.value_or(BoxText{}), box);
+}
+
+void TestPlayerActions::judgeAnswer_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("num");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<Verdict>("verdict");
+    QTest::addColumn<QString>("serverText");
+
+    const QString kicked = u"3:^1Tom^7 EXE_PLAYERKICKED\r\n"_s;
+    QTest::newRow("kick done") << Action::Kick << u"3"_s << kicked << Verdict::Done << QString();
+    QTest::newRow("kick done, line feeds only")
+        << Action::Kick << u"3"_s << u"3:Tom^7 EXE_PLAYERKICKED\n"_s << Verdict::Done << QString();
+    QTest::newRow("ban done") << Action::Ban << u"3"_s << kicked << Verdict::Done << QString();
+    QTest::newRow("temp ban done")
+        << Action::TempBan << u"3"_s
+        << kicked + u"^1Tom^7 (guid 123456) was kicked for cheating\r\n"_s << Verdict::Done
+        << QString();
+    QTest::newRow("slot 12") << Action::Kick << u"12"_s << u"12:Big Bad^7 EXE_PLAYERKICKED\r\n"_s
+                             << Verdict::Done << QString();
+
+    QTest::newRow("ban without a GUID")
+        << Action::Ban << u"3"_s << u"Can't ban user, GUID is 0\r\n"_s << Verdict::Refused
+        << u"Can't ban user, GUID is 0"_s;
+    QTest::newRow("client not active") << Action::Kick << u"4"_s << u"Client 4 is not active\r\n"_s
+                                       << Verdict::Refused << u"Client 4 is not active"_s;
+    QTest::newRow("bad slot number") << Action::TempBan << u"40"_s << u"Bad slot number: 40\n"_s
+                                     << Verdict::Refused << u"Bad slot number: 40"_s;
+    QTest::newRow("bad client slot") << Action::Ban << u"25"_s << u"Bad client slot: 25\r\n"_s
+                                     << Verdict::Refused << u"Bad client slot: 25"_s;
+    QTest::newRow("usage") << Action::Kick << QString()
+                           << u"Usage: clientkick <client number>\r\n"_s << Verdict::Refused
+                           << u"Usage: clientkick <client number>"_s;
+    QTest::newRow("wrong password") << Action::Ban << u"3"_s << u"Invalid password.\r\n"_s
+                                    << Verdict::Refused << u"Invalid password."_s;
+    QTest::newRow("wrong password, older engine")
+        << Action::Kick << u"3"_s << u"Bad rconpassword.\n"_s << Verdict::Refused
+        << u"Bad rconpassword."_s;
+    QTest::newRow("no rcon password on the server")
+        << Action::Kick << u"3"_s
+        << u"The server must set 'rcon_password' for clients to use 'rcon'.\r\n"_s
+        << Verdict::Refused << u"The server must set 'rcon_password' for clients to use 'rcon'."_s;
+    QTest::newRow("blanks around the refusal")
+        << Action::Kick << u"4"_s << u"  Client 4 is not active  \r\n"_s << Verdict::Refused
+        << u"Client 4 is not active"_s;
+    QTest::newRow("private message to an empty slot")
+        << Action::Message << u"4"_s << u"Client 4 is not active\r\n"_s << Verdict::Refused
+        << u"Client 4 is not active"_s;
+
+    QTest::newRow("empty answer") << Action::Kick << u"3"_s << QString() << Verdict::Unknown
+                                  << QString();
+    QTest::newRow("private message sent")
+        << Action::Message << u"3"_s << QString() << Verdict::Unknown << QString();
+    QTest::newRow("kick line of another slot")
+        << Action::Kick << u"3"_s << u"13:Tom^7 EXE_PLAYERKICKED\r\n"_s << Verdict::Unknown
+        << QString();
+    QTest::newRow("kick line without its slot")
+        << Action::Kick << u"3"_s << u":Tom^7 EXE_PLAYERKICKED\r\n"_s << Verdict::Unknown
+        << QString();
+    QTest::newRow("other text") << Action::Ban << u"3"_s << u"Unknown command \"x\"\r\n"_s
+                                << Verdict::Unknown << QString();
+    QTest::newRow("not a slot in the refusal")
+        << Action::Kick << u"3"_s << u"Client x is not active\r\n"_s << Verdict::Unknown
+        << QString();
+    // Names show only in the lines of success: a name that reads like a
+    // refusal does not turn a done ban into a refused one.
+    QTest::newRow("name that reads like a refusal")
+        << Action::TempBan << u"3"_s
+        << u"3:Usage: none^7 EXE_PLAYERKICKED\r\nUsage: none^7 (guid 5) was kicked for "
+           u"cheating\r\n"_s
+        << Verdict::Done << QString();
+    QTest::newRow("refusal text inside a longer line")
+        << Action::Ban << u"3"_s << u"Can't ban user, GUID is 0 or so\r\n"_s << Verdict::Unknown
+        << QString();
+}
+
+void TestPlayerActions::judgeAnswer()
+{
+    QFETCH(Action, action);
+    QFETCH(QString, num);
+    QFETCH(QString, answer);
+    QFETCH(Verdict, verdict);
+    QFETCH(QString, serverText);
+    const PlayerActions::ServerVerdict got = PlayerActions::judgeAnswer(action, num, answer);
+    QCOMPARE(got.verdict, verdict);
+    QCOMPARE(got.serverText, serverText);
+}
+
+void TestPlayerActions::refusedLogLines()
+{
+    const QString text = u"Client 4 is not active"_s;
+    QCOMPARE(PlayerActions::refusedLogLine(Action::Kick, u"^1Tom^7"_s, text),
+             u"Player Kick refused >^1Tom^7<: Client 4 is not active"_s);
+    QCOMPARE(
+        PlayerActions::refusedLogLine(Action::Ban, u"Big Bad"_s, u"Can't ban user, GUID is 0"_s),
+        u"Player ban refused [Big Bad]: Can't ban user, GUID is 0"_s);
+    QCOMPARE(PlayerActions::refusedLogLine(Action::TempBan, u"x"_s, text),
+             u"Player temporary ban refused [x]: Client 4 is not active"_s);
+    QCOMPARE(PlayerActions::refusedLogLine(Action::Message, u"Tom"_s, text),
+             u"Private message to [Tom] refused: Client 4 is not active"_s);
+    // One line of the log whatever the name or the server's text hold.
+    QCOMPARE(PlayerActions::refusedLogLine(Action::Kick, u"a\nb"_s, u"c\rd"_s),
+             u"Player Kick refused >ab<: cd"_s);
+}
+
 void TestPlayerActions::commandsAndLogLines_data()
 {
     QTest::addColumn<Action>("action");
@@ -111,7 +268,8 @@ void TestPlayerActions::commandsAndLogLines_data()
                          << u"Player banned and kicked [Big Bad]"_s;
     QTest::newRow("temp ban") << Action::TempBan << u"0"_s << u"x"_s << u"tempbanclient 0"_s
                               << u"Player temporary banned and kicked [x]"_s;
-    // A row filled in query mode has no slot number; the command goes without.
+    // The command holds what the cell holds; slotRefusal() keeps a row without
+    // a slot number from being acted on.
     QTest::newRow("kick from a query row")
         << Action::Kick << QString() << u"a"_s << u"clientkick "_s << u"Player Kicked >a<"_s;
     QTest::newRow("line feed in the slot cell") << Action::Kick << u"3\nquit"_s << u"a\rb"_s

@@ -1,3 +1,4 @@
+#include "common/Cp1252.h"
 #include "players/PlayerGrid.h"
 #include "players/PlayerListExport.h"
 
@@ -14,6 +15,8 @@
 #include <sys/ioctl.h>
 #endif
 #include <unistd.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -85,7 +88,12 @@ private Q_SLOTS:
     void queryModeFields();
     void quotesCommasAndCodePage();
     void emptyGrid();
+    void timeStamp_data();
     void timeStamp();
+    void monthsOfEveryLocale();
+    void formulasStayText_data();
+    void formulasStayText();
+    void formulaInTheFile();
     void readOnlyFileIsReported();
     void directoryInTheWay();
     void fullDisk();
@@ -179,16 +187,135 @@ void TestPlayerListExport::emptyGrid()
     QCOMPARE(readAll(exporter.filePath()), Heading);
 }
 
+void TestPlayerListExport::timeStamp_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<QString>("stamp");
+
+    const QLocale english = m_english;
+    const QTime morning(0, 3, 59);
+    QTest::newRow("january") << english << QDateTime(QDate(2024, 1, 9), morning)
+                             << u"09-Jan-2024 00:03"_s;
+    QTest::newRow("last minute of the year")
+        << english << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)) << u"31-Dec-2024 23:59"_s;
+    QTest::newRow("british september")
+        << english << QDateTime(QDate(2005, 9, 5), QTime(14, 7)) << u"05-Sep-2005 14:07"_s;
+    QTest::newRow("american september")
+        << QLocale(QLocale::English, QLocale::UnitedStates)
+        << QDateTime(QDate(2005, 9, 5), QTime(14, 7)) << u"05-Sep-2005 14:07"_s;
+    // The system's language where its months make three letters of their own.
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("german march") << german << QDateTime(QDate(2024, 3, 1), morning)
+                                  << u"01-M\u00e4r-2024 00:03"_s;
+    QTest::newRow("german october")
+        << german << QDateTime(QDate(2024, 10, 1), morning) << u"01-Okt-2024 00:03"_s;
+    QTest::newRow("spanish september")
+        << QLocale(QLocale::Spanish, QLocale::Spain) << QDateTime(QDate(2024, 9, 1), morning)
+        << u"01-sep-2024 00:03"_s;
+    QTest::newRow("hungarian september")
+        << QLocale(QLocale::Hungarian, QLocale::Hungary) << QDateTime(QDate(2024, 9, 1), morning)
+        << u"01-sze-2024 00:03"_s;
+    // Else English: "juin" and "juil." would both be "jui"; Cyrillic, "pa\u017a"
+    // and "1\u6708" cannot be written as three letters of Windows-1252.
+    const QLocale french(QLocale::French, QLocale::France);
+    QTest::newRow("french july") << french << QDateTime(QDate(2024, 7, 14), morning)
+                                 << u"14-Jul-2024 00:03"_s;
+    QTest::newRow("french june") << french << QDateTime(QDate(2024, 6, 1), morning)
+                                 << u"01-Jun-2024 00:03"_s;
+    QTest::newRow("russian") << QLocale(QLocale::Russian, QLocale::Russia)
+                             << QDateTime(QDate(2024, 11, 7), morning) << u"07-Nov-2024 00:03"_s;
+    QTest::newRow("polish") << QLocale(QLocale::Polish, QLocale::Poland)
+                            << QDateTime(QDate(2024, 1, 7), morning) << u"07-Jan-2024 00:03"_s;
+    QTest::newRow("japanese") << QLocale(QLocale::Japanese, QLocale::Japan)
+                              << QDateTime(QDate(2024, 1, 7), morning) << u"07-Jan-2024 00:03"_s;
+    // Digits of other scripts would become "?" in the file.
+    QTest::newRow("arabic digits")
+        << QLocale(QLocale::Arabic, QLocale::Egypt) << QDateTime(QDate(2024, 1, 9), QTime(21, 45))
+        << u"09-Jan-2024 21:45"_s;
+}
+
 void TestPlayerListExport::timeStamp()
 {
-    const QDateTime t(QDate(2024, 1, 9), QTime(0, 3, 59));
-    QCOMPARE(PlayerListExport::timeStamp(t, m_english), u"09-Jan-2024 00:03"_s);
-    QCOMPARE(PlayerListExport::timeStamp(QDateTime(QDate(2024, 12, 31), QTime(23, 59)), m_english),
-             u"31-Dec-2024 23:59"_s);
-    // The month is named in the locale's language.
-    const QLocale french(QLocale::French, QLocale::France);
-    QCOMPARE(PlayerListExport::timeStamp(t, french),
-             u"09-"_s + french.monthName(1, QLocale::ShortFormat) + u"-2024 00:03"_s);
+    QFETCH(QLocale, locale);
+    QFETCH(QDateTime, when);
+    QFETCH(QString, stamp);
+    QCOMPARE(PlayerListExport::timeStamp(when, locale), stamp);
+}
+
+void TestPlayerListExport::monthsOfEveryLocale()
+{
+    // Whatever the system's language: twelve different months of three letters
+    // that the file can hold, in a stamp of the digits 0-9.
+    const QRegularExpression shape(u"^[0-9]{2}-(...)-[0-9]{4} [0-9]{2}:[0-9]{2}$"_s);
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    QVERIFY(locales.size() > 100);
+    for (const QLocale& locale : locales) {
+        QStringList months;
+        for (int month = 1; month <= 12; ++month) {
+            const QString stamp =
+                PlayerListExport::timeStamp(QDateTime(QDate(2024, month, 28), QTime(9, 5)), locale);
+            const QRegularExpressionMatch m = shape.match(stamp);
+            QVERIFY2(m.hasMatch(), qPrintable(locale.name() + u": "_s + stamp));
+            const QString name = m.captured(1);
+            QVERIFY2(std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLetter(); }),
+                     qPrintable(locale.name() + u": "_s + stamp));
+            QVERIFY2(Cp1252::decode(Cp1252::encode(name)) == name,
+                     qPrintable(locale.name() + u": "_s + stamp));
+            QVERIFY2(!months.contains(name, Qt::CaseInsensitive),
+                     qPrintable(locale.name() + u": "_s + stamp));
+            QCOMPARE(PlayerListExport::monthAbbreviation(month, locale), name);
+            months.append(name);
+        }
+    }
+    QCOMPARE(PlayerListExport::monthAbbreviation(0, m_english), QString());
+    QCOMPARE(PlayerListExport::monthAbbreviation(13, m_english), QString());
+}
+
+void TestPlayerListExport::formulasStayText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+
+    QTest::newRow("hyperlink") << u"=HYPERLINK(\"http://x\",\"y\")"_s
+                               << u"\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""_s;
+    QTest::newRow("plus") << u"+1+1"_s << u"\"'+1+1\""_s;
+    QTest::newRow("clan tag with a minus") << u"-=Clan=-Bob"_s << u"\"'-=Clan=-Bob\""_s;
+    QTest::newRow("at") << u"@SUM(A1)"_s << u"\"'@SUM(A1)\""_s;
+    QTest::newRow("tab") << u"\t=1"_s << u"\"'\t=1\""_s;
+    QTest::newRow("carriage return") << u"\r=1"_s << u"\"'\r=1\""_s;
+    QTest::newRow("only an equals sign") << u"="_s << u"\"'=\""_s;
+    // Text that no spreadsheet runs stays as it is.
+    QTest::newRow("equals inside") << u"a=b"_s << u"\"a=b\""_s;
+    QTest::newRow("colour code first") << u"^1=x"_s << u"\"^1=x\""_s;
+    QTest::newRow("blank first") << u" =1"_s << u"\" =1\""_s;
+    QTest::newRow("quote first") << u"\"=1"_s << u"\"\"\"=1\""_s;
+    QTest::newRow("apostrophe first") << u"'=1"_s << u"\"'=1\""_s;
+    QTest::newRow("empty") << QString() << u"\"\""_s;
+}
+
+void TestPlayerListExport::formulasStayText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QCOMPARE(PlayerListExport::csvField(text), field);
+}
+
+void TestPlayerListExport::formulaInTheFile()
+{
+    QTemporaryDir dir;
+    FixedClock clock;
+    const PlayerListExport exporter(dir.path(), clock.fn(), m_english);
+    QVERIFY(exporter
+                .append(u"-h"_s, u"1"_s,
+                        {gridRow(u"=1+1"_s, u"=HYPERLINK(\"http://x\")"_s, u"@a"_s)}, false)
+                .ok);
+    QVERIFY(exporter.append(u"h"_s, u"1"_s, {gridRow(u"0"_s, u"+Tom"_s, u"b"_s)}, true).ok);
+    QCOMPARE(readAll(exporter.filePath()), Heading +
+                                               "\"05-Nov-2005 14:07\",\"'-h:1\",\"'@a\",\"'=1+1\","
+                                               "\"'=HYPERLINK(\"\"http://x\"\")\"\r\n"
+                                               "\"05-Nov-2005 14:07\",\"h:1\",\"'+Tom\"\r\n");
 }
 
 void TestPlayerListExport::readOnlyFileIsReported()

@@ -9,6 +9,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(StatusOutcome)
+Q_DECLARE_METATYPE(QList<StatusReplyBuilder::Player>)
 
 namespace {
 
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void parse();
     void printedByTheGame_data();
     void printedByTheGame();
+    void splitAnywhereGivesTheSameRows_data();
     void splitAnywhereGivesTheSameRows();
     void fullServerInDatagrams();
     void capturedFixture();
@@ -122,6 +124,47 @@ void TestStatusReply::parse_data()
         << Head + u"  3 -2 112 123456 Joe^7 50 10.0.0.7:28961 4321 5000\n\n"_s
         << StatusOutcome::Players << QStringList{joeRow};
 
+    // A 22-character address meets a five-digit qport: the qport is the last
+    // five characters of that word.
+    const QString stuck =
+        u" 1 7 63 402117 Big Bad ^1Wolf^7 0 123.123.123.123:-2896020543 25000\n"_s;
+    const QString stuckRow =
+        u"1|7|63|402117|Big Bad ^1Wolf^7|0|123.123.123.123:-28960|20543|25000"_s;
+    QTest::newRow("address stuck to its qport, name of two words")
+        << Head + ace + stuck + joe + u'\n' << StatusOutcome::Players
+        << QStringList{aceRow, stuckRow, joeRow};
+    QTest::newRow("address stuck to its qport, name of one word")
+        << Head + u" 4 0 50 1 Ace^7 0 192.168.100.200:-2896065535 25000\n\n"_s
+        << StatusOutcome::Players
+        << QStringList{u"4|0|50|1|Ace^7|0|192.168.100.200:-28960|65535|25000"_s};
+    QTest::newRow("stuck address on the last line")
+        << Head + joe + stuck << StatusOutcome::Players << QStringList{joeRow, stuckRow};
+    // Past 16 drawn characters a lastmsg of seven digits meets the name's "^7".
+    QTest::newRow("long name stuck to its lastmsg")
+        << Head +
+               u" 2 3 85 227901 ^4TheLongestName ^2OnServer^71234567 203.0.113.9:28960 40112 20000\n\n"_s
+        << StatusOutcome::Players
+        << QStringList{
+               u"2|3|85|227901|^4TheLongestName ^2OnServer^7|1234567|203.0.113.9:28960|40112|20000"_s};
+    QTest::newRow("name ending in digits stuck to its lastmsg")
+        << Head + u" 2 0 50 1 ABCDEFGHIJKLMNOP99^7^71000000 1.2.3.4:5 600 25000\n\n"_s
+        << StatusOutcome::Players
+        << QStringList{u"2|0|50|1|ABCDEFGHIJKLMNOP99^7^7|1000000|1.2.3.4:5|600|25000"_s};
+    QTest::newRow("name stuck to lastmsg, address stuck to qport")
+        << Head +
+               u" 9 0 999 0 The Very Long ^1Name^79999999 123.123.123.123:-2896012345 90000\n\n"_s
+        << StatusOutcome::Players
+        << QStringList{
+               u"9|0|999|0|The Very Long ^1Name^7|9999999|123.123.123.123:-28960|12345|90000"_s};
+    // The name's "^7" and digits of its own are not split off a lastmsg that
+    // stands apart.
+    QTest::newRow("name ending in a code and digits")
+        << Head + u" 4 0 50 1 Agent^747^7 0 1.2.3.4:5 600 25000\n\n"_s << StatusOutcome::Players
+        << QStringList{u"4|0|50|1|Agent^747^7|0|1.2.3.4:5|600|25000"_s};
+    QTest::newRow("name with a colon of its own")
+        << Head + u" 4 0 50 1 Re:set^7 0 1.2.3.4:5 600 25000\n\n"_s << StatusOutcome::Players
+        << QStringList{u"4|0|50|1|Re:set^7|0|1.2.3.4:5|600|25000"_s};
+
     QTest::newRow("only the heading and an empty line")
         << Head + u'\n' << StatusOutcome::NoPlayers << QStringList{};
     QTest::newRow("empty line, then more text")
@@ -145,6 +188,16 @@ void TestStatusReply::parse_data()
     QTest::newRow("eight fields: no name")
         << Head + u" 3 -2 112 123456 50 10.0.0.7:28961 4321 5000\n\n"_s << StatusOutcome::Failed
         << QStringList{};
+    // A word with the address's colon is stuck to its qport, which is five digits.
+    QTest::newRow("qport missing after the address")
+        << Head + ace + u" 4 0 50 1 Ace^7 0 1.2.3.4:28960 25000\n\n"_s << StatusOutcome::Failed
+        << QStringList{aceRow};
+    QTest::newRow("stuck qport that is not a number")
+        << Head + u" 4 0 50 1 Ace^7 0 123.123.123.123:-28960-1234 25000\n\n"_s
+        << StatusOutcome::Failed << QStringList{};
+    QTest::newRow("stuck word too short for a padded address")
+        << Head + u" 4 0 50 1 Ace^7 0 23.123.123.123:-2896020543 25000\n\n"_s
+        << StatusOutcome::Failed << QStringList{};
     QTest::newRow("first line malformed")
         << Head + u"garbage here\n\n"_s << StatusOutcome::Failed << QStringList{};
 }
@@ -184,6 +237,41 @@ void TestStatusReply::printedByTheGame_data()
     QTest::newRow("connecting")
         << Player{63, -40, u"CNCT"_s, 0, u"x"_s, 9999, u"255.255.255.255:65535"_s, 65535, 90000}
         << u"63|-40|CNCT|0|x^7|9999|255.255.255.255:65535|65535|90000"_s;
+    // Ports above 32767 print negative: the longest address has 22 characters,
+    // and the padding leaves no blank before a qport of five digits.
+    QTest::newRow("22-character address, five-digit qport")
+        << Player{1,     7,    u"63"_s, 402117, u"Big Bad ^1Wolf"_s, 0, u"123.123.123.123:-28960"_s,
+                  20543, 25000}
+        << u"1|7|63|402117|Big Bad ^1Wolf^7|0|123.123.123.123:-28960|20543|25000"_s;
+    QTest::newRow("22-character address, four-digit qport")
+        << Player{1,    7,    u"63"_s, 402117, u"Big Bad ^1Wolf"_s, 0, u"123.123.123.123:-28960"_s,
+                  4321, 25000}
+        << u"1|7|63|402117|Big Bad ^1Wolf^7|0|123.123.123.123:-28960|4321|25000"_s;
+    QTest::newRow("22-character address, qport zero")
+        << Player{1, 7, u"63"_s, 402117, u"Joe"_s, 0, u"192.168.100.200:-32768"_s, 0, 25000}
+        << u"1|7|63|402117|Joe^7|0|192.168.100.200:-32768|0|25000"_s;
+    QTest::newRow("long name, seven-digit lastmsg")
+        << Player{2,
+                  3,
+                  u"999"_s,
+                  227901,
+                  u"^4TheLongest ^2NameOnServer"_s,
+                  1234567,
+                  u"203.0.113.9:28960"_s,
+                  40112,
+                  20000}
+        << u"2|3|999|227901|^4TheLongest ^2NameOnServer^7|1234567|203.0.113.9:28960|40112|20000"_s;
+    QTest::newRow("every field at its widest")
+        << Player{63,
+                  -9999,
+                  u"ZMBI"_s,
+                  999999,
+                  u"^1Seventeen  Drawn!"_s,
+                  9999999,
+                  u"255.255.255.255:-32768"_s,
+                  65535,
+                  99999}
+        << u"63|-9999|ZMBI|999999|^1Seventeen Drawn!^7|9999999|255.255.255.255:-32768|65535|99999"_s;
 }
 
 void TestStatusReply::printedByTheGame()
@@ -196,15 +284,35 @@ void TestStatusReply::printedByTheGame()
     QCOMPARE(flat(parsed.rows), QStringList{row});
 }
 
+void TestStatusReply::splitAnywhereGivesTheSameRows_data()
+{
+    using StatusReplyBuilder::Player;
+    QTest::addColumn<QList<Player>>("players");
+    QTest::newRow("six players") << StatusReplyBuilder::fullServer(6);
+    // Cut between an address and the qport stuck to it, or between a name's
+    // "^7" and its lastmsg, the pieces still join into one word.
+    QTest::newRow("fields without blanks between them") << QList<Player>{
+        {1, 7, u"63"_s, 402117, u"Big Bad ^1Wolf"_s, 0, u"123.123.123.123:-28960"_s, 20543, 25000},
+        {2, 3, u"999"_s, 227901, u"^4TheLongest ^2NameOnServer"_s, 1234567,
+         u"192.168.100.200:-28959"_s, 33110, 20000},
+        {3, -2, u"112"_s, 123456, u"Joe"_s, 50, u"10.0.0.7:28961"_s, 4321, 5000}};
+}
+
 void TestStatusReply::splitAnywhereGivesTheSameRows()
 {
     // The game cuts its output anywhere (inside runs of spaces, between "^" and
     // its digit); the joined capture must read like the uncut one.
-    const QList<StatusReplyBuilder::Player> players = StatusReplyBuilder::fullServer(6);
+    using StatusReplyBuilder::Player;
+    QFETCH(QList<Player>, players);
     const StatusReply whole =
         parseStatusReply(StatusReplyBuilder::capturedStatus(players, 1 << 20));
     QCOMPARE(whole.outcome, StatusOutcome::Players);
-    QCOMPARE(whole.rows.size(), 6);
+    QCOMPARE(whole.rows.size(), players.size());
+    for (qsizetype i = 0; i < players.size(); ++i) {
+        QCOMPARE(whole.rows.at(i).address, players.at(i).address);
+        QCOMPARE(whole.rows.at(i).qport, QString::number(players.at(i).qport));
+        QCOMPARE(whole.rows.at(i).lastmsg, QString::number(players.at(i).lastmsg));
+    }
     for (int chunk = 1; chunk <= 200; ++chunk) {
         const StatusReply split =
             parseStatusReply(StatusReplyBuilder::capturedStatus(players, chunk));

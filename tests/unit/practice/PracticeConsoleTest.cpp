@@ -148,7 +148,7 @@ void PracticeConsoleTest::printsTheStatusTable()
         "num score ping guid   name            lastmsg address               qport rate\n"
         "--- ----- ---- ------ --------------- ------- --------------------- ----- -----\n"
         "  0    12   48 815335 ^1Ace^7Pilot^7              0 81.12.34.56:28960     20543 25000\n"
-        "  1     7   63 402117 Big Bad ^1Wolf^7          0 198.51.100.14:28960    3311 25000\n"
+        "  1     7   63 402117 Big Bad ^1Wolf^7          0 192.168.100.200:-2896033110 25000\n"
         "  2     3   85 227901 ^4TheLongestNameOnServer^7     50 203.0.113.9:28960     40112 "
         "20000\n"
         "  3    -2  112 123456 Joe^7                  50 10.0.0.7:28961         4321  5000\n"
