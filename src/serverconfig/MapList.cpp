@@ -11,6 +11,17 @@ namespace {
 constexpr QStringView kExtension = u".d3dbsp";
 constexpr QStringView kListingStart = u"Directory of ";
 
+// A file name as the game prints it: no control characters.
+bool isPrintable(QStringView name)
+{
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isDashLine(QStringView line)
 {
     if (line.isEmpty()) {
@@ -86,8 +97,12 @@ Listing parseListing(QStringView reply)
         if (isDashLine(line) || line.startsWith(kListingStart)) {
             break;
         }
-        if (line.size() > kExtension.size() && line.endsWith(kExtension, Qt::CaseInsensitive)) {
-            listing.names.append(line.chopped(kExtension.size()).toString());
+        if (!line.endsWith(kExtension, Qt::CaseInsensitive) || !isPrintable(line)) {
+            continue;
+        }
+        const QStringView name = line.chopped(kExtension.size()).trimmed();
+        if (!name.isEmpty()) {
+            listing.names.append(name.toString());
         }
     }
     return listing;

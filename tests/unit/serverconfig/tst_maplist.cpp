@@ -43,7 +43,7 @@ private Q_SLOTS:
             << u"Directory of maps/mp d3dbsp\r\n---------------\r\nmp_decoy.d3dbsp\r\n"_s << true
             << QStringList{u"mp_decoy"_s};
         QTest::newRow("other lines and a bare extension skipped")
-            << kHead + u"readme.txt\n.d3dbsp\n\nmp_decoy.d3dbsp\n"_s << true
+            << kHead + u"readme.txt\n.d3dbsp\n\nmp\tx.d3dbsp\nmp_decoy.d3dbsp\n"_s << true
             << QStringList{u"mp_decoy"_s};
         QTest::newRow("a late second answer is not listed twice")
             << kHead + u"mp_decoy.d3dbsp\n"_s + kHead + u"mp_decoy.d3dbsp\n"_s << true
