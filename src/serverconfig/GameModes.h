@@ -12,6 +12,12 @@
 
 // The "COD2 Modes" tab: the limits of the five game modes, their checks and
 // sends, and the instant game-mode switch with its menu.
+//
+// "Set", as the tab runs it: CommandRunner::requireConnection(); check() - a
+// refusal shows its box and puts the focus into its field -; for Search &
+// Destroy setServerQuestion() with OK and Cancel; then CommandRunner::run(
+// setSteps()). The switch and the menu: requireConnection(), then
+// run(switchSteps()). None of them raises ExchangeBusy.
 namespace GameModes {
 
 enum class Mode

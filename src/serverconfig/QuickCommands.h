@@ -63,6 +63,13 @@ inline constexpr QStringView kOtherSendCaption = u"Send current to server";
 inline constexpr QStringView kOtherPopulateButton = u"cmdCodOther_1";
 inline constexpr QStringView kOtherPopulateCaption = u"Populate from server";
 
+// Populate: requireConnection(); CaptureMode and ExchangeBusy raised,
+// grenadeReadingProgress() shown; sendinfo(kGrenadeQuestion, quiet) - without
+// an answer the boxes stay as they were -, WaitSeconds(1), readGrenades(), fill
+// the values read and lower their changed flags; the progress is cleared.
+// Send: requireConnection(); grenadeSendQuestion(); ExchangeBusy raised; for
+// each box with its flag raised grenadeSteps(), the flag lowered when
+// CommandRunner::run returned true, the Send ended when it returned false.
 inline constexpr QStringView kGrenadeQuestion = u"dvarlist scr_allow_*";
 // Progress text of the grenade populate (with its line end, as the tab shows it).
 QString grenadeReadingProgress();

@@ -13,6 +13,20 @@
 
 // The "Server" tab: its fields with the dvars they stand for, how a populate
 // fills them from the server's answers and what a send writes back.
+//
+// Populate, as the tab runs it: CommandRunner::requireConnection(); CaptureMode
+// and ExchangeBusy raised for the whole run (RaisedFlag), readingProgress()
+// shown; for each of populateGroups(): sendinfo(command, quiet) - without an
+// answer the populate ends and that group's fields stay as they were -, one
+// WaitSeconds(1), readGroup(), fill the values and lower their changed flags;
+// an incomplete reading then shows CommonBoxes::slowServerResponse() and ends
+// the populate. The progress window is cleared on every way out.
+//
+// Send: requireConnection(); sendQuestion() with OK and Cancel; ExchangeBusy
+// raised; for each field of fields() whose changed flag is raised, sendSteps():
+// a refusal shows its box and the Send goes on with the next field; otherwise
+// CommandRunner::run(), which lowers the flag when it returns true and ends the
+// Send when it returns false.
 namespace ServerSettings {
 
 // The fields that carry a changed flag, in the order a Send goes through them.

@@ -222,6 +222,19 @@ void PracticeConsoleTest::setsDvarsInEveryForm_data()
     QTest::newRow("name glued to quotes")
         << QByteArray("scr_allow_kar98k\"0\"") << QByteArray("scr_allow_kar98k") << QByteArray("0")
         << QByteArray();
+    QTest::newRow("glued quotes keep the blanks")
+        << QByteArray("sv_hostname\"^1My  Server\"") << QByteArray("sv_hostname")
+        << QByteArray("^1My  Server") << QByteArray();
+    QTest::newRow("join password in quotes")
+        << QByteArray("g_password \"clan war\"") << QByteArray("g_password")
+        << QByteArray("clan war") << QByteArray();
+    QTest::newRow("rotation in quotes")
+        << QByteArray("sv_maprotationcurrent \"gametype sd map mp_decoy gametype dm map mp_rhine\"")
+        << QByteArray("sv_maprotationcurrent")
+        << QByteArray("gametype sd map mp_decoy gametype dm map mp_rhine") << QByteArray();
+    QTest::newRow("name without case, as the tabs spell it")
+        << QByteArray("sv_kickbantime 600") << QByteArray("sv_kickBanTime") << QByteArray("600")
+        << QByteArray();
     QTest::newRow("bare form takes one word")
         << QByteArray("scr_motd Hello World") << QByteArray("scr_motd") << QByteArray("Hello")
         << QByteArray();
