@@ -2,7 +2,7 @@
 
 #include "common/GameCommand.h"
 #include "common/SettingValues.h"
-#include "link/ReplyText.h"
+#include "serverconfig/ListedDvar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -114,7 +114,7 @@ GrenadeReading readGrenades(QStringView reply)
 {
     GrenadeReading reading;
     for (const GrenadeBox& box : grenadeBoxes()) {
-        const std::optional<QString> value = ReplyText::dvarValue(reply, box.dvar);
+        const std::optional<QString> value = listedDvar(reply, box.dvar);
         const std::optional<int> check =
             value ? SettingValues::checkBoxValue(value->isEmpty() ? u"0"_s : *value) : std::nullopt;
         if (!check) {

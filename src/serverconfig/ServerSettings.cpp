@@ -1,7 +1,7 @@
 #include "serverconfig/ServerSettings.h"
 
 #include "common/SettingValues.h"
-#include "link/ReplyText.h"
+#include "serverconfig/ListedDvar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -116,7 +116,7 @@ GroupReading readGroup(const PopulateGroup& group, QStringView reply)
     GroupReading reading;
     for (const std::optional<ServerField>& fill : group.fills) {
         const QString dvar = fill ? field(*fill).dvar : kFriendlyFireDvar.toString();
-        const std::optional<QString> value = ReplyText::dvarValue(reply, dvar);
+        const std::optional<QString> value = listedDvar(reply, dvar);
         if (!value) {
             reading.complete = false;
             return reading;

@@ -71,6 +71,10 @@ private Q_SLOTS:
         QTest::newRow("empty value reads clear")
             << u"A scr_allow_fraggrenades \"1\"\nA scr_allow_smokegrenades \"\"\n"_s
             << QList<int>{0, 1} << true;
+        QTest::newRow("longer names first")
+            << u"A scr_allow_fraggrenades_limit \"9\"\nA scr_allow_smokegrenades \"0\"\n"
+               u"A scr_allow_fraggrenades \"1\"\n"_s
+            << QList<int>{0, 1} << true;
         QTest::newRow("nothing there") << QString() << QList<int>{0, 0} << true;
         QTest::newRow("bad smoke ends before anything")
             << u"A scr_allow_fraggrenades \"1\"\nA scr_allow_smokegrenades \"5\"\n"_s

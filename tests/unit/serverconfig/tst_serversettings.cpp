@@ -143,11 +143,19 @@ private Q_SLOTS:
             << -1 << true;
         QTest::newRow("value cut before its closing quote")
             << 0 << u"S A sv_hostname \"Half a na"_s << QStringList{} << -1 << false;
+        QTest::newRow("listing line cut after the name")
+            << 0 << u"S A sv_hostname \nS A sv_maxclients \"20\"\n"_s << QStringList{} << -1
+            << false;
         QTest::newRow("name with blanks and colours")
             << 0 << u"S A sv_hostname \"^1Big ^7Server\"\nA sv_kickBanTime \"600\"\n"_s
             << QStringList{u"txtservername=^1Big ^7Server"_s, u"txtmaxclients="_s, u"txtmaxping="_s,
                            u"txtmaxrate="_s, u"txtbantime=600"_s}
             << -1 << true;
+        QTest::newRow("a mod's longer names are not taken for the tab's")
+            << 1
+            << u"A scr_motd_line2 \"x\"\nA scr_motd \"Hi\"\nA scr_killcam_time \"5\"\n"
+               u"A my_scr_killcam \"0\"\nA scr_killcam \"1\"\n"_s
+            << QStringList{u"txtservermotd=Hi"_s, u"chkkillcam=1"_s} << -1 << true;
         QTest::newRow("free look greyed")
             << 2 << u"A cl_freelook \"2\"\n"_s << QStringList{u"chkfreelook=2"_s} << -1 << true;
         QTest::newRow("free look not a number")
