@@ -222,6 +222,14 @@ void PracticeConsoleTest::setsDvarsInEveryForm_data()
     QTest::newRow("name glued to quotes")
         << QByteArray("scr_allow_kar98k\"0\"") << QByteArray("scr_allow_kar98k") << QByteArray("0")
         << QByteArray();
+    QTest::newRow("bare form takes one word")
+        << QByteArray("scr_motd Hello World") << QByteArray("scr_motd") << QByteArray("Hello")
+        << QByteArray();
+    QTest::newRow("name without case")
+        << QByteArray("SCR_FRIENDLYFIRE 2") << QByteArray("scr_friendlyfire") << QByteArray("2")
+        << QByteArray();
+    QTest::newRow("empty quotes clear")
+        << QByteArray("scr_motd \"\"") << QByteArray("scr_motd") << QByteArray() << QByteArray();
     QTest::newRow("glued quotes keep the blanks")
         << QByteArray("sv_hostname\"^1My  Server\"") << QByteArray("sv_hostname")
         << QByteArray("^1My  Server") << QByteArray();
@@ -235,14 +243,6 @@ void PracticeConsoleTest::setsDvarsInEveryForm_data()
     QTest::newRow("name without case, as the tabs spell it")
         << QByteArray("sv_kickbantime 600") << QByteArray("sv_kickBanTime") << QByteArray("600")
         << QByteArray();
-    QTest::newRow("bare form takes one word")
-        << QByteArray("scr_motd Hello World") << QByteArray("scr_motd") << QByteArray("Hello")
-        << QByteArray();
-    QTest::newRow("name without case")
-        << QByteArray("SCR_FRIENDLYFIRE 2") << QByteArray("scr_friendlyfire") << QByteArray("2")
-        << QByteArray();
-    QTest::newRow("empty quotes clear")
-        << QByteArray("scr_motd \"\"") << QByteArray("scr_motd") << QByteArray() << QByteArray();
     QTest::newRow("latched by set")
         << QByteArray("set g_gametype sd") << QByteArray("g_gametype") << QByteArray("tdm")
         << QByteArray("g_gametype will be changed upon restarting.\n");
