@@ -24,7 +24,8 @@ struct PracticeOptions
     int chunkSize = 1294;
     // The game drops an rcon datagram that comes less than 500 ms after the last one.
     bool throttle = true;
-    // How long the server stays silent after map, map_restart and map_rotate.
+    // How long the server stays silent after map, map_restart and map_rotate; their answer
+    // leaves when the time is up.
     double loadSeconds = 3.0;
     // Seeds the player simulation and the random faults.
     quint32 seed = 1;

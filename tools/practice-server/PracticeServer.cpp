@@ -260,12 +260,20 @@ void PracticeServer::handleRcon(const QByteArray& line, const QList<ConsoleLine:
     bool loaded = false;
     const QByteArray printed = m_console.run(command, &loaded);
     if (loaded) {
-        // The game is busy loading and answers nobody, not even this command.
-        m_loadingUntilMs = m_clock.nowMs() + static_cast<qint64>(m_options.loadSeconds * 1000);
+        // The game loads inside the command: it hears nobody while it loads and
+        // answers the command once the map is up.
+        const qint64 loadMs = static_cast<qint64>(m_options.loadSeconds * 1000);
+        m_loadingUntilMs = m_clock.nowMs() + loadMs;
         const QByteArray map = m_dvars.value("mapname");
         log(to, port,
             "loading " + map + ", silent for " + QByteArray::number(m_options.loadSeconds) + " s");
         Q_EMIT mapLoaded(map);
+        const QList<QByteArray> datagrams = printDatagrams(printed, m_options.chunkSize);
+        QTimer::singleShot(static_cast<int>(m_clock.toRealMs(loadMs)), this,
+                           [this, datagrams, to, port] {
+                               log(to, port, "loaded " + m_dvars.value("mapname"));
+                               answer(datagrams, to, port);
+                           });
         return;
     }
     answer(printDatagrams(printed, m_options.chunkSize), to, port);

@@ -76,9 +76,10 @@ int main(int argc, char* argv[])
         u"no-throttle"_s,
         u"Answer every rcon datagram; by default one arriving less than 500 ms after the "
         "last one is dropped, as the game does."_s);
-    const QCommandLineOption load(u"load-seconds"_s,
-                                  u"Silence after map, map_restart and map_rotate (default 3)."_s,
-                                  u"seconds"_s, u"3"_s);
+    const QCommandLineOption load(
+        u"load-seconds"_s,
+        u"Silence after map, map_restart and map_rotate before they answer (default 3)."_s,
+        u"seconds"_s, u"3"_s);
     const QCommandLineOption seed(u"seed"_s,
                                   u"Seed of the player simulation and the faults (default 1)."_s,
                                   u"number"_s, u"1"_s);

@@ -284,6 +284,19 @@ void PracticeConsoleTest::setsDvarsInEveryForm_data()
         << QByteArray();
     QTest::newRow("empty quotes clear")
         << QByteArray("scr_motd \"\"") << QByteArray("scr_motd") << QByteArray() << QByteArray();
+    QTest::newRow("glued quotes keep the blanks")
+        << QByteArray("sv_hostname\"^1My  Server\"") << QByteArray("sv_hostname")
+        << QByteArray("^1My  Server") << QByteArray();
+    QTest::newRow("join password in quotes")
+        << QByteArray("g_password \"clan war\"") << QByteArray("g_password")
+        << QByteArray("clan war") << QByteArray();
+    QTest::newRow("rotation in quotes")
+        << QByteArray("sv_maprotationcurrent \"gametype sd map mp_decoy gametype dm map mp_rhine\"")
+        << QByteArray("sv_maprotationcurrent")
+        << QByteArray("gametype sd map mp_decoy gametype dm map mp_rhine") << QByteArray();
+    QTest::newRow("name without case, as the tabs spell it")
+        << QByteArray("sv_kickbantime 600") << QByteArray("sv_kickBanTime") << QByteArray("600")
+        << QByteArray();
     QTest::newRow("latched by set")
         << QByteArray("set g_gametype sd") << QByteArray("g_gametype") << QByteArray("tdm")
         << QByteArray("g_gametype will be changed upon restarting.\n");

@@ -6,6 +6,7 @@
 #include "unit/practice/ManualClock.h"
 #include "unit/practice/UdpPeer.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <memory>
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void kickedPlayerLeavesTheQuery();
     void staysSilentWhileLoading_data();
     void staysSilentWhileLoading();
+    void answersAMapLoadOnceLoaded();
     void missingMapKeepsAnswering();
     void faultSilent();
     void faultStatusOnly();
@@ -423,9 +425,32 @@ void PracticeServerTest::staysSilentWhileLoading()
     QTRY_COMPARE(rig.logCount(u"ignored: loading the map"_s), 2);
     rig.clock.advance(1);
     QVERIFY(!rig.server->isLoading());
-    // Neither the map command nor anything during the load got an answer.
-    EXPECT_ONLY_PROBE_AFTER(rig, 0);
-    QVERIFY(rig.peer->received.first().contains("\\mapname\\" + map + "\\"));
+    // The map command gets its empty answer once the map is up; nothing sent
+    // during the load is answered.
+    QTRY_COMPARE(rig.peer->received.size(), 1);
+    QCOMPARE(rig.peer->received.first(), Header);
+    QCOMPARE(rig.logCount(u"loaded "_s + QString::fromLatin1(map)), 1);
+    EXPECT_ONLY_PROBE_AFTER(rig, 1);
+    QVERIFY(rig.peer->received.last().contains("\\mapname\\" + map + "\\"));
+}
+
+void PracticeServerTest::answersAMapLoadOnceLoaded()
+{
+    // On the real clock: the answer leaves when the load is over, not before.
+    PracticeOptions options;
+    options.simulate = false;
+    options.loadSeconds = 0.3;
+    PracticeServer server(options);
+    QVERIFY(server.listen(QHostAddress(QHostAddress::LocalHost), 0));
+    UdpPeer peer(server.port());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    peer.sendOutOfBand("rcon practice map mp_decoy");
+    QTRY_COMPARE(peer.received.size(), 1);
+    QVERIFY2(elapsed.elapsed() >= 290, QByteArray::number(elapsed.elapsed()));
+    QCOMPARE(peer.received.first(), Header);
+    QVERIFY(!server.isLoading());
+    QCOMPARE(server.dvars().value("mapname"), QByteArray("mp_decoy"));
 }
 
 void PracticeServerTest::missingMapKeepsAnswering()

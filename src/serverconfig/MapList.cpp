@@ -1,0 +1,161 @@
+#include "serverconfig/MapList.h"
+
+#include "common/GameCommand.h"
+
+using namespace Qt::StringLiterals;
+
+namespace MapList {
+
+namespace {
+
+constexpr QStringView kExtension = u".d3dbsp";
+constexpr QStringView kListingStart = u"Directory of ";
+
+// A file name as the game prints it: no control characters.
+bool isPrintable(QStringView name)
+{
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isDashLine(QStringView line)
+{
+    if (line.isEmpty()) {
+        return false;
+    }
+    for (QChar c : line) {
+        if (c != u'-') {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+const QStringList& stockMaps()
+{
+    static const QStringList maps = {
+        u"mp_breakout"_s,  u"mp_brecourt"_s, u"mp_burgundy"_s, u"mp_carentan"_s,
+        u"mp_dawnville"_s, u"mp_decoy"_s,    u"mp_downtown"_s, u"mp_farmhouse"_s,
+        u"mp_leningrad"_s, u"mp_matmata"_s,  u"mp_toujane"_s,  u"mp_trainstation"_s,
+    };
+    return maps;
+}
+
+const QList<Control>& controls()
+{
+    static const QList<Control> table = {
+        {u"lstmaps"_s, QString()},
+        {u"cmdmapload"_s, u"Load selected map"_s},
+        {u"cmddefmaps"_s, u"Load Default maps"_s},
+        {u"cmdpopmaps"_s, u"Populate from server"_s},
+        {u"cmdrestartmap"_s, u"Restart current map"_s},
+        {u"cmdrotatemap"_s, u"Next map in rotation"_s},
+        {u"lblgeneric"_s, u"Note: Default maps loads the basic list provided with the game.  "
+                          u"Use Populate to see ALL maps server has available."_s},
+    };
+    return table;
+}
+
+QString askingProgress()
+{
+    return u"Asking server for map list..."_s;
+}
+
+BoxText noListBox()
+{
+    return {u"No response"_s, u"Asked server 3 times for list and none returned"_s,
+            DialogService::Icon::Information};
+}
+
+Listing parseListing(QStringView reply)
+{
+    Listing listing;
+    qsizetype from = 0;
+    while (from < reply.size()) {
+        qsizetype end = reply.indexOf(u'\n', from);
+        if (end < 0) {
+            end = reply.size();
+        }
+        QStringView line = reply.sliced(from, end - from);
+        from = end + 1;
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+        line = line.trimmed();
+        if (!listing.listed) {
+            listing.listed = isDashLine(line);
+            continue;
+        }
+        // A late answer to an earlier attempt can follow in the same buffer:
+        // one listing is enough.
+        if (isDashLine(line) || line.startsWith(kListingStart)) {
+            break;
+        }
+        if (!line.endsWith(kExtension, Qt::CaseInsensitive) || !isPrintable(line)) {
+            continue;
+        }
+        const QStringView name = line.chopped(kExtension.size()).trimmed();
+        if (!name.isEmpty()) {
+            listing.names.append(name.toString());
+        }
+    }
+    return listing;
+}
+
+BoxText selectMapBox()
+{
+    return {u"Select Map"_s, u"Select a map in the table to load first"_s,
+            DialogService::Icon::Information};
+}
+
+QList<CommandStep> loadMapSteps(const QString& name)
+{
+    return {{u"map "_s + GameCommand::commandSafe(name), true, true, 0, QString(), 0}};
+}
+
+BoxText rotationHintBox()
+{
+    return {u"Set Server to EDIT"_s,
+            u"The EDIT box still holds the example \""_s + kRotationHint.toString() +
+                u"\", which is not a rotation the server can play.\r"
+                u"Type the maps to play next, for example: gametype tdm map mp_toujane\r"
+                u"Nothing was sent."_s,
+            DialogService::Icon::Exclamation};
+}
+
+SendPlan rotationSteps(const QString& editText)
+{
+    if (editText.isEmpty()) {
+        return {};
+    }
+    QString oneLine;
+    oneLine.reserve(editText.size());
+    for (qsizetype i = 0; i < editText.size(); ++i) {
+        const QChar c = editText.at(i);
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < editText.size() && editText.at(i + 1) == u'\n') {
+                ++i;
+            }
+            oneLine.append(u' ');
+        } else if (c != QChar(0)) {
+            oneLine.append(c);
+        }
+    }
+    if (oneLine.simplified().compare(kRotationHint, Qt::CaseInsensitive) == 0) {
+        return SendPlan::refuse(rotationHintBox());
+    }
+    if (!GameCommand::fitsInQuotes(oneLine)) {
+        return SendPlan::refuse(SendPlanBoxes::doubleQuoteIn(kRotationEditLabel.toString()));
+    }
+    return SendPlan::of(
+        {{GameCommand::spaced(u"sv_maprotationcurrent", u"\""_s + oneLine + u"\""_s), true, false,
+          0, u"Set Map rotation to Custom choice."_s, 0}});
+}
+
+} // namespace MapList

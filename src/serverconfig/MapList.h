@@ -1,0 +1,74 @@
+#pragma once
+
+#include "common/BoxText.h"
+#include "serverconfig/SendPlan.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// The "Maps" tab and the temporary map rotation of the Misc tab: the stock
+// maps, the reading of the server's map listing, loading a map and sending the
+// rotation typed in the EDIT box.
+namespace MapList {
+
+// The maps that come with the game, in the order "Load Default maps" lists them.
+const QStringList& stockMaps();
+
+// The controls of the frame "Select Map to load" (frmmap).
+inline constexpr QStringView kFrame = u"frmmap";
+inline constexpr QStringView kFrameCaption = u"Select Map to load";
+struct Control
+{
+    QString name;
+    QString caption;
+};
+// lstmaps, cmdmapload, cmddefmaps, cmdpopmaps, cmdrestartmap, cmdrotatemap, lblgeneric.
+const QList<Control>& controls();
+
+// Populate from server: lstmaps emptied, CaptureMode raised, askingProgress()
+// shown; up to kListAttempts times, with ExchangeBusy raised: sendinfo(
+// kListQuestion) not quiet - without an answer the populate ends with the list
+// empty -, WaitSeconds(1), parseListing(); a listing (even an empty one) fills
+// the list and ends it, an answer that is no listing is a failed attempt. After
+// the last failed attempt noListBox(). Flags and progress are cleared on every
+// way out.
+//
+// The question for the map listing and how often it is asked before giving up.
+inline constexpr QStringView kListQuestion = u"dir maps/mp d3dbsp";
+inline constexpr int kListAttempts = 3;
+QString askingProgress();
+// All attempts answered without a listing.
+BoxText noListBox();
+
+// The answer to kListQuestion: "Directory of maps/mp d3dbsp", a line of
+// dashes, then one file name a line.
+struct Listing
+{
+    // The line of dashes was there. Without it the answer is not a listing and
+    // the attempt counts as failed.
+    bool listed = false;
+    // The lines after the dashes that name a ".d3dbsp" file (any case), without
+    // the extension, in the order the server gave them.
+    QStringList names;
+};
+Listing parseListing(QStringView reply);
+
+// "Load selected map" with nothing selected.
+BoxText selectMapBox();
+// "map <name>", quiet, sent once without waiting, nothing logged.
+QList<CommandStep> loadMapSteps(const QString& name);
+
+// What the EDIT box holds when the window opens: an example, not a rotation.
+inline constexpr QStringView kRotationHint = u"gametype xxx map xxxxxx";
+inline constexpr QStringView kRotationEditLabel = u"Server EDIT Map Rotation";
+// "Set Server to EDIT": sv_maprotationcurrent "<text>", quiet and waited for,
+// then "Set Map rotation to Custom choice.". The server reads one line, so each
+// line break (CR LF, LF or CR) becomes one blank. An empty box sends nothing and
+// shows nothing (no steps, no refusal); the untouched example and a text with a
+// double quote are refused with a box.
+SendPlan rotationSteps(const QString& editText);
+BoxText rotationHintBox();
+
+} // namespace MapList

@@ -1,0 +1,160 @@
+#include "serverconfig/QuickCommands.h"
+
+#include "common/GameCommand.h"
+#include "common/SettingValues.h"
+#include "link/ReplyText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace QuickCommands {
+
+namespace {
+
+struct FriendlyFireText
+{
+    QString broadcast; // after the broadcast prefix
+    QString logLine;
+};
+
+const QList<FriendlyFireText>& friendlyFireTexts()
+{
+    static const QList<FriendlyFireText> table = {
+        {u"Friendly Fire now ^2OFF"_s, u"Friendly Fire OFF"_s},
+        {u"Friendly Fire now ^2ON"_s, u"Friendly Fire ON"_s},
+        {u"Friendly Fire now ^2Reflective"_s, u"Friendly Fire Reflective"_s},
+        {u"Friendly Fire now ^2Shared"_s, u"Friendly Fire Shared"_s},
+    };
+    return table;
+}
+
+bool validFriendlyFire(int value)
+{
+    return value >= 0 && value < friendlyFireTexts().size();
+}
+
+} // namespace
+
+QList<CommandStep> friendlyFireSteps(int value)
+{
+    if (!validFriendlyFire(value)) {
+        return {};
+    }
+    const FriendlyFireText& t = friendlyFireTexts().at(value);
+    return {{u"scr_friendlyfire "_s + QString::number(value), true, false, 1, QString(), 0},
+            {u"say "_s + GameCommand::kBroadcastPrefix.toString() + t.broadcast, true, false, 0,
+             t.logLine, 0}};
+}
+
+QString friendlyFireLogLine(int value)
+{
+    return validFriendlyFire(value) ? friendlyFireTexts().at(value).logLine : QString();
+}
+
+QList<CommandStep> mapRestartSteps()
+{
+    return {{u"map_restart"_s, true, true, 0, u"Map Restart"_s, 0}};
+}
+
+QList<CommandStep> mapRotateSteps()
+{
+    return {{u"map_rotate"_s, true, true, 0, u"Map Rotate"_s, 0}};
+}
+
+const QList<MenuItem>& menuItems()
+{
+    static const QList<MenuItem> table = {
+        {u"commmap_restart"_s, u"Restart Map"_s, Task::MapRestart},
+        {u"commmap_rotate"_s, u"Next Map in Cycle"_s, Task::MapRotate},
+        {u"dash"_s, QString(), Task::Separator},
+        {u"COMMFFON"_s, u"Friendly Fire On"_s, Task::FriendlyFire, 1},
+        {u"commFFOFF"_s, u"Friendly Fire Off"_s, Task::FriendlyFire, 0},
+        {u"commFFREFL"_s, u"Friendly Fire Reflective damage"_s, Task::FriendlyFire, 2},
+        {u"commFFSHARE"_s, u"Friendly Fire Shared"_s, Task::FriendlyFire, 3},
+    };
+    return table;
+}
+
+QList<CommandStep> menuSteps(QStringView menuItem)
+{
+    for (const MenuItem& item : menuItems()) {
+        if (item.name != menuItem) {
+            continue;
+        }
+        switch (item.task) {
+        case Task::MapRestart:
+            return mapRestartSteps();
+        case Task::MapRotate:
+            return mapRotateSteps();
+        case Task::FriendlyFire:
+            return friendlyFireSteps(item.friendlyFire);
+        case Task::Separator:
+            return {};
+        }
+    }
+    return {};
+}
+
+const QList<GrenadeBox>& grenadeBoxes()
+{
+    static const QList<GrenadeBox> table = {
+        {u"chkCodOther_0"_s, u"scr_allow_smokegrenades"_s, u"Smoke Grenades"_s,
+         u"Smoke Grenades updated."_s},
+        {u"chkCodOther_1"_s, u"scr_allow_fraggrenades"_s, u"Frag Grenades"_s,
+         u"Frag Grenades updated."_s},
+    };
+    return table;
+}
+
+QString grenadeReadingProgress()
+{
+    return u"Reading variables from the server...\r\n"_s;
+}
+
+GrenadeReading readGrenades(QStringView reply)
+{
+    GrenadeReading reading;
+    for (const GrenadeBox& box : grenadeBoxes()) {
+        const std::optional<QString> value = ReplyText::listedValue(reply, box.dvar);
+        const std::optional<int> check =
+            value ? SettingValues::checkBoxValue(value->isEmpty() ? u"0"_s : *value) : std::nullopt;
+        if (!check) {
+            reading.complete = false;
+            return reading;
+        }
+        reading.values.append(*check);
+    }
+    return reading;
+}
+
+BoxText grenadeSendQuestion()
+{
+    return {u"Send to Server?"_s,
+            u"Send other settings to server?\rOnly changed values will be sent."_s,
+            DialogService::Icon::Information};
+}
+
+QList<CommandStep> grenadeSteps(int box, int check)
+{
+    if (box < 0 || box >= grenadeBoxes().size()) {
+        return {};
+    }
+    const GrenadeBox& b = grenadeBoxes().at(box);
+    return {{GameCommand::quoted(b.dvar, QString::number(check)), false, false, 0, b.logLine, 0}};
+}
+
+BoxText execQuestion()
+{
+    return {u"Exec CFG"_s,
+            u"Are you sure you want to Exec the selected CFG file\r"
+            u"Executing CFGs is at your own risk!\r\r"
+            u"Please ensure you know what the file performs"_s,
+            DialogService::Icon::Question};
+}
+
+QList<CommandStep> execSteps(const QString& name)
+{
+    const QString safe = GameCommand::commandSafe(name);
+    return {{u"exec "_s + safe + u".cfg"_s, true, false, 1, u"Performed EXEC of "_s + safe, 0}};
+}
+
+} // namespace QuickCommands

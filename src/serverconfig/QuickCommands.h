@@ -1,0 +1,98 @@
+#pragma once
+
+#include "common/BoxText.h"
+#include "link/CommandRunner.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Small one-shot operations offered in several places: friendly fire, map
+// restart and next map, the grenade switches of the "COD2 other" tab and the
+// execution of a configuration file held by the server.
+namespace QuickCommands {
+
+// Friendly fire with value 0 (off), 1 (on), 2 (reflective) or 3 (shared): the
+// command, one second, the broadcast, the log line. Empty for another value.
+QList<CommandStep> friendlyFireSteps(int value);
+// The log line of value `value` ("Friendly Fire Reflective").
+QString friendlyFireLogLine(int value);
+
+// Sent once without waiting; the log lines "Map Restart" and "Map Rotate".
+QList<CommandStep> mapRestartSteps();
+QList<CommandStep> mapRotateSteps();
+
+// The "Common Tasks" menu (comm).
+enum class Task
+{
+    MapRestart,
+    MapRotate,
+    Separator,
+    FriendlyFire
+};
+struct MenuItem
+{
+    QString name; // objectName of the action
+    QString caption;
+    Task task;
+    int friendlyFire = -1; // the value, for Task::FriendlyFire
+};
+inline constexpr QStringView kMenuName = u"comm";
+inline constexpr QStringView kMenuCaption = u"Common Tasks";
+// In menu order.
+const QList<MenuItem>& menuItems();
+// The steps of the item with this objectName; empty for the separator or an
+// unknown name.
+QList<CommandStep> menuSteps(QStringView menuItem);
+
+// The "COD2 other" tab, frame "Other settings".
+inline constexpr QStringView kOtherFrameCaption = u"Other settings";
+struct GrenadeBox
+{
+    QString control; // chkCodOther_0, chkCodOther_1
+    QString dvar;    // the control's tag
+    QString label;   // the label beside it; the box itself has no caption
+    QString logLine;
+};
+const QList<GrenadeBox>& grenadeBoxes();
+// cmdCodOther_0 sends, cmdCodOther_1 populates.
+inline constexpr QStringView kOtherSendButton = u"cmdCodOther_0";
+inline constexpr QStringView kOtherSendCaption = u"Send current to server";
+inline constexpr QStringView kOtherPopulateButton = u"cmdCodOther_1";
+inline constexpr QStringView kOtherPopulateCaption = u"Populate from server";
+
+// Populate: requireConnection(); CaptureMode and ExchangeBusy raised,
+// grenadeReadingProgress() shown; sendinfo(kGrenadeQuestion, quiet) - without
+// an answer the boxes stay as they were -, WaitSeconds(1), readGrenades(), fill
+// the values read and lower their changed flags; the progress is cleared.
+// Send: requireConnection(); grenadeSendQuestion(); ExchangeBusy raised; for
+// each box with its flag raised grenadeSteps(), the flag lowered when
+// CommandRunner::run returned true, the Send ended when it returned false.
+inline constexpr QStringView kGrenadeQuestion = u"dvarlist scr_allow_*";
+// Progress text of the grenade populate (with its line end, as the tab shows it).
+QString grenadeReadingProgress();
+// The boxes' values in the answer to kGrenadeQuestion, in box order; a dvar
+// missing from the answer reads as 0 (clear). Reading stops at the first value
+// that is not 0, 1 or 2 (or has no closing quote): the boxes before it are
+// filled and the populate ends without a message.
+struct GrenadeReading
+{
+    QList<int> values;
+    bool complete = true;
+};
+// Call it only when the server answered; without an answer the boxes stay.
+GrenadeReading readGrenades(QStringView reply);
+
+// The question of the grenade Send.
+BoxText grenadeSendQuestion();
+// What a Send sends for a changed box: name"digit", not quiet, its log line.
+QList<CommandStep> grenadeSteps(int box, int check);
+
+// "Exec CFG" on the Misc tab.
+BoxText execQuestion();
+// "exec <name>.cfg", one second, "Performed EXEC of <name>".
+QList<CommandStep> execSteps(const QString& name);
+
+} // namespace QuickCommands

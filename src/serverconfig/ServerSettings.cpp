@@ -1,0 +1,201 @@
+#include "serverconfig/ServerSettings.h"
+
+#include "common/SettingValues.h"
+#include "link/ReplyText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ServerSettings {
+
+namespace {
+
+using Form = GameCommand::Form;
+using SF = ServerField;
+
+Field text(SF id, QStringView control, QStringView label, QStringView dvar, Form form,
+           QStringView logLine, QStringView start = {}, QStringView toolTip = {})
+{
+    return {id,   control.toString(), label.toString(), dvar.toString(),   FieldKind::Text,
+            form, logLine.toString(), start.toString(), toolTip.toString()};
+}
+
+Field check(SF id, QStringView control, QStringView label, QStringView dvar, QStringView logLine)
+{
+    return {id,           control.toString(), label.toString(), dvar.toString(), FieldKind::Check,
+            Form::Spaced, logLine.toString(), u"0"_s,           QString()};
+}
+
+} // namespace
+
+const QList<Field>& fields()
+{
+    static const QList<Field> table = {
+        text(SF::Name, u"txtservername", u"Server Name", u"sv_hostname", Form::Quoted,
+             u"Server name updated."),
+        text(SF::Motd, u"txtservermotd", u"Server MOTD", u"scr_motd", Form::Quoted,
+             u"Server MOTD updated."),
+        check(SF::KillCam, u"chkkillcam", u"Kill Cam ", u"scr_killcam", u"Kill cam updated"),
+        check(SF::TeamIcons, u"chkteamicons", u"Team Icons", u"scr_drawfriend",
+              u"Team Icons updated"),
+        check(SF::Voting, u"chkvoting", u"Allow Voting", u"scr_allow_vote", u"Voting updated"),
+        text(SF::MaxClients, u"txtmaxclients", u"Max Clients", u"sv_maxclients", Form::Spaced,
+             u"Maximum clients updated"),
+        text(SF::MaxPing, u"txtmaxping", u"Max Ping", u"sv_maxping", Form::Spaced,
+             u"Maximum client Ping updated"),
+        text(SF::MaxRate, u"txtmaxrate", u"Max Rate", u"sv_maxrate", Form::Spaced,
+             u"Maximum client Rate updated"),
+        check(SF::FreeLook, u"chkfreelook", u"Free Look", u"cl_freelook", u"Free Look updated"),
+        check(SF::TeamBalance, u"chkteambal", u"Team Balance", u"scr_teambalance",
+              u"Team Balance updated"),
+        check(SF::SpectateEnemy, u"chkspecenemy", u"Spectate enemy", u"scr_spectateenemy",
+              u"Spectate Enemy updated"),
+        text(SF::BanTime, u"txtbantime", u"Temporary ban duration in seconds", u"sv_kickbantime",
+             Form::Spaced, u"Temporary ban time updated", u"300",
+             u"sv_kickbantime (Default 300) unit in seconds"),
+    };
+    return table;
+}
+
+const Field& field(ServerField id)
+{
+    return fields().at(static_cast<qsizetype>(id));
+}
+
+std::optional<ServerField> fieldByControl(QStringView control)
+{
+    for (const Field& f : fields()) {
+        if (f.control == control) {
+            return f.id;
+        }
+    }
+    return std::nullopt;
+}
+
+QString friendlyFireControl(int value)
+{
+    return u"optff_"_s + QString::number(value);
+}
+
+QString friendlyFireCaption(int value)
+{
+    static const QStringList captions = {u"Off"_s, u"On"_s, u"Reflective"_s, u"Shared"_s};
+    return value >= 0 && value < captions.size() ? captions.at(value) : QString();
+}
+
+std::optional<int> friendlyFireValue(QStringView text)
+{
+    return SettingValues::wholeNumberIn(text, 0, kFriendlyFireOptions - 1);
+}
+
+const QList<Button>& buttons()
+{
+    static const QList<Button> table = {
+        {u"cmdservpop"_s, u"Populate from server"_s,
+         u"Check existing settings on server and sets below fields up"_s},
+        {u"cmdservsetbasics"_s, u"Send current to server"_s, QString()},
+        {u"cmdservsetpass"_s, u"Set"_s, QString()},
+        {u"cmdservrempass"_s, u"Remove"_s, QString()},
+    };
+    return table;
+}
+
+const QList<PopulateGroup>& populateGroups()
+{
+    static const QList<PopulateGroup> groups = {
+        {u"dvarlist sv_*"_s, {SF::Name, SF::MaxClients, SF::MaxPing, SF::MaxRate, SF::BanTime}},
+        {u"dvarlist scr_*"_s,
+         {SF::Motd, SF::KillCam, SF::TeamIcons, std::nullopt, SF::TeamBalance, SF::SpectateEnemy,
+          SF::Voting}},
+        {u"dvarlist cl_free*"_s, {SF::FreeLook}},
+    };
+    return groups;
+}
+
+GroupReading readGroup(const PopulateGroup& group, QStringView reply)
+{
+    GroupReading reading;
+    for (const std::optional<ServerField>& fill : group.fills) {
+        const QString dvar = fill ? field(*fill).dvar : kFriendlyFireDvar.toString();
+        const std::optional<QString> value = ReplyText::listedValue(reply, dvar);
+        if (!value) {
+            reading.complete = false;
+            return reading;
+        }
+        if (fill && field(*fill).kind == FieldKind::Text) {
+            reading.values.append({*fill, *value, 0});
+            continue;
+        }
+        // An option group or check box whose dvar is missing keeps what it shows.
+        if (value->isEmpty()) {
+            continue;
+        }
+        const std::optional<int> number =
+            fill ? SettingValues::checkBoxValue(*value) : friendlyFireValue(*value);
+        if (!number) {
+            reading.complete = false;
+            return reading;
+        }
+        if (fill) {
+            reading.values.append({*fill, QString(), *number});
+        } else {
+            reading.friendlyFire = *number;
+        }
+    }
+    return reading;
+}
+
+QString readingProgress()
+{
+    return u"Reading variables from the server..."_s;
+}
+
+BoxText sendQuestion()
+{
+    return {u"Send to Server?"_s, u"Send settings to server?\rOnly changed values will be sent."_s,
+            DialogService::Icon::Information};
+}
+
+SendPlan sendSteps(ServerField id, const QString& value)
+{
+    const Field& f = field(id);
+    const QString safe = GameCommand::commandSafe(value);
+    if (f.form == Form::Quoted && !GameCommand::fitsInQuotes(safe)) {
+        return SendPlan::refuse(SendPlanBoxes::doubleQuoteIn(f.label));
+    }
+    const QString command = GameCommand::build(f.form, f.dvar, safe);
+    if (id == SF::Voting) {
+        // The gametype scripts read scr_allow_vote, the engine g_allowvote:
+        // voting works only when both agree.
+        return SendPlan::of(
+            {{command, false, false, 0, f.logLine, 1},
+             {GameCommand::spaced(kVoteDvar, safe), false, false, 0, f.logLine, 0}});
+    }
+    return SendPlan::of({{command, false, false, 0, f.logLine, 0}});
+}
+
+BoxText noPasswordGiven()
+{
+    return {u"No password given"_s, u"Use the Remove button to clear the server password"_s,
+            DialogService::Icon::Information};
+}
+
+SendPlan setPasswordSteps(const QString& password)
+{
+    const QString safe = GameCommand::commandSafe(password);
+    if (safe.isEmpty()) {
+        return SendPlan::refuse(noPasswordGiven());
+    }
+    if (!GameCommand::fitsInQuotes(safe)) {
+        return SendPlan::refuse(SendPlanBoxes::doubleQuoteIn(kPasswordLabel.toString()));
+    }
+    return SendPlan::of(
+        {{u"g_password \""_s + safe + u'"', true, false, 3, u"Server password added"_s, 0},
+         {u"map_restart"_s, true, true, 0, QString(), 0}});
+}
+
+QList<CommandStep> removePasswordSteps()
+{
+    return {{u"g_password \"\""_s, true, false, 0, u"Server password Removed"_s, 0}};
+}
+
+} // namespace ServerSettings

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "common/BoxText.h"
+#include "common/GameCommand.h"
+#include "serverconfig/SendPlan.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// The "Server" tab: its fields with the dvars they stand for, how a populate
+// fills them from the server's answers and what a send writes back.
+//
+// Populate, as the tab runs it: CommandRunner::requireConnection(); CaptureMode
+// and ExchangeBusy raised for the whole run (RaisedFlag), readingProgress()
+// shown; for each of populateGroups(): sendinfo(command, quiet) - without an
+// answer the populate ends and that group's fields stay as they were -, one
+// WaitSeconds(1), readGroup(), fill the values and lower their changed flags;
+// an incomplete reading then shows CommonBoxes::slowServerResponse() and ends
+// the populate. The progress window is cleared on every way out.
+//
+// Send: requireConnection(); sendQuestion() with OK and Cancel; ExchangeBusy
+// raised; for each field of fields() whose changed flag is raised, sendSteps():
+// a refusal shows its box and the Send goes on with the next field; otherwise
+// CommandRunner::run(), which lowers the flag when it returns true and ends the
+// Send when it returns false.
+namespace ServerSettings {
+
+// The fields that carry a changed flag, in the order a Send goes through them.
+enum class ServerField
+{
+    Name,
+    Motd,
+    KillCam,
+    TeamIcons,
+    Voting,
+    MaxClients,
+    MaxPing,
+    MaxRate,
+    FreeLook,
+    TeamBalance,
+    SpectateEnemy,
+    BanTime
+};
+
+enum class FieldKind
+{
+    Text,
+    Check
+};
+
+struct Field
+{
+    ServerField id;
+    QString control; // objectName
+    QString label;   // caption of the label beside it
+    QString dvar;    // the control's tag
+    FieldKind kind;
+    GameCommand::Form form;
+    QString logLine;
+    // What the field holds when the window opens; a check box's digit.
+    QString startContent;
+    // Tool-tip of the field and of its label; empty: none.
+    QString toolTip;
+};
+
+// Every field in send order.
+const QList<Field>& fields();
+const Field& field(ServerField id);
+// The field whose control has this objectName.
+std::optional<ServerField> fieldByControl(QStringView control);
+
+// Sending the voting box also sets this dvar to the same digit, a second later.
+inline constexpr QStringView kVoteDvar = u"g_allowvote";
+
+// The friendly-fire option group: optff_0 .. optff_3 stand for the values 0 .. 3.
+inline constexpr int kFriendlyFireOptions = 4;
+QString friendlyFireControl(int value); // "optff_<value>"
+QString friendlyFireCaption(int value); // "Off", "On", "Reflective", "Shared"
+inline constexpr int kFriendlyFireAtStart = 2;
+// The friendly-fire button; its tag is the friendly-fire dvar.
+inline constexpr QStringView kFriendlyFireButton = u"cmdff";
+inline constexpr QStringView kFriendlyFireButtonCaption = u"Set Friendly Fire >>";
+inline constexpr QStringView kFriendlyFireDvar = u"scr_friendlyfire";
+// A friendly-fire value read from the server: a whole number 0 to 3.
+std::optional<int> friendlyFireValue(QStringView text);
+
+// The join-password row; the field has no changed flag and shows "*" for each character.
+inline constexpr QStringView kPasswordControl = u"txtservpass";
+inline constexpr QStringView kPasswordLabel = u"Server password";
+inline constexpr QStringView kPasswordDvar = u"g_password";
+
+// A button of the tab.
+struct Button
+{
+    QString control;
+    QString caption;
+    QString toolTip;
+};
+// cmdservpop, cmdservsetbasics, cmdservsetpass, cmdservrempass.
+const QList<Button>& buttons();
+
+// One dvarlist question of a populate and what is filled from its answer.
+struct PopulateGroup
+{
+    QString command;
+    // In fill order; nullopt stands for the friendly-fire option group.
+    QList<std::optional<ServerField>> fills;
+};
+// The three questions in the order a populate asks them. After each answer the
+// tab waits one second more (the rest of a long answer) before reading it.
+const QList<PopulateGroup>& populateGroups();
+
+// A value read for one field.
+struct FieldValue
+{
+    ServerField field;
+    QString text;  // text fields
+    int check = 0; // check boxes: 0 clear, 1 ticked, 2 greyed
+};
+
+// What one group's answer fills.
+struct GroupReading
+{
+    // In fill order. A text field whose dvar is missing from the answer is here
+    // with an empty text; a check box whose value is missing is left out (it
+    // keeps its value and its changed flag).
+    QList<FieldValue> values;
+    // The option to select; nullopt: the selection stays.
+    std::optional<int> friendlyFire;
+    // False when a value could not be read (no closing quote, a check-box value
+    // other than 0 to 2, a friendly-fire value other than 0 to 3): what was read
+    // before it is in `values` and is filled; then the tab shows
+    // CommonBoxes::slowServerResponse() and ends the populate.
+    bool complete = true;
+};
+// `reply` is the reply buffer after the group's question. Call it only when the
+// server answered: without an answer the group's fields stay as they were and
+// the populate ends.
+GroupReading readGroup(const PopulateGroup& group, QStringView reply);
+
+// Progress text while a populate reads.
+QString readingProgress();
+
+// The question before a Send.
+BoxText sendQuestion();
+
+// What a Send sends for a changed field: the steps to run, after which the
+// tab lowers the field's changed flag only when CommandRunner::run returned
+// true. For a check box `value` is its digit. Typed text loses CR, LF and NUL;
+// a double quote in the name or MOTD refuses the field (nothing is sent for it,
+// its flag stays raised, the Send goes on with the next field).
+SendPlan sendSteps(ServerField field, const QString& value);
+inline SendPlan sendSteps(ServerField field, int check)
+{
+    return sendSteps(field, QString::number(check));
+}
+
+// "Set": `g_password "pw"`, three seconds, the log line, then a fire-and-forget
+// "map_restart". Refused with noPasswordGiven() when there is no password, and
+// when it holds a double quote. The commands are quiet, so the password never
+// shows in the pane.
+SendPlan setPasswordSteps(const QString& password);
+// "Remove": an empty quoted password and its log line; no map restart.
+QList<CommandStep> removePasswordSteps();
+BoxText noPasswordGiven();
+
+} // namespace ServerSettings
