@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+
 // The dialog service of the tests: every box is recorded, answers come from a
 // queue of expected boxes, and a box nobody expected is recorded as unexpected
 // (the fixture fails the test on it in cleanup()).
@@ -29,6 +32,15 @@ public:
     void expectInput(const QString& text);
     // The next save dialog gets this file name (empty = cancelled).
     void expectSaveFile(const QString& path);
+
+    // Runs while each message or input box is open, before it is answered, the
+    // way the event loop runs under a real modal box: a test lets timers tick
+    // or datagrams arrive there. Boxes shown meanwhile nest inside this one.
+    using WhileOpen = std::function<void(const Box& box)>;
+    void setWhileOpen(WhileOpen hook) { m_whileOpen = std::move(hook); }
+    // Boxes open at this moment, and the most that were open at once.
+    int openNow() const { return m_openNow; }
+    int mostOpen() const { return m_mostOpen; }
 
     Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& proposed) override;
@@ -54,4 +66,11 @@ private:
     QList<Box> m_boxes;
     QStringList m_unexpected;
     QStringList m_suggested;
+    WhileOpen m_whileOpen;
+    int m_openNow = 0;
+    int m_mostOpen = 0;
+
+    Answer answerFor(const QString& text, Buttons buttons, Icon icon, const QString& title);
+    // A copy of the box: boxes shown while it is open grow the list.
+    void holdOpen(Box box);
 };
