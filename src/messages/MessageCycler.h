@@ -46,6 +46,7 @@ public:
         Interrupted,    // stopped or disconnected while the placeholders were read
         NothingToSend   // the saved set holds no message
     };
+    Q_ENUM(Tick)
 
     static constexpr int kTickMs = 60'000;
     static constexpr int kMinInterval = 1;

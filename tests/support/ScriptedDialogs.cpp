@@ -70,7 +70,7 @@ DialogService::Answer ScriptedDialogs::answerFor(const QString& text, Buttons bu
 QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
                                   const QString& proposed)
 {
-    Q_UNUSED(proposed);
+    m_proposed.append(proposed);
     m_boxes.append({title, prompt, Icon::None, Buttons::OkCancel});
     if (m_inputs.isEmpty()) {
         m_unexpected.append(u"input box "_s + title);
@@ -115,4 +115,5 @@ void ScriptedDialogs::reset()
     m_suggested.clear();
     m_whileOpen = nullptr;
     m_mostOpen = 0;
+    m_proposed.clear();
 }

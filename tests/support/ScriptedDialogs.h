@@ -53,6 +53,8 @@ public:
     const QStringList& unexpected() const { return m_unexpected; }
     // Expected boxes that were never shown.
     int pending() const { return static_cast<int>(m_answers.size()); }
+    // The texts the input boxes proposed, in order.
+    const QStringList& proposedTexts() const { return m_proposed; }
     // Suggested names the save dialogs were given.
     const QStringList& suggestedNames() const { return m_suggested; }
 
@@ -66,6 +68,7 @@ private:
     QList<Box> m_boxes;
     QStringList m_unexpected;
     QStringList m_suggested;
+    QStringList m_proposed;
     WhileOpen m_whileOpen;
     int m_openNow = 0;
     int m_mostOpen = 0;
