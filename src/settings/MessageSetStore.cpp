@@ -40,47 +40,52 @@ QList<MessageSet> read(const IniFile& ini)
     return sets;
 }
 
-IniResult writeName(IniFile& ini, int n, QStringView name)
+QString storedForm(QStringView text)
 {
-    return ini.write(sectionName(n), kName, name);
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == u'\r';
+    };
+    const bool enclosed = text.size() >= 2 && text.front() == u'"' && text.back() == u'"';
+    if (text.isEmpty() || (!blank(text.front()) && !blank(text.back()) && !enclosed)) {
+        return text.toString();
+    }
+    return u'"' + text.toString() + u'"';
 }
 
-IniResult writeMessage(IniFile& ini, int n, int index, QStringView text)
+QList<IniChange> changes(const QList<MessageSet>& slots, int* setsFilled)
 {
-    return ini.write(sectionName(n), messageKey(index), text);
-}
-
-WriteOutcome write(IniFile& ini, const QList<MessageSet>& slots)
-{
-    WriteOutcome outcome;
-    int& n = outcome.setsWritten;
+    QList<IniChange> out;
+    int n = 0;
     for (qsizetype slot = 0; slot < qMin<qsizetype>(slots.size(), kMaxSets); ++slot) {
         const MessageSet& set = slots.at(slot);
         if (set.name.isEmpty()) {
             continue;
         }
-        if (IniResult r = writeName(ini, n, set.name); !r) {
-            outcome.result = std::move(r);
-            return outcome;
-        }
+        const QString section = sectionName(n);
+        out.append({section, kName.toString(), storedForm(set.name)});
         int i = 0;
         for (; i < set.messages.size(); ++i) {
-            if (IniResult r = writeMessage(ini, n, i, set.messages.at(i)); !r) {
-                outcome.result = std::move(r);
-                return outcome;
-            }
+            out.append({section, messageKey(i), storedForm(set.messages.at(i))});
         }
-        if (IniResult r = writeMessage(ini, n, i, {}); !r) {
-            outcome.result = std::move(r);
-            return outcome;
-        }
+        out.append({section, messageKey(i), QString()});
         ++n;
     }
     for (int empty = n; empty < kMaxSets; ++empty) {
-        if (IniResult r = writeName(ini, empty, {}); !r) {
-            outcome.result = std::move(r);
-            return outcome;
-        }
+        out.append({sectionName(empty), kName.toString(), QString()});
+    }
+    if (setsFilled) {
+        *setsFilled = n;
+    }
+    return out;
+}
+
+WriteOutcome write(IniFile& ini, const QList<MessageSet>& slots)
+{
+    WriteOutcome outcome;
+    int filled = 0;
+    outcome.result = ini.write(changes(slots, &filled));
+    if (outcome.result) {
+        outcome.setsWritten = filled;
     }
     return outcome;
 }

@@ -32,20 +32,26 @@ QString sectionName(int n);
 // messages are cut to kReadLimit.
 QList<MessageSet> read(const IniFile& ini);
 
-IniResult writeName(IniFile& ini, int n, QStringView name);
-IniResult writeMessage(IniFile& ini, int n, int index, QStringView text);
+// The form a name or message is stored in so that it reads back as typed: the
+// reader drops blanks around a value and one pair of enclosing double quotes,
+// so such a value is put between double quotes (a message of blanks alone
+// would otherwise read as absent and end its set, and everything after it).
+QString storedForm(QStringView text);
 
 struct WriteOutcome
 {
-    IniResult result;    // the failed write's error; success when all went in
-    int setsWritten = 0; // sections filled (all of them on success)
+    IniResult result;    // the failure; success when everything went in
+    int setsWritten = 0; // sections filled; 0 after a failure (the file is unchanged)
 };
 
-// The save of the sets, packed: each slot with a name, in slot order (at most
-// kMaxSets are looked at), goes into the next section from set0 on as its name,
-// its messages and one empty mess key after the last one; then each section
-// after the last one written gets an empty name. Other keys stay. Stops at the
-// first failed write. A message that is empty ends its set for the reader.
+// The keys of a save of the sets, packed: each slot with a name, in slot order
+// (at most kMaxSets are looked at), goes into the next section from set0 on as
+// its name, its messages and one empty mess key after the last one; then each
+// section after the last one filled gets an empty name. Other keys stay.
+QList<IniChange> changes(const QList<MessageSet>& slots, int* setsFilled = nullptr);
+
+// Writes changes(slots) in one replacement of the settings file: all of it goes
+// in, or nothing and the file stays as it was.
 WriteOutcome write(IniFile& ini, const QList<MessageSet>& slots);
 
 } // namespace MessageSetStore

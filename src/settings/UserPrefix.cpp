@@ -1,5 +1,7 @@
 #include "settings/UserPrefix.h"
 
+#include "settings/MessageSetStore.h"
+
 namespace {
 
 constexpr QStringView kSection = u"Remoteuser";
@@ -16,7 +18,8 @@ QString read(const IniFile& ini)
 
 IniResult write(IniFile& ini, QStringView prefix)
 {
-    return ini.write(kSection, kKey, prefix);
+    // Blanks around the prefix are part of it: stored so that they read back.
+    return ini.write(kSection, kKey, MessageSetStore::storedForm(prefix));
 }
 
 } // namespace UserPrefix

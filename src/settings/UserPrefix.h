@@ -13,6 +13,7 @@ inline constexpr qsizetype kReadLimit = 49;
 
 // "RemoteUser" when absent.
 QString read(const IniFile& ini);
+// Stored so that it reads back as typed, blanks around it included.
 IniResult write(IniFile& ini, QStringView prefix);
 
 } // namespace UserPrefix

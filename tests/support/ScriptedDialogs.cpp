@@ -2,6 +2,18 @@
 
 using namespace Qt::StringLiterals;
 
+void ScriptedDialogs::holdOpen(Box box)
+{
+    ++m_openNow;
+    m_mostOpen = qMax(m_mostOpen, m_openNow);
+    if (m_whileOpen) {
+        // A copy: the hook may replace itself.
+        const WhileOpen hook = m_whileOpen;
+        hook(box);
+    }
+    --m_openNow;
+}
+
 void ScriptedDialogs::expect(const QString& title, Answer answer)
 {
     m_answers.enqueue({title, answer});
@@ -24,6 +36,14 @@ void ScriptedDialogs::expectSaveFile(const QString& path)
 
 DialogService::Answer ScriptedDialogs::msgBox(const QString& text, Buttons buttons, Icon icon,
                                               const QString& title)
+{
+    const Answer answer = answerFor(text, buttons, icon, title);
+    holdOpen(Box{title, text, icon, buttons});
+    return answer;
+}
+
+DialogService::Answer ScriptedDialogs::answerFor(const QString& text, Buttons buttons, Icon icon,
+                                                 const QString& title)
 {
     m_boxes.append({title, text, icon, buttons});
     if (!m_answers.isEmpty() && m_answers.head().first == title) {
@@ -50,13 +70,16 @@ DialogService::Answer ScriptedDialogs::msgBox(const QString& text, Buttons butto
 QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
                                   const QString& proposed)
 {
-    Q_UNUSED(proposed);
+    m_proposed.append(proposed);
     m_boxes.append({title, prompt, Icon::None, Buttons::OkCancel});
     if (m_inputs.isEmpty()) {
         m_unexpected.append(u"input box "_s + title);
+        holdOpen(m_boxes.constLast());
         return QString();
     }
-    return m_inputs.dequeue();
+    const QString typed = m_inputs.dequeue();
+    holdOpen(m_boxes.constLast());
+    return typed;
 }
 
 QString ScriptedDialogs::saveFileName(const QString& title, const QString& defaultExtension,
@@ -90,4 +113,7 @@ void ScriptedDialogs::reset()
     m_boxes.clear();
     m_unexpected.clear();
     m_suggested.clear();
+    m_whileOpen = nullptr;
+    m_mostOpen = 0;
+    m_proposed.clear();
 }
