@@ -20,7 +20,7 @@ void waitUntil(const Clock& clock, qint64 deadlineMs)
     while (now < deadlineMs) {
         if (!wake.isActive()) {
             const qint64 realMs = clock.toRealMs(deadlineMs - now);
-            wake.start(static_cast<int>(qBound(qint64{1}, realMs, qint64{24 * 3600 * 1000})));
+            wake.start(static_cast<int>(qBound(qint64{1}, realMs, qint64{24} * 3600 * 1000)));
         }
         // Sleeps until the next event, at the latest until `wake` fires.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -15,8 +15,8 @@ QString PlayerListExport::fileName()
     return u"playerlist.csv"_s;
 }
 
-PlayerListExport::PlayerListExport(QString directory, Now now, QLocale locale)
-    : m_directory(std::move(directory)), m_now(std::move(now)), m_locale(std::move(locale))
+PlayerListExport::PlayerListExport(QString directory, Now now, const QLocale& locale)
+    : m_directory(std::move(directory)), m_now(std::move(now)), m_locale(locale)
 {
     if (!m_now) {
         m_now = [] { return QDateTime::currentDateTime(); };

@@ -31,7 +31,8 @@ public:
     // `directory` holds the file (the working directory in the program). `now`
     // gives the time of a save (the local clock when empty); `locale` names the
     // months of the time stamp.
-    explicit PlayerListExport(QString directory, Now now = {}, QLocale locale = QLocale::system());
+    explicit PlayerListExport(QString directory, Now now = {},
+                              const QLocale& locale = QLocale::system());
 
     QString filePath() const;
 

@@ -374,7 +374,7 @@ void PracticeConsole::loadMap(const QByteArray& name, bool* mapLoaded)
         *mapLoaded = true;
 }
 
-void PracticeConsole::addChat(QByteArray line)
+void PracticeConsole::addChat(const QByteArray& line)
 {
     m_chat.append(line.left(1024));
     while (m_chat.size() > MaxChatLines)

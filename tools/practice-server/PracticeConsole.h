@@ -55,7 +55,7 @@ private:
     // The slot a kick, ban or tell names, or the game's complaint about it.
     int slotFor(const Args& args, QByteArray* complaint) const;
     void loadMap(const QByteArray& name, bool* mapLoaded);
-    void addChat(QByteArray line);
+    void addChat(const QByteArray& line);
     void addBan(quint32 guid);
 
     DvarTable& m_dvars;

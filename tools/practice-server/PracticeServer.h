@@ -37,7 +37,7 @@ public:
     static constexpr int MaxCommandBytes = 1024;
     // Delayed answers waiting to leave; more are dropped rather than queued.
     static constexpr int MaxPendingAnswers = 256;
-    static constexpr qsizetype MaxPendingBytes = 8 * 1024 * 1024;
+    static constexpr qsizetype MaxPendingBytes = qsizetype{8} * 1024 * 1024;
 
     explicit PracticeServer(PracticeOptions options = {}, QObject* parent = nullptr);
     ~PracticeServer() override;

@@ -35,7 +35,7 @@ QStringList AboutBox::sysInfoPrograms()
 QString AboutBox::findSysInfo()
 {
     for (const QString& program : sysInfoPrograms()) {
-        const QString path = QStandardPaths::findExecutable(program);
+        QString path = QStandardPaths::findExecutable(program);
         if (!path.isEmpty()) {
             return path;
         }
