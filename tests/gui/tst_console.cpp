@@ -1,6 +1,7 @@
 // The direct command line, the two info buttons, the saves and the clears.
 #include "gui/WindowFixture.h"
 #include "link/LogFiles.h"
+#include "support/TestFiles.h"
 #include "ui/main/Console.h"
 #include "ui/windows/ProgressWindow.h"
 
@@ -21,11 +22,6 @@ private:
 
     QComboBox* direct() const { return f->find<QComboBox>(u"comdirect"_s); }
     QListWidget* messages() const { return f->find<QListWidget>(u"lstmessages"_s); }
-    QByteArray readFile(const QString& path) const
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     void trigger(const QString& action) const { f->find<QAction>(action)->trigger(); }
 
 private Q_SLOTS:
@@ -130,7 +126,7 @@ private Q_SLOTS:
         f->window->console().savercon_Click();
         f->state().Unattended = false;
         const QString path = f->filePath(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s);
-        QCOMPARE(readFile(path), QByteArray("first line\r\nsecond\r\nfirst line\r\nsecond\r\n"));
+        QCOMPARE(fileBytes(path), QByteArray("first line\r\nsecond\r\nfirst line\r\nsecond\r\n"));
         // Unattended saves leave their line in the progress window.
         QVERIFY(f->window->progress().text().endsWith(u"\nSaving RCON output..."_s));
         QVERIFY(f->dialogs.boxes().isEmpty());
@@ -146,7 +142,7 @@ private Q_SLOTS:
         trigger(u"savemessages"_s);
         QCOMPARE(f->dialogs.suggestedNames(),
                  QStringList{LogFiles::baseName(LogFiles::Record::Messages)});
-        const QList<QByteArray> lines = readFile(chosen).split('\n');
+        const QList<QByteArray> lines = fileBytes(chosen).split('\n');
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[0].endsWith(" C\r"));
         QVERIFY(lines[1].endsWith(" B\r"));

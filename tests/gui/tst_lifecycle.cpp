@@ -2,6 +2,7 @@
 #include "gui/WindowFixture.h"
 #include "link/LogFiles.h"
 #include "support/GameScript.h"
+#include "support/TestFiles.h"
 #include "ui/main/SavedServerList.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/Tag.h"
@@ -29,11 +30,6 @@ private:
         QFile file(inWork(u"tallowmere.ini"_s));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
-    }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QTemporaryDir m_keys;
 
@@ -97,12 +93,12 @@ private Q_SLOTS:
             QVERIFY(f->window->close());
             f->verifyNoUnexpectedBoxes();
         }
-        const QByteArray ini = readFile(inWork(u"tallowmere.ini"_s));
+        const QByteArray ini = fileBytes(inWork(u"tallowmere.ini"_s));
         QVERIFY(ini.startsWith("; kept comment\n"));
         QVERIFY(ini.contains("server1=10.0.0.5"));
         QVERIFY(ini.contains("port1=28961"));
         QVERIFY2(!ini.contains("hunter2"), ini.constData());
-        QCOMPARE(readFile(inWork(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s)),
+        QCOMPARE(fileBytes(inWork(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s)),
                  QByteArray("pane text\r\n"));
         QVERIFY(!QFile::exists(inWork(LogFiles::baseName(LogFiles::Record::Messages) + u".log"_s)));
 

@@ -3,6 +3,7 @@
 #include "common/Cp1252.h"
 #include "gui/PlayersFixture.h"
 #include "players/PlayerGrid.h"
+#include "support/TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,12 +23,6 @@ constexpr Action TempBan = 2;
 constexpr Action Message = 3;
 
 const QByteArray QueryHead = QByteArray(4, '\xff') + "statusResponse\n\\mapname\\mp_toujane\n";
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The fields of one CSV line, with the doubled quotes read back.
 QStringList csvFields(const QString& line)

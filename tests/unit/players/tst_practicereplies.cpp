@@ -7,7 +7,7 @@
 #include "players/PlayerActions.h"
 #include "players/StatusReply.h"
 #include "practice-server/PracticeServer.h"
-#include "unit/practice/ManualClock.h"
+#include "support/ManualClock.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -3,7 +3,7 @@
 
 #include "practice-server/ConsoleLine.h"
 #include "practice-server/PracticeServer.h"
-#include "unit/practice/ManualClock.h"
+#include "support/ManualClock.h"
 
 #include <QTest>
 

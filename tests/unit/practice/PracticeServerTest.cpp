@@ -3,8 +3,8 @@
 // silence while a map loads, and the faults.
 
 #include "practice-server/PracticeServer.h"
-#include "unit/practice/ManualClock.h"
-#include "unit/practice/UdpPeer.h"
+#include "support/ManualClock.h"
+#include "support/UdpPeer.h"
 
 #include <QElapsedTimer>
 #include <QTest>

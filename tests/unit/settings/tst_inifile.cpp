@@ -1,6 +1,6 @@
 #include "settings/IniFile.h"
 
-#include "unit/settings/SettingsTestFiles.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

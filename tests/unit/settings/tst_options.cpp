@@ -2,7 +2,7 @@
 #include "settings/Options.h"
 #include "settings/PasswordProtector.h"
 
-#include "unit/settings/SettingsTestFiles.h"
+#include "support/TestFiles.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

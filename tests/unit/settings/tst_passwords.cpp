@@ -2,7 +2,7 @@
 #include "settings/IniPasswords.h"
 #include "settings/PasswordProtector.h"
 
-#include "unit/settings/SettingsTestFiles.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

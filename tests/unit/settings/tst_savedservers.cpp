@@ -5,7 +5,7 @@
 #include "settings/SavedServers.h"
 #include "settings/UserPrefix.h"
 
-#include "unit/settings/SettingsTestFiles.h"
+#include "support/TestFiles.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

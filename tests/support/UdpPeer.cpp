@@ -1,4 +1,4 @@
-#include "unit/practice/UdpPeer.h"
+#include "support/UdpPeer.h"
 
 #include <QNetworkDatagram>
 
