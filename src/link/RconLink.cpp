@@ -117,6 +117,7 @@ RconLink::SendResult RconLink::transmit(const QByteArray& datagram)
         (err == ENETUNREACH || err == EHOSTUNREACH)) {
         return SendResult::NoRoute;
     }
+    m_lastSendError = {err != 0 ? err : static_cast<int>(m_socket.error()), m_socket.errorString()};
     return SendResult::Failed;
 }
 
@@ -175,6 +176,7 @@ RconLink::Outcome RconLink::sendinfo(const QString& comm, bool quietmode)
         const QString password = m_password ? m_password() : QString();
         const QByteArray datagram =
             Cp1252::encode(QString(PacketHeader + u"rcon "_s + password + u' ')) + encoded;
+        m_lastSendError = {};
         const SendResult sent = transmit(datagram);
         if (sent == SendResult::NoRoute) {
             NoRoute = true;
@@ -184,6 +186,10 @@ RconLink::Outcome RconLink::sendinfo(const QString& comm, bool quietmode)
             return Outcome::NoRoute;
         }
         if (sent == SendResult::Failed) {
+            if (m_lastSendError.number == 0) {
+                m_lastSendError = {static_cast<int>(QAbstractSocket::UnknownSocketError),
+                                   u"The datagram could not be sent"_s};
+            }
             return Outcome::SendFailed;
         }
         m_lastRconSentMs = m_clock.nowMs();

@@ -45,6 +45,14 @@ public:
         TooLong        // the game would not run the command; nothing sent
     };
 
+    // Why the last send failed when sendinfo ended with SendFailed: the system's
+    // error number where it gave one, else the socket's error code.
+    struct SendError
+    {
+        int number = 0;
+        QString text;
+    };
+
     // Arriving datagrams are read into a buffer of this size; the rest is cut.
     static constexpr qsizetype ReceiveBufferSize = 8192;
     // The game drops, unanswered, an rcon datagram that comes less than this
@@ -95,6 +103,8 @@ public:
     quint16 remotePort() const { return m_remotePort; }
     quint16 localPort() const { return m_socket.localPort(); }
 
+    SendError lastSendError() const { return m_lastSendError; }
+
     // The public status query, straight on the socket. The caller clears
     // ReplyArrived and raises CaptureMode first. False when it could not be sent.
     bool sendQuery();
@@ -125,6 +135,7 @@ private:
     std::function<QString()> m_password;
     std::function<bool()> m_minimized;
     std::optional<qint64> m_lastRconSentMs;
+    SendError m_lastSendError;
     bool m_truncatedBoxOpen = false;
     bool m_abandoned = false;
 };

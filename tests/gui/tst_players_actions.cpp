@@ -2,6 +2,7 @@
 // a scripted game server.
 #include "common/Cp1252.h"
 #include "gui/PlayersFixture.h"
+#include "players/PlayerActions.h"
 #include "players/PlayerGrid.h"
 #include "support/TestFiles.h"
 
@@ -295,8 +296,17 @@ private Q_SLOTS:
         QCOMPARE(p->game.commands, QList<QByteArray>{"clientkick 5"});
     }
 
-    void rowsFromQueryModeSendAnEmptySlot()
+    void rowsFromQueryModeHaveNoSlotToActOn_data()
     {
+        QTest::addColumn<Action>("action");
+        QTest::newRow("kick") << Kick;
+        QTest::newRow("ban") << Ban;
+        QTest::newRow("temp ban") << TempBan;
+        QTest::newRow("message") << Message;
+    }
+    void rowsFromQueryModeHaveNoSlotToActOn()
+    {
+        QFETCH(Action, action);
         p->connectToGame();
         tab().chkplyq()->setValue(1);
         p->queryAnswers.enqueue(QueryHead + "5 48 \"A\"\n");
@@ -304,20 +314,109 @@ private Q_SLOTS:
         tab().chkplyq()->setValue(0);
         p->game.commands.clear();
         grid()->setRow(1);
-        p->button(u"cmdplykick"_s)->click();
-        QCOMPARE(p->game.commands, QList<QByteArray>{"clientkick "});
-        QCOMPARE(grid()->Rows(), 1);
+        if (action == Message) {
+            p->f->dialogs.expectInput(u"hello"_s);
+        }
+        p->f->dialogs.expect(u"No slot number"_s);
+        act(action);
+        // Nothing goes out ("clientkick " alone would be the game's usage line).
+        QVERIFY(p->game.commands.isEmpty());
+        QCOMPARE(grid()->Rows(), 2);
+        QVERIFY(p->f->outputs.log.isEmpty());
     }
 
-    void kickWhileNotConnectedStillLogsAndRemoves()
+    void actionWithoutAnAnswerChangesNothing_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("not connected") << false;
+        QTest::newRow("server silent") << true;
+    }
+    void actionWithoutAnAnswerChangesNothing()
+    {
+        QFETCH(bool, connected);
+        listThree();
+        if (connected) {
+            p->game.answers["clientkick 4"] = QByteArray(); // stays silent
+            p->f->dialogs.expect(u"No response"_s);
+        } else {
+            p->disconnect();
+            p->f->dialogs.expect(u"Not connected"_s);
+        }
+        grid()->setRow(2);
+        p->button(u"cmdplykick"_s)->click();
+        QCOMPARE(p->f->dialogs.pending(), 0);
+        QVERIFY(p->f->outputs.log.isEmpty());
+        QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"0"_s, u"4"_s, u"7"_s}));
+    }
+
+    void refusalOfTheServerKeepsTheRow_data()
+    {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("ban of a player without guid")
+            << Ban << QByteArray("Can't ban user, GUID is 0\n")
+            << u"Player ban refused [Joe^7]: Can't ban user, GUID is 0"_s;
+        QTest::newRow("kick of a slot gone")
+            << Kick << QByteArray("Client 4 is not active\n")
+            << u"Player Kick refused >Joe^7<: Client 4 is not active"_s;
+        QTest::newRow("temp ban of a bad slot")
+            << TempBan << QByteArray("Bad slot number: 4\n")
+            << u"Player temporary ban refused [Joe^7]: Bad slot number: 4"_s;
+    }
+    void refusalOfTheServerKeepsTheRow()
+    {
+        QFETCH(Action, action);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, log);
+        listThree();
+        p->game.answers[PlayerActions::command(PlayerActions::Action(action), u"4"_s).toLatin1()] =
+            answer;
+        grid()->setRow(2);
+        act(action);
+        QCOMPARE(p->lastLogLine(), log);
+        QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"0"_s, u"4"_s, u"7"_s}));
+        // The server's own words are in the pane.
+        QVERIFY(p->f->outputs.pane.contains(QString::fromLatin1(answer.trimmed())));
+    }
+
+    void secondClickWhileWaitingIsNotASecondKick()
     {
         listThree();
-        p->disconnect();
+        p->game.answers["clientkick 4"] = QByteArray(); // silent: the kick waits its 15 s
         grid()->setRow(2);
-        p->f->dialogs.expect(u"Not connected"_s);
+        p->f->dialogs.allow(u"No response"_s);
+        QTimer::singleShot(50, grid(), [this] { p->button(u"cmdplykick"_s)->click(); });
+        QTimer::singleShot(60, grid(), [this] { p->button(u"cmdplyban"_s)->click(); });
         p->button(u"cmdplykick"_s)->click();
-        QCOMPARE(p->lastLogLine(), u"Player Kicked >Joe^7<"_s);
-        QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"0"_s, u"7"_s}));
+        QCOMPARE(p->count("clientkick 4"), 5);
+        QCOMPARE(p->count("banclient 4"), 0);
+    }
+
+    void nothingHighlightedIsNobodySelected()
+    {
+        listThree();
+        grid()->setRow(2);
+        // A Ctrl+click on the highlighted row takes the highlight away.
+        grid()->selectionModel()->clearSelection();
+        QVERIFY(grid()->currentRow() >= 0);
+        p->f->dialogs.expect(u"No player"_s);
+        p->button(u"cmdplykick"_s)->click();
+        QVERIFY(p->game.commands.isEmpty());
+    }
+
+    void afterARemovedRowNobodyIsSelected()
+    {
+        listThree();
+        grid()->setRow(1);
+        p->button(u"cmdplyban"_s)->click();
+        QCOMPARE(grid()->Rows(), 3);
+        QCOMPARE(grid()->Row(), 0);
+        QVERIFY(grid()->selectedItems().isEmpty());
+        // The next action asks for a player instead of hitting the one below.
+        p->f->dialogs.expect(u"No player"_s);
+        p->button(u"cmdplymessage"_s)->click();
+        QVERIFY(p->f->outputs.log.size() == 1);
     }
 
     void rowClickedWhileWaitingIsNotTheOneRemoved()

@@ -206,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(grid()->Rows(), 2);
     }
 
-    void unansweredKickStillLogsAndRemoves()
+    void unansweredKickIsNotLoggedAsDone()
     {
         p->connectToGame();
         options().autokick999 = true;
@@ -218,8 +218,9 @@ private Q_SLOTS:
         p->f->dialogs.expect(u"No response"_s);
         tab().tmrplayer_Timer();
         QCOMPARE(p->count("clientkick 6"), 5);
-        QCOMPARE(p->lastLogLine(), u"Player Auto Kicked for 999 ping [Lagger]"_s);
-        QCOMPARE(p->column(PlayerGrid::Num), QStringList{u"1"_s});
+        // Nobody knows he is gone: no line says so, and his row stays.
+        QVERIFY(!p->lastLogLine().startsWith(u"Player Auto Kicked"_s));
+        QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"6"_s, u"1"_s}));
         tab().chkautoupdate()->setValue(0);
     }
 

@@ -8,6 +8,8 @@
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 
+#include <QScopedValueRollback>
+
 using namespace Qt::StringLiterals;
 using PlayerActions::Action;
 
@@ -34,6 +36,10 @@ bool PlayerActionRunner::playerSelected() const
 
 void PlayerActionRunner::removePlayer(Action action)
 {
+    if (m_busy) {
+        return;
+    }
+    const QScopedValueRollback<bool> busy(m_busy, true);
     if (const auto refusal = PlayerActions::refusal(action, playerSelected(), queryMode())) {
         showBox(m_context.dialogs, *refusal);
         return;
@@ -43,12 +49,26 @@ void PlayerActionRunner::removePlayer(Action action)
     const QString name = grid.TextMatrix(grid.Row(), grid.Col());
     grid.setCol(PlayerGrid::Num);
     const QString num = grid.TextMatrix(grid.Row(), grid.Col());
+    if (const auto refusal = PlayerActions::slotRefusal(action, num)) {
+        showBox(m_context.dialogs, *refusal);
+        return;
+    }
     const int row = grid.Row();
     const QStringList cells = grid.rowCells(row);
 
-    // Not connected: sendinfo shows its own box, and the log line and the row
-    // removal still follow.
-    m_context.link.sendinfo(PlayerActions::command(action, num), false);
+    const RconLink::Outcome outcome =
+        m_context.link.sendinfo(PlayerActions::command(action, num), false);
+    if (!answered(action, outcome, row)) {
+        return;
+    }
+    const PlayerActions::ServerVerdict verdict =
+        PlayerActions::judgeAnswer(action, num, m_context.link.ReplyBuffer);
+    if (verdict.verdict == PlayerActions::Verdict::Refused) {
+        // The player is still there: his row stays, and the pane shows why.
+        m_context.outputs.AddMessageLog(
+            PlayerActions::refusedLogLine(action, name, verdict.serverText));
+        return;
+    }
     m_context.outputs.AddMessageLog(PlayerActions::logLine(action, name));
     if (m_grid) {
         removeActedRow(row, cells);
@@ -57,6 +77,10 @@ void PlayerActionRunner::removePlayer(Action action)
 
 void PlayerActionRunner::privateMessage()
 {
+    if (m_busy) {
+        return;
+    }
+    const QScopedValueRollback<bool> busy(m_busy, true);
     if (const auto refusal =
             PlayerActions::refusal(Action::Message, playerSelected(), queryMode())) {
         showBox(m_context.dialogs, *refusal);
@@ -77,10 +101,42 @@ void PlayerActionRunner::privateMessage()
     const QString shown = grid.TextMatrix(grid.Row(), grid.Col());
     grid.setCol(PlayerGrid::Num);
     const QString num = grid.TextMatrix(grid.Row(), grid.Col());
+    if (const auto refusal = PlayerActions::slotRefusal(Action::Message, num)) {
+        showBox(m_context.dialogs, *refusal);
+        return;
+    }
     const PlayerActions::PrivateMessage message =
         PlayerActions::privateMessage(shown, num, typed, removeColour());
-    m_context.outputs.AddMessageLog(message.logLine);
-    m_context.link.sendinfo(message.command, false);
+    const RconLink::Outcome outcome = m_context.link.sendinfo(message.command, false);
+    if (!answered(Action::Message, outcome, grid.Row())) {
+        return;
+    }
+    const PlayerActions::ServerVerdict verdict =
+        PlayerActions::judgeAnswer(Action::Message, num, m_context.link.ReplyBuffer);
+    m_context.outputs.AddMessageLog(
+        verdict.verdict == PlayerActions::Verdict::Refused
+            ? PlayerActions::refusedLogLine(Action::Message, message.name, verdict.serverText)
+            : message.logLine);
+}
+
+bool PlayerActionRunner::answered(Action action, RconLink::Outcome outcome, int row)
+{
+    switch (outcome) {
+    case RconLink::Outcome::Answered:
+        return true;
+    case RconLink::Outcome::SendFailed: {
+        // The one failure sendinfo does not report itself: the socket refused
+        // the datagram.
+        const RconLink::SendError error = m_context.link.lastSendError();
+        showBox(m_context.dialogs,
+                PlayerActions::errorBox(action, error.number, error.text, u"Top"_s, row));
+        return false;
+    }
+    default:
+        // Not connected, no route, no answer, a command too long: sendinfo has
+        // said so in its box, and nothing was done on the server.
+        return false;
+    }
 }
 
 void PlayerActionRunner::removeActedRow(int row, const QStringList& cells)

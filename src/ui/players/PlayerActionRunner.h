@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/RconLink.h"
 #include "players/PlayerActions.h"
 
 #include <QPointer>
@@ -9,9 +10,10 @@ class FlexGrid;
 struct TabContext;
 class TaggedCheckBox;
 
-// Runs the four actions of the Players tab on the selected row of the grid:
+// Runs the four actions of the Players tab on the highlighted row of the grid:
 // kick, ban and temporary ban take the player off the server and out of the
-// grid, the private message sends him a text.
+// grid, the private message sends him a text. An action the server did not
+// answer, or refused, is not logged as done and leaves the row where it is.
 //
 // The command waits for the server while window events run, and the user may
 // click another row or refill the list meanwhile; the row taken out afterwards
@@ -39,9 +41,14 @@ private:
     bool playerSelected() const;
     // Takes out the row that held `cells` at `row` when the command was sent.
     void removeActedRow(int row, const QStringList& cells);
+    // Whether the server answered the action's command; a failure sendinfo did
+    // not show is shown here.
+    bool answered(PlayerActions::Action action, RconLink::Outcome outcome, int row);
 
     const TabContext& m_context;
     QPointer<FlexGrid> m_grid;
     QPointer<TaggedCheckBox> m_query;
     QPointer<TaggedCheckBox> m_removeColour;
+    // An action waits for the server: a second click does not start another.
+    bool m_busy = false;
 };

@@ -12,6 +12,7 @@
 #include "link/ServerConnection.h"
 #include "link/SharedState.h"
 #include "players/AutoRefresh.h"
+#include "players/PlayerActions.h"
 #include "players/PlayerGrid.h"
 #include "players/PlayerListExport.h"
 #include "players/QueryReply.h"
@@ -44,7 +45,7 @@ PlayersTab::PlayersTab(const TabContext& context, QWidget* parent)
     m_actions = std::make_unique<PlayerActionRunner>(
         context, PlayerActionRunner::Controls{grid, m_ui->chkplyq, m_ui->chkremcol});
 
-    connect(&context.state, &SharedState::connectionMade, this, &PlayersTab::resetPlayer999);
+    connect(&context.state, &SharedState::connectionMade, this, &PlayersTab::newServer);
     connect(&context.state, &SharedState::connectionEnded, this, &PlayersTab::stopAutoRefresh);
     connect(&context.connection, &ServerConnection::startupQueriesDone, this,
             &PlayersTab::startAutoRefreshIfWanted);
@@ -121,9 +122,12 @@ void PlayersTab::applyStartPreferences(const Options& options)
     m_ui->chkautoupdate->setValue(options.autoqplayer ? 1 : 0);
 }
 
-void PlayersTab::resetPlayer999()
+void PlayersTab::newServer()
 {
     m_player999.reset();
+    // The rows stay readable after a disconnect, but their slot numbers are
+    // another server's: a kick must never send them to this one.
+    m_ui->msfplayers->cutToHeader();
 }
 
 void PlayersTab::startAutoRefreshIfWanted()
@@ -301,7 +305,18 @@ void PlayersTab::tmrplayer_Timer()
         m_player999.clearSeen();
     }
     for (const Player999::Entry& entry : m_player999.takeKicks(s.options.autokick999int)) {
-        c.link.sendinfo(AutoRefresh::kickCommand(entry.num), false);
+        if (c.link.sendinfo(AutoRefresh::kickCommand(entry.num), false) !=
+            RconLink::Outcome::Answered) {
+            // Not kicked, or nobody knows: no line says he was, and his row stays.
+            continue;
+        }
+        const PlayerActions::ServerVerdict verdict =
+            PlayerActions::judgeAnswer(PlayerActions::Action::Kick, entry.num, c.link.ReplyBuffer);
+        if (verdict.verdict == PlayerActions::Verdict::Refused) {
+            c.outputs.AddMessageLog(AutoRefresh::kickLogLine(entry.name) + u" refused: "_s +
+                                    verdict.serverText);
+            continue;
+        }
         c.outputs.AddMessageLog(AutoRefresh::kickLogLine(entry.name));
         removeRowsOfSlot(entry.num);
     }

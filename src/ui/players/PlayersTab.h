@@ -65,8 +65,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A new connection forgets the players seen at ping 999.
-    void resetPlayer999();
+    // A new connection forgets the players of the server before and those seen
+    // at ping 999.
+    void newServer();
     // The connection's questions are answered: the refresh starts when the
     // preferences ask for it (the Auto Update box's click behaviour starts it).
     void startAutoRefreshIfWanted();

@@ -16,10 +16,12 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
-    connect(this, &QTableWidget::currentCellChanged, this, [this](int r, int c) {
-        m_row = r < 0 ? 0 : r + 1;
-        m_col = c < 0 ? 0 : c;
-    });
+    connect(this, &QTableWidget::currentCellChanged, this,
+            [this](int, int c) {
+                if (c >= 0) {
+                    m_col = c;
+                }
+            });
 }
 
 void FlexGrid::setFormatString(const QString& format)
@@ -78,6 +80,10 @@ bool FlexGrid::RemoveItem(int row)
         return false;
     }
     removeRow(row - 1);
+    // Qt would move the current row to a neighbour, unseen by the user: after a
+    // player is taken out, nobody is selected.
+    clearSelection();
+    setCurrentIndex(QModelIndex());
     return true;
 }
 
@@ -96,19 +102,23 @@ QString FlexGrid::TextMatrix(int row, int col) const
 
 int FlexGrid::Row() const
 {
-    return m_row;
+    // Only a highlighted row is the selected player: a Ctrl+click can leave a
+    // current row that nothing shows as chosen.
+    const int r = currentRow();
+    if (r < 0 || !selectionModel() || !selectionModel()->isRowSelected(r, QModelIndex())) {
+        return 0;
+    }
+    return r + 1;
 }
 
 void FlexGrid::setRow(int row)
 {
     if (row < 1 || row > rowCount()) {
         clearSelection();
-        setCurrentCell(-1, -1);
-        m_row = 0;
+        setCurrentIndex(QModelIndex());
         return;
     }
     setCurrentCell(row - 1, qMax(0, m_col));
-    m_row = row;
 }
 
 int FlexGrid::Col() const
@@ -119,8 +129,8 @@ int FlexGrid::Col() const
 void FlexGrid::setCol(int col)
 {
     m_col = qBound(0, col, qMax(0, columnCount() - 1));
-    if (m_row >= 1) {
-        setCurrentCell(m_row - 1, m_col);
+    if (const int row = Row(); row >= 1) {
+        setCurrentCell(row - 1, m_col);
     }
 }
 

@@ -29,7 +29,8 @@ public:
 
     QString TextMatrix(int row, int col) const;
 
-    // Current row and column; row 0 means no player row is selected.
+    // Current row and column; row 0 means no player row is selected (the current
+    // row counts only while it is highlighted).
     int Row() const;
     void setRow(int row);
     int Col() const;
@@ -46,6 +47,5 @@ private:
     void fillRow(int tableRow, const QStringList& cells);
 
     QList<Align> m_align;
-    int m_row = 0;
     int m_col = 0;
 };
