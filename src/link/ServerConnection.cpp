@@ -73,11 +73,23 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
         return Result::NoSocket;
     }
 
-    m_link.sendinfo(u"status"_s, true);
+    const RconLink::Outcome status = m_link.sendinfo(u"status"_s, true);
     m_link.WaitSeconds(1);
     if (m_link.NoRoute) {
         abandon();
         return Result::NoRoute;
+    }
+    // Nothing answers on that address and port (sendinfo has said so): being
+    // "connected" to it would only send every later command into the void.
+    if (status != RconLink::Outcome::Answered && !m_link.ReplyArrived) {
+        if (status == RconLink::Outcome::SendFailed) {
+            // The one failure sendinfo does not show itself.
+            m_dialogs.msgBox(m_link.lastSendError().text + u"\r\nNo connection established"_s,
+                             DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
+                             u"No connection"_s);
+        }
+        abandon();
+        return Result::NoAnswer;
     }
     if (passwordRefused(m_link.ReplyBuffer)) {
         m_dialogs.msgBox(u"Invalid Rcon password, no connection established"_s,
@@ -87,7 +99,6 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
         return Result::PasswordRefused;
     }
 
-    // Connected, also when "status" got no answer.
     m_state.setConnected(server, port);
     m_outputs.AddMessageLog(u"Connected to server "_s + server + u':' + port);
     const bool quiet = m_state.StartingUp;

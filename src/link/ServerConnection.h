@@ -26,9 +26,10 @@ class ServerConnection : public QObject
 public:
     enum class Result
     {
-        Connected,       // also when "status" got no answer
+        Connected,
         NoSocket,        // the address could not be looked up or the socket opened
         NoRoute,         // the network has no route to the server
+        NoAnswer,        // nothing answered "status"
         PasswordRefused, // the server refused the rcon password
     };
 

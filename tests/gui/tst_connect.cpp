@@ -133,13 +133,20 @@ private Q_SLOTS:
         QCOMPARE(game.commands, (QList<QByteArray>{"status", "getstatus"}));
     }
 
-    void silentServerStillCountsAsConnected()
+    void silentServerIsNotConnected()
     {
         game.answers[QByteArrayLiteral("status")] = QByteArray();
         game.answerQuery = false;
         f->dialogs.expect(u"No response"_s);
         connectToGame();
-        QCOMPARE(tagOf(connectButton()), u"YES"_s);
+        QCOMPARE(tagOf(connectButton()), u"NO"_s);
+        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QVERIFY(!f->link().isOpen());
+        QVERIFY(server()->isEnabled());
+        // Five attempts, nothing after them, and no line says "Connected".
+        QCOMPARE(game.commands.size(), 5);
+        QCOMPARE(messages()->count(), 0);
+        QVERIFY(!f->window->progress().isVisible());
     }
 
     void fileListWithoutLineFeedIsLogged()
@@ -214,6 +221,24 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(f->filePath(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s)));
         QVERIFY(
             QFile::exists(f->filePath(LogFiles::baseName(LogFiles::Record::Messages) + u".log"_s)));
+    }
+
+    void recordsWhoseSaveFailsStayOnScreen()
+    {
+        f->state().options.clearrconnew = true;
+        f->state().options.clearmessnew = true;
+        f->outputs().AddOutputText(u"before the new server\r\n"_s);
+        f->outputs().AddMessageLog(u"note"_s);
+        // Folders where the two dated logs should go: both saves fail.
+        QVERIFY(QDir(f->workDir).mkdir(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s));
+        QVERIFY(QDir(f->workDir).mkdir(LogFiles::baseName(LogFiles::Record::Messages) + u".log"_s));
+        connectToGame();
+        QVERIFY(f->pane().contains(u"before the new server"_s));
+        bool noteKept = false;
+        for (int i = 0; i < messages()->count(); ++i) {
+            noteKept = noteKept || messages()->item(i)->text().endsWith(u" note"_s);
+        }
+        QVERIFY(noteKept);
     }
 
     void noRouteLeavesTheProgramNotConnected()

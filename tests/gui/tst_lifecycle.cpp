@@ -150,7 +150,7 @@ private Q_SLOTS:
         f->verifyNoUnexpectedBoxes();
     }
 
-    void failedListWriteIsReportedAndSkipsTheLogs()
+    void failedListWriteIsReportedAndTheLogsAreStillSaved()
     {
         auto f = loadedWindow();
         f->window->load();
@@ -163,7 +163,9 @@ private Q_SLOTS:
         QVERIFY(f->dialogs.boxes().constFirst().text.startsWith(
             u"Failed to write new server list to INI file (Server)"_s));
         QVERIFY(f->dialogs.boxes().constFirst().text.contains(u"Error code "_s));
-        QVERIFY(!QFile::exists(inWork(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s)));
+        // The logs are other files: a failed list must not cost them.
+        QVERIFY(QFile::exists(inWork(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s)));
+        QVERIFY(QFile::exists(inWork(LogFiles::baseName(LogFiles::Record::Messages) + u".log"_s)));
         f->verifyNoUnexpectedBoxes();
     }
 

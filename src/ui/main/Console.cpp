@@ -95,17 +95,17 @@ void Console::cmsserverinfo_Click()
     m_context.outputs.AddMessageLog(u"Server Info requested"_s);
 }
 
-void Console::savercon_Click()
+bool Console::savercon_Click()
 {
-    saveRecord(Record::Rcon);
+    return saveRecord(Record::Rcon);
 }
 
-void Console::savemessages_Click()
+bool Console::savemessages_Click()
 {
-    saveRecord(Record::Messages);
+    return saveRecord(Record::Messages);
 }
 
-void Console::saveRecord(Record record)
+bool Console::saveRecord(Record record)
 {
     const bool unattended = m_context.state.Unattended;
     const ProgressMode mode = unattended ? ProgressMode::Add : ProgressMode::Replace;
@@ -119,7 +119,7 @@ void Console::saveRecord(Record record)
     } else {
         path = m_context.dialogs.saveFileName(u"Save file as..."_s, u"log"_s, name);
         if (path.isEmpty()) {
-            return;
+            return false;
         }
     }
     m_context.outputs.ShowProgress(
@@ -137,6 +137,7 @@ void Console::saveRecord(Record record)
     if (!unattended) {
         m_context.outputs.ShowProgress(QString(), ProgressMode::Replace);
     }
+    return result.ok;
 }
 
 void Console::clearrcon_Click()
@@ -160,18 +161,26 @@ void Console::clearmessage_Click()
 void Console::prepareForNewServer()
 {
     SharedState& state = m_context.state;
+    // A record whose save failed stays on screen: emptied, it would be lost
+    // without anyone having seen it go.
     if (state.options.clearrconnew) {
+        bool saved = true;
         if (state.options.savercon) {
             const RaisedFlag unattended(state.Unattended);
-            savercon_Click();
+            saved = savercon_Click();
         }
-        m_records.clearPane();
+        if (saved) {
+            m_records.clearPane();
+        }
     }
     if (state.options.clearmessnew) {
+        bool saved = true;
         if (state.options.savemessages) {
             const RaisedFlag unattended(state.Unattended);
-            savemessages_Click();
+            saved = savemessages_Click();
         }
-        m_records.clearMessageLog();
+        if (saved) {
+            m_records.clearMessageLog();
+        }
     }
 }

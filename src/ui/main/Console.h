@@ -33,13 +33,14 @@ public:
     void cmdsend_Click();
     void cmdstatus_Click();
     void cmsserverinfo_Click();
-    void savercon_Click();
-    void savemessages_Click();
+    // The saves; false when nothing was written (cancelled or failed).
+    bool savercon_Click();
+    bool savemessages_Click();
     void clearrcon_Click();
     void clearmessage_Click();
 
     // Before a connection to a new server: each record saved unattended and
-    // emptied, as the preferences ask.
+    // emptied, as the preferences ask; one whose save failed is kept.
     void prepareForNewServer();
 
 private:
@@ -48,7 +49,7 @@ private:
         Rcon,
         Messages
     };
-    void saveRecord(Record record);
+    bool saveRecord(Record record);
     bool takesNoCommand(const QWidget* focus) const;
 
     const TabContext& m_context;

@@ -260,8 +260,11 @@ void MainWindow::unload()
     SharedState& s = *m_state;
     m_link->close();
     m_outputs->ShowProgress(u"Saving server list to INI"_s, ProgressMode::Replace);
-    // A window that never read the settings file has nothing to write back.
-    if (m_loaded && m_saved->write()) {
+    // A window that never read the settings file (and its preferences) has
+    // nothing to write back. A failed write of the list has shown its box; the
+    // logs are other files and are saved all the same.
+    if (m_loaded) {
+        m_saved->write();
         const RaisedFlag unattended(s.Unattended);
         if (s.options.savercon) {
             m_console->savercon_Click();

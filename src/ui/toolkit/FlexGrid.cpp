@@ -16,12 +16,11 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
-    connect(this, &QTableWidget::currentCellChanged, this,
-            [this](int, int c) {
-                if (c >= 0) {
-                    m_col = c;
-                }
-            });
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int, int c) {
+        if (c >= 0) {
+            m_col = c;
+        }
+    });
 }
 
 void FlexGrid::setFormatString(const QString& format)

@@ -160,6 +160,19 @@ private Q_SLOTS:
         QVERIFY(m_outputs->log.isEmpty());
     }
 
+    void silentServerIsNotConnected()
+    {
+        m_game.answers[QByteArrayLiteral("status")] = QByteArray(); // stays silent
+        QSignalSpy made(m_state.get(), &SharedState::connectionMade);
+        m_dialogs.expect(u"No response"_s);
+        QCOMPARE(connect(), ServerConnection::Result::NoAnswer);
+        QVERIFY(!m_link->isOpen());
+        QVERIFY(!m_state->connected());
+        QCOMPARE(made.count(), 0);
+        QVERIFY(m_outputs->log.isEmpty());
+        QCOMPARE(m_game.commands.size(), 5);
+    }
+
     void fileListWithoutLineFeedIsLogged()
     {
         m_game.answers[QByteArrayLiteral("fdir *.cfg")] = "/server.cfg";
