@@ -221,6 +221,24 @@ private Q_SLOTS:
         QCOMPARE(f->pane(), u"abcdef"_s);
     }
 
+    void boxesNeverOpenUnderTheProgressWindow()
+    {
+        f->outputs().ShowProgress(u"Saving RCON output..."_s, ProgressMode::Replace);
+        QVERIFY(f->window->progress().isVisible());
+        bool progressShownUnderTheBox = true;
+        f->dialogs.setWhileOpen([this, &progressShownUnderTheBox](const ScriptedDialogs::Box&) {
+            progressShownUnderTheBox = f->window->progress().isVisible();
+        });
+        // A box from deep inside the program: the link's own refusal.
+        f->link().close();
+        f->dialogs.expect(u"Not connected"_s);
+        f->link().sendinfo(u"status"_s);
+        QVERIFY(!progressShownUnderTheBox);
+        // The step is still under way: the window comes back.
+        QVERIFY(f->window->progress().isVisible());
+        f->dialogs.setWhileOpen({});
+    }
+
     void progressModes()
     {
         Outputs& s = f->outputs();

@@ -144,8 +144,13 @@ private Q_SLOTS:
         grid()->setRow(1);
         const QImage image = shot();
         QVERIFY(pixelsNear(image, playerCell(1), QColor(255, 255, 0)) > 10);
-        QVERIFY(image.pixelColor(playerCell(1).topLeft() + QPoint(1, 1)) !=
-                image.pixelColor(playerCell(2).topLeft() + QPoint(1, 1)));
+        // Selected like the rest of its row: the highlight frames the name, and
+        // the Num cell beside it shows the same highlight.
+        const QColor highlight = grid()->palette().color(QPalette::Active, QPalette::Highlight);
+        QCOMPARE(image.pixelColor(playerCell(1).topLeft() + QPoint(1, 1)), highlight);
+        QVERIFY(pixelsNear(image, playerCell(1), highlight) > playerCell(1).width());
+        QCOMPARE(image.pixelColor(playerCell(2).topLeft() + QPoint(1, 1)),
+                 GameColours::background());
     }
 };
 

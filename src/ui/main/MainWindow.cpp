@@ -12,6 +12,7 @@
 #include "settings/PasswordProtector.h"
 #include "settings/UserPrefix.h"
 #include "ui/TabContext.h"
+#include "ui/main/BoxesOverProgress.h"
 #include "ui/main/ConnectionRow.h"
 #include "ui/main/Console.h"
 #include "ui/main/HelpLinks.h"
@@ -62,8 +63,9 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, QWidget* pare
 {}
 
 MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, QWidget* parent)
-    : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_dialogs(dialogs),
-      m_link(setup.link ? std::move(setup.link) : std::make_unique<RconLink>(dialogs, clock)),
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()),
+      m_boxes(std::make_unique<BoxesOverProgress>(dialogs)), m_dialogs(*m_boxes),
+      m_link(setup.link ? std::move(setup.link) : std::make_unique<RconLink>(*m_boxes, clock)),
       m_state(std::make_unique<SharedState>()),
       m_protector(std::make_unique<PasswordProtector>(
           setup.keyFolder.isEmpty() ? PasswordProtector::defaultKeyFolder() : setup.keyFolder))
@@ -91,9 +93,10 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     m_ui->lblmain->setFont(title);
 
     m_progress = new ProgressWindow(this);
+    m_boxes->setProgressWindow(m_progress);
     m_outputs = std::make_unique<MainOutputs>(m_ui->txtoutput, m_ui->lstmessages, m_progress);
-    m_runner = std::make_unique<CommandRunner>(*m_link, *m_state, *m_outputs, dialogs);
-    m_connection = std::make_unique<ServerConnection>(*m_link, *m_state, *m_outputs, dialogs);
+    m_runner = std::make_unique<CommandRunner>(*m_link, *m_state, *m_outputs, m_dialogs);
+    m_connection = std::make_unique<ServerConnection>(*m_link, *m_state, *m_outputs, m_dialogs);
 
     // A stored password that cannot be opened reads as empty; say so once.
     m_protector->setUnreadableNotice([this] {
@@ -112,9 +115,9 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
             [this](const QString& text) { m_outputs->AddOutputText(text); });
 
     m_row =
-        new ConnectionRow({*m_link, *m_state, *m_outputs, dialogs, *m_connection},
+        new ConnectionRow({*m_link, *m_state, *m_outputs, m_dialogs, *m_connection},
                           {m_ui->comserver, m_ui->comport, m_ui->txtPWD, m_ui->cmdconnect}, this);
-    m_context = std::make_unique<TabContext>(TabContext{*m_link, *m_state, *m_outputs, dialogs,
+    m_context = std::make_unique<TabContext>(TabContext{*m_link, *m_state, *m_outputs, m_dialogs,
                                                         clock, *m_runner, *m_connection, *m_row,
                                                         *m_ini, *m_protector, workDir});
 

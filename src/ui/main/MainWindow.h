@@ -12,6 +12,7 @@ class MainWindow;
 }
 
 class AboutBox;
+class BoxesOverProgress;
 class Clock;
 class CommandRunner;
 class ConnectionRow;
@@ -88,6 +89,8 @@ private:
     void mpref_Click();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
+    // Every box of the window goes through this, clear of the progress window.
+    std::unique_ptr<BoxesOverProgress> m_boxes;
     DialogService& m_dialogs;
     std::unique_ptr<RconLink> m_link;
     std::unique_ptr<SharedState> m_state;

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The width of the highlight around the dark ground of a selected name.
+constexpr int kSelectedFrame = 3;
+
 // The text margin the styles leave inside a cell.
 int textMargin(const QStyleOptionViewItem& option)
 {
@@ -33,12 +36,15 @@ void PlayerNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     painter->save();
     painter->setClipRect(opt.rect);
-    painter->fillRect(opt.rect, GameColours::background());
     if (opt.state & QStyle::State_Selected) {
-        // A see-through highlight, so the colours still read on a selected row.
-        QColor highlight = opt.palette.color(QPalette::Highlight);
-        highlight.setAlpha(110);
-        painter->fillRect(opt.rect, highlight);
+        // The row's highlight, as in every other cell of it, framing the dark
+        // ground the colours need: this cell says whom an action will hit.
+        painter->fillRect(opt.rect, opt.palette.color(QPalette::Active, QPalette::Highlight));
+        painter->fillRect(opt.rect.adjusted(kSelectedFrame, kSelectedFrame, -kSelectedFrame,
+                                            -kSelectedFrame),
+                          GameColours::background());
+    } else {
+        painter->fillRect(opt.rect, GameColours::background());
     }
 
     painter->setFont(opt.font);
