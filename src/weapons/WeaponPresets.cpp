@@ -1,6 +1,7 @@
 #include "weapons/WeaponPresets.h"
 
 #include "weapons/WeaponBoxes.h"
+#include "weapons/WeaponSend.h"
 #include "weapons/WeaponTable.h"
 
 using namespace Qt::StringLiterals;
@@ -67,7 +68,7 @@ CommandStep step(int row, int value)
     return s;
 }
 
-bool run(const Plan& plan, WeaponBoxes& boxes, const WeaponSend::Sender& send)
+bool run(const Plan& plan, WeaponBoxes& boxes, const Sender& send)
 {
     for (const Assignment& a : plan.setFirst) {
         boxes.setValue(a.row, a.value);

@@ -2,10 +2,11 @@
 
 #include "common/BoxText.h"
 #include "link/CommandRunner.h"
-#include "weapons/WeaponSend.h"
 
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 class WeaponBoxes;
 
@@ -16,6 +17,9 @@ class WeaponBoxes;
 // write the plan's summary line to the message log. Neither preset raises
 // ExchangeBusy or CaptureMode.
 namespace WeaponPresets {
+
+// Runs one command; true once the server answered it.
+using Sender = std::function<bool(const CommandStep&)>;
 
 enum class Preset
 {
@@ -68,6 +72,6 @@ CommandStep step(int row, int value);
 // without an answer ends the preset there: that box keeps the value it was set
 // to and its flag, the boxes after it are neither set nor sent, and the result
 // is false, so the summary line is not written.
-bool run(const Plan& plan, WeaponBoxes& boxes, const WeaponSend::Sender& send);
+bool run(const Plan& plan, WeaponBoxes& boxes, const Sender& send);
 
 } // namespace WeaponPresets

@@ -1,7 +1,6 @@
 #include "weapons/WeaponSend.h"
 
 #include "common/GameCommand.h"
-#include "weapons/WeaponBoxes.h"
 #include "weapons/WeaponTable.h"
 
 using namespace Qt::StringLiterals;
@@ -27,22 +26,6 @@ BoxText question()
     return {u"Send to Server?"_s,
             u"Send weapon settings to server?\rOnly changed values will be sent."_s,
             DialogService::Icon::Information};
-}
-
-bool sendChanged(WeaponBoxes& boxes, const Sender& send)
-{
-    // The flags are looked at as the send reaches each box: waiting for an
-    // answer pumps events, so the user may tick a later box meanwhile.
-    for (int row = 0; row < WeaponTable::kCount; ++row) {
-        if (!boxes.changed(row)) {
-            continue;
-        }
-        if (!send(step(row, boxes.value(row)))) {
-            return false;
-        }
-        boxes.setChanged(row, false);
-    }
-    return true;
 }
 
 } // namespace WeaponSend

@@ -50,6 +50,10 @@ struct ProgressLine
 };
 std::optional<ProgressLine> progressBefore(int row);
 
+// Populate's one command: the game lists the 21 switches (and the grenade and
+// vote switches that share the prefix) in one answer.
+inline constexpr QStringView kListCommand = u"dvarlist scr_allow_*";
+
 // The tab's fixed texts.
 namespace Texts {
 inline constexpr QStringView kTab = u"Weapons";

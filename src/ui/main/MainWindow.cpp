@@ -22,6 +22,7 @@
 #include "ui/players/PlayersTab.h"
 #include "ui/toolkit/ClickLabel.h"
 #include "ui/toolkit/Tag.h"
+#include "ui/weapons/WeaponsTab.h"
 #include "ui/windows/AboutBox.h"
 #include "ui/windows/PrefsWindow.h"
 #include "ui/windows/ProgressWindow.h"
@@ -171,7 +172,7 @@ void MainWindow::buildTabs()
     tabs->addTab(placeholderPage(u"tabServer"_s), u"Server"_s);
     tabs->addTab(placeholderPage(u"tabModes"_s), u"COD2 Modes"_s);
     tabs->addTab(placeholderPage(u"tabMaps"_s), u"Maps"_s);
-    tabs->addTab(placeholderPage(u"tabWeapons"_s), u"Weapons"_s);
+    tabs->addTab(new WeaponsTab(*m_context), u"Weapons"_s);
     m_players = new PlayersTab(*m_context);
     tabs->addTab(m_players, u"Players"_s);
     tabs->addTab(placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s), u"Mods"_s);

@@ -1,12 +1,10 @@
-// The weapon table and the populate: the reading of a "dvarlist scr_allow_*"
-// answer into the 21 boxes, where it stops, and what the boxes and the progress
-// window show afterwards.
+// The weapon table, the progress lines of a populate, and the reading of one
+// switch out of a "dvarlist scr_allow_*" answer by its exact name. The populate
+// of the boxes themselves is tested with the Weapons page.
 #include "common/Cp1252.h"
+#include "common/SettingValues.h"
 #include "link/ReplyText.h"
 #include "practice-server/PracticeServer.h"
-#include "support/RecordingOutputs.h"
-#include "weapons/WeaponBoxes.h"
-#include "weapons/WeaponReading.h"
 #include "weapons/WeaponTable.h"
 
 #include <QSet>
@@ -46,11 +44,6 @@ QString reversedAnswer(const QHash<QString, QString>& values)
     return text + u"\n1234 total dvars\n"_s;
 }
 
-QString dvarOf(int row)
-{
-    return WeaponTable::rows().at(row).dvar;
-}
-
 } // namespace
 
 class TestWeaponReading : public QObject
@@ -61,16 +54,11 @@ private Q_SLOTS:
     void tableHoldsEachWeaponOnce();
     void progressMarksEachNewFrame();
 
-    void readsTheBoxesUpToTheFirstUnusableValue_data();
-    void readsTheBoxesUpToTheFirstUnusableValue();
     void namesThatBeginAlikeReadTheirOwnLine_data();
     void namesThatBeginAlikeReadTheirOwnLine();
     void readsOnlyListingLines_data();
     void readsOnlyListingLines();
     void readsThePracticeServersAnswer();
-
-    void fillStopsAtTheFailingBox_data();
-    void fillStopsAtTheFailingBox();
 };
 
 void TestWeaponReading::tableHoldsEachWeaponOnce()
@@ -130,64 +118,6 @@ void TestWeaponReading::progressMarksEachNewFrame()
              (QStringList{u"Russians..."_s, u"British..."_s, u"German..."_s, u"Others..."_s}));
 }
 
-void TestWeaponReading::readsTheBoxesUpToTheFirstUnusableValue_data()
-{
-    QTest::addColumn<QString>("reply");
-    QTest::addColumn<QList<int>>("expected");
-
-    const QList<int> allOnes(WeaponTable::kCount, 1);
-    QTest::newRow("all allowed") << answer() << allOnes;
-    QList<int> mixed = allOnes;
-    mixed[4] = 0;
-    mixed[16] = 2;
-    QTest::newRow("cleared and greyed")
-        << answer({{dvarOf(4), u"0"_s}, {dvarOf(16), u"2"_s}}) << mixed;
-
-    // Bren is the thirteenth box: the twelve before it are read, it and the
-    // eight after it are not.
-    QTest::newRow("bren missing") << answer({}, u"scr_allow_bren"_s) << QList<int>(12, 1);
-    QTest::newRow("first missing") << answer({}, dvarOf(0)) << QList<int>{};
-    QTest::newRow("last missing") << answer({}, dvarOf(20)) << QList<int>(20, 1);
-    QTest::newRow("empty buffer") << QString() << QList<int>{};
-    // An engine without dvars answers the command with a complaint.
-    QTest::newRow("unknown command") << u"Unknown command \"dvarlist\"\n"_s << QList<int>{};
-
-    QList<int> rounded = allOnes;
-    rounded[0] = 2; // 1.5: the even neighbour
-    rounded[1] = 0; // 0.5
-    rounded[2] = 2; // 2.5
-    rounded[3] = 0; // -0.4
-    rounded[4] = 1; // blanks around
-    QTest::newRow("fractions halve to even") << answer({{dvarOf(0), u"1.5"_s},
-                                                        {dvarOf(1), u"0.5"_s},
-                                                        {dvarOf(2), u"2.5"_s},
-                                                        {dvarOf(3), u"-0.4"_s},
-                                                        {dvarOf(4), u" 1 "_s}})
-                                             << rounded;
-    QTest::newRow("2.6 is 3") << answer({{dvarOf(5), u"2.6"_s}}) << QList<int>(5, 1);
-    QTest::newRow("3") << answer({{dvarOf(7), u"3"_s}}) << QList<int>(7, 1);
-    QTest::newRow("minus one") << answer({{dvarOf(7), u"-1"_s}}) << QList<int>(7, 1);
-    QTest::newRow("not a number") << answer({{dvarOf(2), u"yes"_s}}) << QList<int>(2, 1);
-    QTest::newRow("exponent") << answer({{dvarOf(2), u"1e0"_s}}) << QList<int>(2, 1);
-    QTest::newRow("empty value") << answer({{dvarOf(9), QString()}}) << QList<int>(9, 1);
-    // A cut answer: the last line lost its closing quote.
-    QString cut = answer();
-    cut.truncate(cut.indexOf(u"scr_allow_svt40 \"1"_s) + 18);
-    QTest::newRow("cut in the last value") << cut << QList<int>(20, 1);
-    // The response pane's form, without capture: CR LF and the flag columns.
-    QString pane = answer();
-    pane.replace(u" A "_s, u"    A   "_s).replace(u"\n"_s, u"\r\n"_s);
-    QTest::newRow("pane form") << pane << allOnes;
-    QTest::newRow("names in capitals") << answer().toUpper() << allOnes;
-}
-
-void TestWeaponReading::readsTheBoxesUpToTheFirstUnusableValue()
-{
-    QFETCH(QString, reply);
-    QFETCH(QList<int>, expected);
-    QCOMPARE(WeaponReading::readReply(reply), expected);
-}
-
 void TestWeaponReading::namesThatBeginAlikeReadTheirOwnLine_data()
 {
     QTest::addColumn<bool>("longerFirst");
@@ -215,9 +145,6 @@ void TestWeaponReading::namesThatBeginAlikeReadTheirOwnLine()
 
     QCOMPARE(ReplyText::listedValue(reply, shorter), u"1"_s);
     QCOMPARE(ReplyText::listedValue(reply, longer), u"0"_s);
-    QList<int> expected(WeaponTable::kCount, 1);
-    expected[*WeaponTable::rowOfDvar(longer)] = 0;
-    QCOMPARE(WeaponReading::readReply(reply), expected);
 
     // The value after the first occurrence of the shorter name is the scoped
     // one's when the game lists that first: the rifle would read as forbidden.
@@ -265,7 +192,7 @@ void TestWeaponReading::readsThePracticeServersAnswer()
     server.console().run("scr_allow_nagantsniper 2");
     server.console().run("set scr_allow_kar98k 0");
     server.console().run("scr_allow_svt40\"2\"");
-    const QByteArray printed = server.console().run(Cp1252::encode(WeaponReading::kCommand));
+    const QByteArray printed = server.console().run(Cp1252::encode(WeaponTable::kListCommand));
     const QString reply = ReplyText::arrivedText("\xff\xff\xff\xffprint\n" + printed, true);
     // The server lists the scoped rifles before the rifles, as the game does.
     QVERIFY(reply.indexOf(u"scr_allow_enfieldsniper"_s) < reply.indexOf(u"scr_allow_enfield "_s));
@@ -275,54 +202,13 @@ void TestWeaponReading::readsThePracticeServersAnswer()
     expected[*WeaponTable::rowOfDvar(u"scr_allow_nagantsniper")] = 2;
     expected[*WeaponTable::rowOfDvar(u"scr_allow_kar98k")] = 0;
     expected[*WeaponTable::rowOfDvar(u"scr_allow_svt40")] = 2;
-    QCOMPARE(WeaponReading::readReply(reply), expected);
-}
-
-void TestWeaponReading::fillStopsAtTheFailingBox_data()
-{
-    QTest::addColumn<int>("readable");
-    QTest::addColumn<QStringList>("added");
-    const QStringList all = {u"Russians..."_s, u"British..."_s, u"German..."_s, u"Others..."_s};
-    QTest::newRow("complete") << WeaponTable::kCount << all;
-    QTest::newRow("nothing readable") << 0 << QStringList{};
-    QTest::newRow("stops at bren") << 12 << all.mid(0, 2);
-    // The line of the failing box's frame still goes up before it is read.
-    QTest::newRow("stops at the first German box") << 13 << all.mid(0, 3);
-    QTest::newRow("stops at the last box") << 20 << all;
-}
-
-void TestWeaponReading::fillStopsAtTheFailingBox()
-{
-    QFETCH(int, readable);
-    QFETCH(QStringList, added);
-    WeaponBoxStates boxes;
-    // The state before: ticked everywhere, flags raised on odd rows.
-    for (int row = 0; row < WeaponTable::kCount; ++row) {
-        boxes.setValue(row, 1);
-        boxes.setChanged(row, row % 2 == 1);
+    QList<int> read;
+    for (const WeaponTable::Weapon& weapon : WeaponTable::rows()) {
+        const std::optional<QString> value = ReplyText::listedValue(reply, weapon.dvar);
+        QVERIFY2(value.has_value(), qPrintable(weapon.dvar));
+        read.append(SettingValues::checkBoxValue(*value).value_or(-1));
     }
-    QList<int> values;
-    for (int row = 0; row < readable; ++row) {
-        values.append(row % 3);
-    }
-    RecordingOutputs outputs;
-    QCOMPARE(WeaponReading::fill(boxes, values, outputs), readable == WeaponTable::kCount);
-
-    for (int row = 0; row < WeaponTable::kCount; ++row) {
-        if (row < readable) {
-            QCOMPARE(boxes.value(row), row % 3);
-            QVERIFY(!boxes.changed(row));
-        } else {
-            QCOMPARE(boxes.value(row), 1);
-            QCOMPARE(boxes.changed(row), row % 2 == 1);
-        }
-    }
-    QStringList shown;
-    for (const auto& [text, mode] : outputs.progress) {
-        QCOMPARE(mode, ProgressMode::Add);
-        shown.append(text);
-    }
-    QCOMPARE(shown, added);
+    QCOMPARE(read, expected);
 }
 
 QTEST_GUILESS_MAIN(TestWeaponReading)

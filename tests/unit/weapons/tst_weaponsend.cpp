@@ -1,6 +1,6 @@
-// Send current to server and the two presets, against a recording sender: which
+// The weapon command and the two presets, against a recording sender: which
 // boxes go, in which order and form, what the boxes and their flags show after,
-// and where a command without an answer stops them.
+// and where a command without an answer stops a preset.
 #include "weapons/WeaponBoxes.h"
 #include "weapons/WeaponPresets.h"
 #include "weapons/WeaponSend.h"
@@ -29,7 +29,7 @@ struct RecordingSender
     QList<CommandStep> steps;
     std::optional<int> silentAt;
 
-    WeaponSend::Sender sender()
+    WeaponPresets::Sender sender()
     {
         return [this](const CommandStep& step) {
             const bool answered = !silentAt || steps.size() != *silentAt;
@@ -91,9 +91,6 @@ private Q_SLOTS:
     void commandIsTheDvarAndTheQuotedDigit_data();
     void commandIsTheDvarAndTheQuotedDigit();
     void boxesKeepTheirValuesAndFlags();
-    void sendsTheChangedBoxesInTableOrder_data();
-    void sendsTheChangedBoxesInTableOrder();
-    void noAnswerStopsTheSend();
     void questionsOfSendAndPresets();
 
     void riflesOnlySendsAllInTableOrder_data();
@@ -161,91 +158,6 @@ void TestWeaponSend::boxesKeepTheirValuesAndFlags()
         }
     }
     QCOMPARE(WeaponBoxOps::changedRows(some), changed);
-}
-
-void TestWeaponSend::sendsTheChangedBoxesInTableOrder_data()
-{
-    QTest::addColumn<QList<int>>("start");
-    QTest::addColumn<int>("selectAll"); // -1: none, else the value set to every box
-    QTest::addColumn<Clicks>("clicks");
-    QTest::addColumn<QStringList>("commands");
-
-    const QList<int> none;
-    QStringList all;
-    for (int row = 0; row < WeaponTable::kCount; ++row) {
-        all.append(WeaponSend::command(row, 1));
-    }
-    QTest::newRow("nothing changed since populate")
-        << QList<int>{1, 1, 0} << -1 << Clicks{} << QStringList{};
-    QTest::newRow("select all on a fresh window") << none << 1 << Clicks{} << all;
-    QTest::newRow("select all when all are ticked")
-        << QList<int>(WeaponTable::kCount, 1) << 1 << Clicks{} << QStringList{};
-    QTest::newRow("de-select all after a populate of two ticked")
-        << QList<int>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1} << 0
-        << Clicks{} << QStringList{cmd("chkspringfield", 0), cmd("chksvt40", 0)};
-    // Clicked in another order than the table's: sent in the table's.
-    QTest::newRow("clicks go out in table order")
-        << none << -1 << Clicks{{rowOf("chkshotgun"), 1}, {rowOf("chkm1garand"), 1}}
-        << QStringList{cmd("chkm1garand", 1), cmd("chkshotgun", 1)};
-    QTest::newRow("ticked and cleared again still goes, with 0")
-        << none << -1 << Clicks{{rowOf("chkbren"), 1}, {rowOf("chkbren"), 0}}
-        << QStringList{cmd("chkbren", 0)};
-    QList<int> greyed(WeaponTable::kCount, 1);
-    greyed[rowOf("chkg43")] = 2;
-    QTest::newRow("a greyed box sends 2")
-        << QList<int>(WeaponTable::kCount, 1) << -1 << Clicks{{rowOf("chkg43"), 2}}
-        << QStringList{cmd("chkg43", 2)};
-}
-
-void TestWeaponSend::sendsTheChangedBoxesInTableOrder()
-{
-    QFETCH(QList<int>, start);
-    QFETCH(int, selectAll);
-    QFETCH(Clicks, clicks);
-    QFETCH(QStringList, commands);
-    WeaponBoxStates boxes = populated(start);
-    if (selectAll >= 0) {
-        WeaponBoxOps::setAll(boxes, selectAll);
-    }
-    for (const auto& [row, value] : clicks) {
-        boxes.setValue(row, value);
-    }
-    const QList<int> before = valuesOf(boxes);
-
-    RecordingSender sender;
-    QVERIFY(WeaponSend::sendChanged(boxes, sender.sender()));
-    QCOMPARE(sender.commands(), commands);
-    for (const CommandStep& s : sender.steps) {
-        QVERIFY(!s.quiet);
-        QVERIFY(s.logLine.endsWith(u" updated."_s));
-    }
-    QCOMPARE(valuesOf(boxes), before);
-    QVERIFY(WeaponBoxOps::changedRows(boxes).isEmpty());
-    // A second Send has nothing left to send.
-    RecordingSender again;
-    QVERIFY(WeaponSend::sendChanged(boxes, again.sender()));
-    QVERIFY(again.steps.isEmpty());
-}
-
-void TestWeaponSend::noAnswerStopsTheSend()
-{
-    WeaponBoxStates boxes;
-    WeaponBoxOps::setAll(boxes, 1);
-    RecordingSender sender;
-    sender.silentAt = 4;
-    QVERIFY(!WeaponSend::sendChanged(boxes, sender.sender()));
-    // Nothing after the unanswered command; it and the rest stay raised.
-    QCOMPARE(sender.steps.size(), 5);
-    QList<int> raised;
-    for (int row = 4; row < WeaponTable::kCount; ++row) {
-        raised.append(row);
-    }
-    QCOMPARE(WeaponBoxOps::changedRows(boxes), raised);
-    // The next Send starts with the box that got no answer.
-    RecordingSender next;
-    QVERIFY(WeaponSend::sendChanged(boxes, next.sender()));
-    QCOMPARE(next.steps.size(), WeaponTable::kCount - 4);
-    QCOMPARE(next.steps.constFirst().command, WeaponSend::command(4, 1));
 }
 
 void TestWeaponSend::questionsOfSendAndPresets()
@@ -370,7 +282,7 @@ void TestWeaponSend::noSnipersClearsAllFourBeforeSending()
                                                               {rowOf("chkkar98ksniper"), 0}}));
     // What the screen shows when the first command leaves.
     QList<int> atFirstSend;
-    const WeaponSend::Sender sender = [&](const CommandStep&) {
+    const WeaponPresets::Sender sender = [&](const CommandStep&) {
         if (atFirstSend.isEmpty()) {
             atFirstSend = valuesOf(boxes);
         }
@@ -431,12 +343,8 @@ void TestWeaponSend::presetStopsAtACommandWithoutAnswer()
     QCOMPARE(valuesOf(boxes), values);
     QList<int> sortedRaised = raised;
     std::sort(sortedRaised.begin(), sortedRaised.end());
+    // What the preset did not get through is left raised for the next Send.
     QCOMPARE(WeaponBoxOps::changedRows(boxes), sortedRaised);
-
-    // The next Send sends what the preset did not get through.
-    RecordingSender next;
-    QVERIFY(WeaponSend::sendChanged(boxes, next.sender()));
-    QCOMPARE(next.steps.size(), raised.size());
 }
 
 QTEST_GUILESS_MAIN(TestWeaponSend)

@@ -1,0 +1,221 @@
+#include "ui/weapons/WeaponsTab.h"
+
+#include "ui_WeaponsTab.h"
+
+#include "common/CommonBoxes.h"
+#include "common/RaisedFlag.h"
+#include "link/CommandRunner.h"
+#include "link/Outputs.h"
+#include "link/RconLink.h"
+#include "link/SharedState.h"
+#include "ui/TabContext.h"
+#include "ui/toolkit/SettingControls.h"
+#include "ui/toolkit/Tag.h"
+#include "ui/toolkit/TaggedCheckBox.h"
+#include "weapons/WeaponBoxes.h"
+#include "weapons/WeaponSend.h"
+#include "weapons/WeaponTable.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The boxes on screen as the presets and the select buttons see them; a box's
+// own changed flag is the one they read and lower.
+class BoxesOnScreen final : public WeaponBoxes
+{
+public:
+    explicit BoxesOnScreen(const QList<TaggedCheckBox*>& boxes) : m_boxes(boxes) {}
+
+    int value(int row) const override { return m_boxes.at(row)->value(); }
+    void setValue(int row, int value) override { m_boxes.at(row)->setValue(value); }
+    bool changed(int row) const override { return m_boxes.at(row)->dataChanged(); }
+    void setChanged(int row, bool changed) override { m_boxes.at(row)->setDataChanged(changed); }
+
+private:
+    const QList<TaggedCheckBox*>& m_boxes;
+};
+
+// The boxes as the toolkit's populate and send go through them.
+QList<SettingControl> settingControls(const QList<TaggedCheckBox*>& boxes)
+{
+    QList<SettingControl> controls;
+    for (TaggedCheckBox* box : boxes) {
+        controls.append(SettingControl(box));
+    }
+    return controls;
+}
+
+template <typename T> T* control(const QWidget* root, const QString& name)
+{
+    T* found = root->findChild<T*>(name);
+    if (!found) {
+        qFatal("the Weapons page has no control named %s", qPrintable(name));
+    }
+    return found;
+}
+
+void showProgressBefore(Outputs& outputs, int row)
+{
+    if (const auto line = WeaponTable::progressBefore(row)) {
+        outputs.ShowProgress(line->text, line->mode);
+    }
+}
+
+// sendinfo has shown its own box for these ("No response", "Not connected",
+// "No Route", "Command too long"); a second box about a slow server would only
+// repeat it, and there is no answer to read.
+bool reportedBySendinfo(RconLink::Outcome outcome)
+{
+    switch (outcome) {
+    case RconLink::Outcome::NoAnswer:
+    case RconLink::Outcome::NotOpen:
+    case RconLink::Outcome::NoRoute:
+    case RconLink::Outcome::TooLong:
+        return true;
+    case RconLink::Outcome::Answered:
+    case RconLink::Outcome::FireAndForget:
+    case RconLink::Outcome::SendFailed:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+WeaponsTab::WeaponsTab(const TabContext& context, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::WeaponsTab>()), m_context(context)
+{
+    m_ui->setupUi(this);
+    applyTable();
+
+    connect(m_ui->cmdpopwep, &QPushButton::clicked, this, &WeaponsTab::cmdpopwep_Click);
+    connect(m_ui->cmdwepsetserv, &QPushButton::clicked, this, &WeaponsTab::cmdwepsetserv_Click);
+    connect(m_ui->cmdwepselall, &QPushButton::clicked, this, &WeaponsTab::cmdwepselall_Click);
+    connect(m_ui->cmdwepunselall, &QPushButton::clicked, this, &WeaponsTab::cmdwepunselall_Click);
+    connect(m_ui->cmdriflesonly, &QPushButton::clicked, this, &WeaponsTab::cmdriflesonly_Click);
+    connect(m_ui->cmdnosnipers, &QPushButton::clicked, this, &WeaponsTab::cmdnosnipers_Click);
+}
+
+WeaponsTab::~WeaponsTab() = default;
+
+void WeaponsTab::applyTable()
+{
+    m_ui->frmweapons->setTitle(WeaponTable::Texts::kWeaponsFrameCaption.toString());
+    for (int frame = 0; frame < WeaponTable::kFrameCount; ++frame) {
+        control<QGroupBox>(this, WeaponTable::frameObjectName(frame))
+            ->setTitle(WeaponTable::frameCaption(frame));
+    }
+    for (const WeaponTable::Weapon& weapon : WeaponTable::rows()) {
+        auto* box = control<TaggedCheckBox>(this, weapon.checkBox);
+        auto* label = control<QLabel>(this, WeaponTable::labelObjectName(weapon.label));
+        setTag(box, weapon.dvar);
+        box->setAccessibleName(weapon.caption);
+        label->setText(weapon.caption);
+        label->setToolTip(weapon.dvar);
+        m_boxes.append(box);
+    }
+    for (const WeaponTable::Button& button : WeaponTable::buttons()) {
+        auto* push = control<QPushButton>(this, button.objectName);
+        push->setText(button.caption);
+        push->setToolTip(button.toolTip);
+    }
+}
+
+TaggedCheckBox* WeaponsTab::weaponBox(int row) const
+{
+    return m_boxes.value(row);
+}
+
+void WeaponsTab::cmdpopwep_Click()
+{
+    const TabContext& c = m_context;
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    RconLink& link = c.link;
+    const RaisedFlag busy(c.state.ExchangeBusy);
+    {
+        const RaisedFlag capture(link.CaptureMode);
+        showProgressBefore(c.outputs, 0);
+        const RconLink::Outcome outcome = link.sendinfo(WeaponTable::kListCommand.toString(), true);
+        if (!reportedBySendinfo(outcome)) {
+            // The answer of the 21 switches fits in one datagram, so the values
+            // are read as soon as sendinfo returns.
+            const QString reply = link.ReplyBuffer;
+            const SettingControls::Populated filled = SettingControls::populate(
+                settingControls(m_boxes), reply, SettingControls::EmptyValue::Fail, [&c](int row) {
+                    if (row > 0) {
+                        showProgressBefore(c.outputs, row);
+                    }
+                });
+            if (!filled.complete) {
+                showBox(c.dialogs, CommonBoxes::slowServerResponseOrMod());
+            }
+        }
+    }
+    c.outputs.ShowProgress(QString(), ProgressMode::Replace);
+}
+
+void WeaponsTab::cmdwepsetserv_Click()
+{
+    const TabContext& c = m_context;
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    if (showBox(c.dialogs, WeaponSend::question(), DialogService::Buttons::OkCancel) !=
+        DialogService::Answer::Ok) {
+        return;
+    }
+    const RaisedFlag busy(c.state.ExchangeBusy);
+    SettingControls::sendChanged(settingControls(m_boxes), c.runner, [](const SettingControl& box) {
+        const int row = WeaponTable::rowOfCheckBox(box.widget()->objectName()).value();
+        return QList<CommandStep>{WeaponSend::step(row, box.value().toInt())};
+    });
+}
+
+void WeaponsTab::cmdwepselall_Click()
+{
+    BoxesOnScreen boxes(m_boxes);
+    WeaponBoxOps::setAll(boxes, 1);
+}
+
+void WeaponsTab::cmdwepunselall_Click()
+{
+    BoxesOnScreen boxes(m_boxes);
+    WeaponBoxOps::setAll(boxes, 0);
+}
+
+void WeaponsTab::cmdriflesonly_Click()
+{
+    runPreset(WeaponPresets::Preset::RiflesOnly);
+}
+
+void WeaponsTab::cmdnosnipers_Click()
+{
+    runPreset(WeaponPresets::Preset::NoSnipers);
+}
+
+void WeaponsTab::runPreset(WeaponPresets::Preset preset)
+{
+    const TabContext& c = m_context;
+    // Checked here, before any box changes: the screen must not show a policy
+    // that the server never got.
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    if (showBox(c.dialogs, WeaponPresets::question(preset), DialogService::Buttons::OkCancel) !=
+        DialogService::Answer::Ok) {
+        return;
+    }
+    const WeaponPresets::Plan plan = WeaponPresets::plan(preset);
+    BoxesOnScreen boxes(m_boxes);
+    if (WeaponPresets::run(plan, boxes,
+                           [&c](const CommandStep& step) { return c.runner.run(step); })) {
+        c.outputs.AddMessageLog(plan.summary);
+    }
+}

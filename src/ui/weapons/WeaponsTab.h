@@ -1,0 +1,47 @@
+#pragma once
+
+#include "weapons/WeaponPresets.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class WeaponsTab;
+}
+
+struct TabContext;
+class TaggedCheckBox;
+
+// The "Weapons" page: one box per weapon the server may allow, grouped by
+// nation, filled from the server, the changed ones sent back, and the two
+// weapon policies applied in one step.
+class WeaponsTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit WeaponsTab(const TabContext& context, QWidget* parent = nullptr);
+    ~WeaponsTab() override;
+
+    // The box of a row of WeaponTable (processing order).
+    TaggedCheckBox* weaponBox(int row) const;
+
+    void cmdpopwep_Click();
+    void cmdwepsetserv_Click();
+    void cmdwepselall_Click();
+    void cmdwepunselall_Click();
+    void cmdriflesonly_Click();
+    void cmdnosnipers_Click();
+
+private:
+    // Captions, tool-tips and the boxes' Tags, all from the weapon table.
+    void applyTable();
+    void runPreset(WeaponPresets::Preset preset);
+
+    std::unique_ptr<Ui::WeaponsTab> m_ui;
+    const TabContext& m_context;
+    // In processing order.
+    QList<TaggedCheckBox*> m_boxes;
+};
