@@ -4,7 +4,9 @@
 #include "link/ServerConnection.h"
 #include "support/FakeWireLink.h"
 #include "support/GameScript.h"
+#include "ui/main/ConnectionRow.h"
 #include "ui/misc/MiscTab.h"
+#include "ui/toolkit/LockableComboBox.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/toolkit/TaggedCheckBox.h"
@@ -14,6 +16,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -26,8 +29,8 @@ private:
     GameScript game;
 
     QPushButton* connectButton() const { return f->find<QPushButton>(u"cmdconnect"_s); }
-    QComboBox* server() const { return f->find<QComboBox>(u"comserver"_s); }
-    QComboBox* port() const { return f->find<QComboBox>(u"comport"_s); }
+    LockableComboBox* server() const { return f->find<LockableComboBox>(u"comserver"_s); }
+    LockableComboBox* port() const { return f->find<LockableComboBox>(u"comport"_s); }
     PasswordBox* password() const { return f->find<PasswordBox>(u"txtPWD"_s); }
     QListWidget* messages() const { return f->find<QListWidget>(u"lstmessages"_s); }
     QComboBox* cfgs() const { return f->find<QComboBox>(u"lstcfgs"_s); }
@@ -66,8 +69,11 @@ private Q_SLOTS:
         connectToGame();
         QCOMPARE(tagOf(connectButton()), u"YES"_s);
         QCOMPARE(connectButton()->text(), u"Disconnect"_s);
-        QVERIFY(!server()->isEnabled());
-        QVERIFY(!port()->isEnabled());
+        // Locked, not greyed: the address can still be selected and copied.
+        QVERIFY(server()->isEnabled());
+        QVERIFY(server()->isLocked());
+        QVERIFY(server()->lineEdit()->isReadOnly());
+        QVERIFY(port()->isLocked());
         QVERIFY(password()->isReadOnly());
         QCOMPARE(game.commands, (QList<QByteArray>{"status", "getstatus", "dvarlist sv_maprotation",
                                                    "fdir *.cfg"}));
@@ -110,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
         QCOMPARE(connectButton()->text(), u"Connect"_s);
         QVERIFY(!f->link().isOpen());
-        QVERIFY(server()->isEnabled());
+        QVERIFY(!server()->isLocked());
         QCOMPARE(game.commands, QList<QByteArray>{"status"});
     }
 
@@ -133,6 +139,54 @@ private Q_SLOTS:
         QCOMPARE(game.commands, (QList<QByteArray>{"status", "getstatus"}));
     }
 
+    void lockedBoxesRefuseAChange()
+    {
+        server()->addItem(u"10.9.9.9"_s);
+        connectToGame();
+        const QString locked = server()->currentText();
+        server()->showPopup();
+        QVERIFY(!server()->view()->isVisible());
+        server()->setFocus();
+        QTest::keyClick(server(), Qt::Key_Down);
+        QTest::keyClicks(server()->lineEdit(), u"x"_s);
+        QCOMPARE(server()->currentText(), locked);
+    }
+
+    void connectIsOneClickAtATime()
+    {
+        game.answers[QByteArrayLiteral("status")] = QByteArray(); // silent: the connect waits
+        f->dialogs.expect(u"No response"_s);
+        bool busyShown = false;
+        QTimer::singleShot(50, f->window.get(), [this, &busyShown] {
+            busyShown =
+                !connectButton()->isEnabled() && connectButton()->text() == u"Connecting..."_s;
+            // A second click while it waits: nothing new starts.
+            f->window->connectionRow().cmdconnect_Click();
+        });
+        connectToGame();
+        QVERIFY(busyShown);
+        QCOMPARE(game.commands.count("status"), 5);
+        QVERIFY(connectButton()->isEnabled());
+        QCOMPARE(connectButton()->text(), u"Connect"_s);
+    }
+
+    void enterOnAFocusedButtonPressesIt()
+    {
+        fillRow(u"127.0.0.1"_s, QString::number(f->server.port()), u"secret"_s);
+        f->window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+        f->find<QComboBox>(u"comdirect"_s)->setEditText(u"say not this"_s);
+        connectButton()->setFocus();
+        QTest::keyClick(connectButton(), Qt::Key_Return);
+        QCOMPARE(tagOf(connectButton()), u"YES"_s);
+        QVERIFY(!game.commands.contains("say not this"));
+        // In a text box Enter still sends the direct command.
+        game.commands.clear();
+        f->find<QComboBox>(u"comdirect"_s)->setFocus();
+        QTest::keyClick(f->find<QComboBox>(u"comdirect"_s), Qt::Key_Return);
+        QTRY_VERIFY(game.commands.contains("say not this"));
+    }
+
     void silentServerIsNotConnected()
     {
         game.answers[QByteArrayLiteral("status")] = QByteArray();
@@ -142,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
         QCOMPARE(connectButton()->text(), u"Connect"_s);
         QVERIFY(!f->link().isOpen());
-        QVERIFY(server()->isEnabled());
+        QVERIFY(!server()->isLocked());
         // Five attempts, nothing after them, and no line says "Connected".
         QCOMPARE(game.commands.size(), 5);
         QCOMPARE(messages()->count(), 0);
@@ -258,7 +312,7 @@ private Q_SLOTS:
         connectToGame();
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
         QVERIFY(!f->link().isOpen());
-        QVERIFY(server()->isEnabled());
+        QVERIFY(!server()->isLocked());
         QCOMPARE(wire->sent.size(), 1);
         QCOMPARE(messages()->count(), 0);
         QVERIFY(!f->window->progress().isVisible());
@@ -274,7 +328,7 @@ private Q_SLOTS:
         connectButton()->click();
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
         QCOMPARE(connectButton()->text(), u"Connect"_s);
-        QVERIFY(server()->isEnabled());
+        QVERIFY(!server()->isLocked());
         QVERIFY(!password()->isReadOnly());
         QVERIFY(!f->link().isOpen());
         QVERIFY(rotation()->toPlainText().isEmpty());

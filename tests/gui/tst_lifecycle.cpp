@@ -169,6 +169,27 @@ private Q_SLOTS:
         f->verifyNoUnexpectedBoxes();
     }
 
+    void arrowKeysInTheSavedListPickAsAClickDoes()
+    {
+        auto f = loadedWindow();
+        writeIni("[servers]\nserver1=10.0.0.1\nserver2=10.0.0.2\n[ports]\nport1=28960\n"
+                 "port2=28961\n[rcon]\nrcon1=one\nrcon2=two\n");
+        f->window->load();
+        // Filling the list picked nothing.
+        QCOMPARE(f->find<QComboBox>(u"comserver"_s)->currentText(), u"127.0.0.1"_s);
+        f->window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+        auto* list = f->find<QListWidget>(u"lstservers"_s);
+        list->setFocus();
+        list->setCurrentRow(0);
+        QCOMPARE(f->find<QComboBox>(u"comserver"_s)->currentText(), u"10.0.0.1"_s);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(f->find<QComboBox>(u"comserver"_s)->currentText(), u"10.0.0.2"_s);
+        QCOMPARE(f->find<QComboBox>(u"comport"_s)->currentText(), u"28961"_s);
+        QCOMPARE(f->find<PasswordBox>(u"txtPWD"_s)->text(), u"two"_s);
+        f->verifyNoUnexpectedBoxes();
+    }
+
     void menusHaveEveryEntryInOrder()
     {
         auto f = loadedWindow();

@@ -7,6 +7,7 @@
 #include "ui/windows/ProgressWindow.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -409,6 +410,21 @@ private Q_SLOTS:
         sort->setCurrentIndex(3);            // Ping
         QTest::keyClick(sort, Qt::Key_Down); // the user picks Score
         QCOMPARE(sort->currentText(), u"Score"_s);
+        QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"2"_s, u"1"_s}));
+    }
+
+    void clickOnAColumnHeaderSortsOnIt()
+    {
+        p->connectToGame();
+        p->queueStatus({statusPlayer(1, u"A"_s, u"50"_s, 1), statusPlayer(2, u"B"_s, u"40"_s, 9)});
+        tab().cmdplypop_Click();
+        p->tab().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p->tab()));
+        QHeaderView* header = grid()->horizontalHeader();
+        const QPoint ping(header->sectionViewportPosition(PlayerGrid::Ping) + 5,
+                          header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, ping);
+        QCOMPARE(tab().complayersort()->currentText(), u"Ping"_s);
         QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"2"_s, u"1"_s}));
     }
 

@@ -3,12 +3,14 @@
 #include "common/ClockTimer.h"
 #include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/FlexGrid.h"
+#include "ui/toolkit/MessageBoxService.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"
 
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
@@ -168,6 +170,16 @@ private Q_SLOTS:
             got.append(grid.TextMatrix(r, 3));
         }
         QCOMPARE(got, order);
+    }
+
+    void logSaveDialogDoesNotAskToReplace()
+    {
+        // The logs are appended to: "already exists, replace it?" would be untrue.
+        QFileDialog dialog;
+        MessageBoxService::prepareSaveDialog(dialog, u"log"_s, u"tallowmere_rcon_010126"_s);
+        QVERIFY(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog.defaultSuffix(), u"log"_s);
     }
 
     void clockTimerTicksOnTheClock()

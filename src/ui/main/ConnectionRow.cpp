@@ -5,13 +5,16 @@
 #include "link/RconLink.h"
 #include "link/ServerConnection.h"
 #include "link/SharedState.h"
+#include "ui/toolkit/LockableComboBox.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/Tag.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <functional>
 
@@ -57,6 +60,29 @@ void remember(QComboBox* box)
         box->setEditText(text);
     }
 }
+
+// Disables the Connect button and says what is going on while the connect
+// sequence runs; afterwards it shows the state again.
+class ButtonBusy
+{
+public:
+    explicit ButtonBusy(QPushButton* button) : m_button(button)
+    {
+        m_button->setEnabled(false);
+        m_button->setText(QStringLiteral("Connecting..."));
+    }
+    ~ButtonBusy()
+    {
+        m_button->setEnabled(true);
+        const bool connected = tagOf(m_button) == QStringLiteral("YES");
+        m_button->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    }
+    ButtonBusy(const ButtonBusy&) = delete;
+    ButtonBusy& operator=(const ButtonBusy&) = delete;
+
+private:
+    QPointer<QPushButton> m_button;
+};
 
 } // namespace
 
@@ -105,8 +131,9 @@ void ConnectionRow::setTexts(const QString& server, const QString& port, const Q
 
 void ConnectionRow::showConnected(bool connected)
 {
-    m_controls.comserver->setEnabled(!connected);
-    m_controls.comport->setEnabled(!connected);
+    // Locked, not greyed: the address can still be selected and copied.
+    m_controls.comserver->setLocked(connected);
+    m_controls.comport->setLocked(connected);
     m_controls.txtPWD->setReadOnly(connected);
     m_controls.cmdconnect->setText(connected ? u"Disconnect"_s : u"Connect"_s);
     setTag(m_controls.cmdconnect, connected ? u"YES"_s : u"NO"_s);
@@ -123,6 +150,12 @@ void ConnectionRow::cmdconnect_Click()
 
 void ConnectionRow::connectSequence()
 {
+    // One click is one connect: the button is out of reach until this ends.
+    if (m_connecting) {
+        return;
+    }
+    const QScopedValueRollback<bool> connecting(m_connecting, true);
+    const ButtonBusy busy(m_controls.cmdconnect);
     SharedState& state = m_parts.state;
     Outputs& outputs = m_parts.outputs;
     outputs.ShowProgress(QString(), ProgressMode::Replace);

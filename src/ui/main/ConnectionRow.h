@@ -7,6 +7,7 @@
 class DialogService;
 class Outputs;
 class PasswordBox;
+class LockableComboBox;
 class QComboBox;
 class QPushButton;
 class RconLink;
@@ -25,8 +26,8 @@ class ConnectionRow : public QObject, public ConnectionRowView
 public:
     struct Controls
     {
-        QComboBox* comserver = nullptr;
-        QComboBox* comport = nullptr;
+        LockableComboBox* comserver = nullptr;
+        LockableComboBox* comport = nullptr;
         PasswordBox* txtPWD = nullptr;
         QPushButton* cmdconnect = nullptr;
     };
@@ -67,4 +68,5 @@ private:
 
     Parts m_parts;
     Controls m_controls;
+    bool m_connecting = false;
 };

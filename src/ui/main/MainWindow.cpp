@@ -138,11 +138,12 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     connect(m_ui->cmdexit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_ui->lblrcon, &ClickLabel::clicked, this, [] { OpenUrl(HelpLinks::rconPassword()); });
 
-    // cmdsend is the window's default button: Enter anywhere in the window presses it.
+    // cmdsend is the window's default button: Enter in the window presses it,
+    // except on a focused button, which Enter presses instead.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* enter = new QShortcut(QKeySequence(key), this);
         enter->setContext(Qt::WindowShortcut);
-        connect(enter, &QShortcut::activated, m_console, &Console::cmdsend_Click);
+        connect(enter, &QShortcut::activated, this, &MainWindow::enterPressed);
     }
 }
 
@@ -202,6 +203,16 @@ void MainWindow::wireMenus()
                              m_ui->gmctf, m_ui->gmdm, m_ui->gmtdm, m_ui->gmhq}) {
         pending->setEnabled(false);
     }
+}
+
+void MainWindow::enterPressed()
+{
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (button && button->window() == this && button->isEnabled()) {
+        button->click();
+        return;
+    }
+    m_console->cmdsend_Click();
 }
 
 void MainWindow::OpenUrl(const QString& address)

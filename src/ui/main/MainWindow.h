@@ -85,6 +85,7 @@ private:
     void LoadPreferences();
     // The unload: the server list written back, the records saved.
     void unload();
+    void enterPressed();
     void helpabout_Click();
     void mpref_Click();
 

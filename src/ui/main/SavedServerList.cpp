@@ -15,6 +15,13 @@ SavedServerList::SavedServerList(const TabContext& context, ConnectionRow& row,
 {
     connect(m_controls.lstservers, &QListWidget::itemClicked, this,
             &SavedServerList::lstservers_Click);
+    // Moving through the list with the keys picks as a click does; a refill of
+    // the list by the program (it has no focus then) picks nothing.
+    connect(m_controls.lstservers, &QListWidget::currentRowChanged, this, [this](int current) {
+        if (current >= 0 && m_controls.lstservers->hasFocus()) {
+            lstservers_Click();
+        }
+    });
 }
 
 void SavedServerList::load()

@@ -25,6 +25,7 @@
 #include "ui/toolkit/TaggedCheckBox.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
@@ -41,6 +42,14 @@ PlayersTab::PlayersTab(const TabContext& context, QWidget* parent)
     grid->setItemDelegateForColumn(PlayerGrid::Player, new PlayerNameDelegate(grid));
     m_ui->complayersort->addItems(PlayerGrid::sortEntries());
     m_ui->complayersort->setCurrentIndex(-1);
+    // A click on a column's header sorts as picking that column to sort on does.
+    grid->horizontalHeader()->setSectionsClickable(true);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column >= PlayerGrid::Num && column <= PlayerGrid::LastMessage) {
+            m_ui->complayersort->setCurrentIndex(column - 1);
+            complayersort_Click();
+        }
+    });
 
     m_actions = std::make_unique<PlayerActionRunner>(
         context, PlayerActionRunner::Controls{grid, m_ui->chkplyq, m_ui->chkremcol});

@@ -78,14 +78,23 @@ QString MessageBoxService::inputBox(const QString& prompt, const QString& title,
     return ok ? text : QString();
 }
 
-QString MessageBoxService::saveFileName(const QString& title, const QString& defaultExtension,
-                                        const QString& suggestedName)
+void MessageBoxService::prepareSaveDialog(QFileDialog& dialog, const QString& defaultExtension,
+                                          const QString& suggestedName)
 {
-    QFileDialog dialog(QApplication::activeWindow(), title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultExtension);
     dialog.setNameFilters({u"Log files (*.%1)"_s.arg(defaultExtension), u"All files (*)"_s});
     dialog.selectFile(suggestedName);
+    // The logs are appended to, never replaced: asking "replace it?" would
+    // promise what does not happen.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+}
+
+QString MessageBoxService::saveFileName(const QString& title, const QString& defaultExtension,
+                                        const QString& suggestedName)
+{
+    QFileDialog dialog(QApplication::activeWindow(), title);
+    prepareSaveDialog(dialog, defaultExtension, suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return QString();
     }

@@ -2,6 +2,7 @@
 
 #include "common/DialogService.h"
 
+class QFileDialog;
 class QWidget;
 
 // The desktop's boxes: QMessageBox, QInputDialog and QFileDialog, each modal
@@ -13,4 +14,8 @@ public:
     QString inputBox(const QString& prompt, const QString& title, const QString& proposed) override;
     QString saveFileName(const QString& title, const QString& defaultExtension,
                          const QString& suggestedName) override;
+
+    // The save dialog of the log saves, which append to the file chosen.
+    static void prepareSaveDialog(QFileDialog& dialog, const QString& defaultExtension,
+                                  const QString& suggestedName);
 };
