@@ -17,7 +17,6 @@ void Player999::Add999(const QString& name, const QString& ping, const QString& 
     if (!autokick999) {
         return;
     }
-    m_section = u"Top"_s;
     const QString nm = Spaces::trimmed(name).toString();
     const bool highPing = ping == u"999"_s;
 
@@ -32,7 +31,6 @@ void Player999::Add999(const QString& name, const QString& ping, const QString& 
     }
 
     if (found < 0) {
-        m_section = u"Not Found"_s;
         if (highPing) {
             m_entries.append(Entry{1, nm, num, true});
         }
@@ -52,7 +50,6 @@ void Player999::Add999(const QString& name, const QString& ping, const QString& 
         e.seen = true;
         return;
     }
-    m_section = u"Got Found"_s;
     if (m_entries.size() == 1) {
         reset();
     } else {

@@ -43,9 +43,6 @@ public:
     // name in each refresh: a player who reconnected on another slot is kicked
     // where he is now, not where somebody else may have taken his old slot.
     void Add999(const QString& name, const QString& ping, const QString& num, bool autokick999);
-    // How far the last Add999 got ("Top", "Not Found", "Got Found"): what a
-    // report of a failure inside it names.
-    QString section() const { return m_section; }
 
     // Before a refresh: nobody has been seen yet.
     void clearSeen();
@@ -61,5 +58,4 @@ public:
 
 private:
     QList<Entry> m_entries;
-    QString m_section;
 };

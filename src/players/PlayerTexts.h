@@ -14,9 +14,4 @@ BoxText queryNoResponse();
 // Progress text while a populate waits for the server.
 QString askingForPlayers();
 
-// A failure inside the ping-999 counting: the error, how far the counting got
-// ("Top", "Not Found", "Got Found") and the bounds of the tracking list.
-BoxText add999Error(int code, const QString& description, const QString& section, int lowerBound,
-                    int upperBound);
-
 } // namespace PlayerTexts
