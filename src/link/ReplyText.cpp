@@ -66,11 +66,21 @@ CfgListing cfgFileNames(QStringView buffer)
     return listing;
 }
 
-QString arrivedText(QByteArrayView datagram, bool capture)
+bool hasPacketHeader(QByteArrayView datagram)
 {
-    static const QString header = QString(4, QChar(0xFF)) + u"print\n"_s;
+    return datagram.startsWith(QByteArrayView("\xff\xff\xff\xff", 4));
+}
+
+std::optional<QString> arrivedText(QByteArrayView datagram, bool capture)
+{
+    if (!hasPacketHeader(datagram)) {
+        return std::nullopt;
+    }
+    static constexpr QByteArrayView printHeader("\xff\xff\xff\xffprint\n", 10);
+    if (datagram.startsWith(printHeader)) {
+        datagram = datagram.sliced(printHeader.size());
+    }
     QString text = Cp1252::decode(datagram);
-    text.remove(header);
     if (capture) {
         return Spaces::collapsed(text);
     }
