@@ -302,7 +302,6 @@ void RconLink::readPending()
             // Other receive errors go on with what was read: nothing here.
             continue;
         }
-        ++m_datagramsRead;
         bytes.truncate(read);
         m_arrived.append({std::move(bytes), from, fromPort});
     }
@@ -327,6 +326,7 @@ void RconLink::takeArrived()
 
 void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 fromPort)
 {
+    ++m_datagramsTaken;
     if (fromPort != m_remotePort || !from.isEqual(m_remote, QHostAddress::ConvertV4MappedToIPv4)) {
         return;
     }

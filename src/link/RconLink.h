@@ -123,9 +123,9 @@ public:
     // True while datagrams are being taken off the socket. Nothing may wait or
     // open a box then: the socket tells of no further datagram until that is over.
     bool isReading() const { return m_readDepth > 0; }
-    // Datagrams taken off the socket since the link was made, strangers' and
-    // dropped ones included: a test knows from it that a datagram was read.
-    quint64 datagramsRead() const { return m_datagramsRead; }
+    // Datagrams the arrival steps have judged since the link was made, strangers'
+    // and dropped ones included: a test knows from it that one has been handled.
+    quint64 datagramsTaken() const { return m_datagramsTaken; }
 
 Q_SIGNALS:
     // Text for the response pane, in arrival order.
@@ -167,7 +167,7 @@ private:
     // Taken off the socket, waiting for the arrival steps.
     QList<Arrived> m_arrived;
     int m_readDepth = 0;
-    quint64 m_datagramsRead = 0;
+    quint64 m_datagramsTaken = 0;
     bool m_takeQueued = false;
     bool m_truncatedBoxDue = false;
     bool m_truncatedBoxOpen = false;

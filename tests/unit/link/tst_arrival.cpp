@@ -171,7 +171,7 @@ private Q_SLOTS:
         server.sendToPeerFrom(forged, link.localPort());
         server.sendToPeerFrom(kHeader + "real\n", link.localPort());
         QTRY_VERIFY(link.ReplyArrived);
-        QCOMPARE(link.datagramsRead(), quint64(2));
+        QCOMPARE(link.datagramsTaken(), quint64(2));
         QCOMPARE(link.ReplyBuffer, u"real\r\n"_s);
         QCOMPARE(shown, QStringList{u"real\r\n"_s});
     }
