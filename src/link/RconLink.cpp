@@ -334,18 +334,18 @@ void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 
     if (oversized) {
         bytes.truncate(ReceiveBufferSize);
     }
-    const std::optional<QString> text = ReplyText::arrivedText(bytes, CaptureMode);
-    if (!text) {
-        // No reply header: not an answer of the server's, whatever its source
-        // says, and dropped like a stranger's.
+    if (!ReplyText::hasPacketHeader(bytes)) {
+        // Not an answer of the server's, whatever its source says: dropped like
+        // a stranger's.
         return;
     }
     if (oversized) {
         queueTruncatedBox();
     }
-    appendReply(*text);
+    const QString text = ReplyText::arrivedText(bytes, CaptureMode);
+    appendReply(text);
     if (!CaptureMode) {
-        Q_EMIT outputText(*text);
+        Q_EMIT outputText(text);
     }
     ReplyArrived = true;
 }

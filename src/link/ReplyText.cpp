@@ -71,11 +71,8 @@ bool hasPacketHeader(QByteArrayView datagram)
     return datagram.startsWith(QByteArrayView("\xff\xff\xff\xff", 4));
 }
 
-std::optional<QString> arrivedText(QByteArrayView datagram, bool capture)
+QString arrivedText(QByteArrayView datagram, bool capture)
 {
-    if (!hasPacketHeader(datagram)) {
-        return std::nullopt;
-    }
     static constexpr QByteArrayView printHeader("\xff\xff\xff\xffprint\n", 10);
     if (datagram.startsWith(printHeader)) {
         datagram = datagram.sliced(printHeader.size());

@@ -32,15 +32,15 @@ struct CfgListing
 CfgListing cfgFileNames(QStringView buffer);
 
 // Every datagram the game sends starts with these four bytes; one that does not
-// is no answer of the server's, whatever its source address says.
+// is no answer of the server's, whatever its source address says, and the
+// arrival steps drop it before anything else.
 bool hasPacketHeader(QByteArrayView datagram);
 
 // The text of one arrived datagram as it joins the reply: the rcon header (four
 // 0xFF bytes, "print", a line feed) removed from its start, then with capture on
 // every run of spaces made one space, else every line feed made CR LF. The same
 // bytes further on are text the server printed and stay; so does another header
-// (the status query's "statusResponse", which its readers skip). nullopt for a
-// datagram without the four 0xFF bytes at its start: it is dropped.
-std::optional<QString> arrivedText(QByteArrayView datagram, bool capture);
+// (the status query's "statusResponse", which its readers skip).
+QString arrivedText(QByteArrayView datagram, bool capture);
 
 } // namespace ReplyText
