@@ -28,7 +28,7 @@
 namespace {
 
 // The spacing the link keeps between two rcon datagrams.
-constexpr qint64 kPacingMs = RconLink::ServerThrottleMs;
+constexpr qint64 kPacingMs = RconLink::SendSpacingMs;
 constexpr int kCommands = WeaponTable::kCount;
 constexpr double kTolerance = 0.05;
 

@@ -1,48 +1,194 @@
-// The arrival path: the bytes of one or more datagrams become the reply buffer
-// and the pane's text. Input: a capture flag byte, then datagrams separated by
-// the byte sequence "\x00\xfe" (so the fuzzer can build multi-datagram answers).
-#include "link/ReplyText.h"
+// The arrival path of the link as the program runs it: datagrams leave a socket
+// of the target's on 127.0.0.1, from the server's own address and port or from a
+// stranger's, towards a link opened for that server, and the target waits until
+// the link has judged each one. Checked: only a datagram from the server that
+// starts with the four 0xFF bytes gets in; only the header at its start is
+// removed; the reply stays within its bound; the "Truncated data" box never opens
+// while datagrams are being read off the socket, and never two at once.
+//
+// Input: records of one flag byte, a two-byte length and that many bytes.
+// Flags: 1 sent by a stranger, 2 capture on, 4 padded past the receive buffer,
+// 8 the reply first filled to near its bound (first record only).
+#include "common/Clock.h"
+#include "common/Cp1252.h"
+#include "common/DialogService.h"
+#include "link/RconLink.h"
 
-#include <QByteArray>
-#include <QString>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QUdpSocket>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void check(bool ok, const char* what)
 {
-    if (size == 0) {
-        return 0;
+    if (!ok) {
+        std::fprintf(stderr, "fuzz_arrival: %s\n", what);
+        std::abort();
     }
-    const bool capture = (data[0] & 1) != 0;
-    const QByteArray input(reinterpret_cast<const char*>(data + 1),
-                           static_cast<qsizetype>(size - 1));
-    QString buffer;
-    qsizetype from = 0;
-    while (from <= input.size()) {
-        qsizetype cut = input.indexOf(QByteArrayView("\x00\xfe", 2), from);
-        if (cut < 0) {
-            cut = input.size();
+}
+
+class WatchingDialogs final : public DialogService
+{
+public:
+    const RconLink* link = nullptr;
+    int open = 0;
+    int shown = 0;
+
+    Answer msgBox(const QString&, Buttons, Icon, const QString& title) override
+    {
+        check(title == u"Truncated data"_s, "a box other than \"Truncated data\"");
+        check(link && !link->isReading(), "a box opened while the socket was being read");
+        check(open == 0, "two boxes at once");
+        ++open;
+        ++shown;
+        --open;
+        return Answer::Ok;
+    }
+    QString inputBox(const QString&, const QString&, const QString&) override
+    {
+        check(false, "an input box");
+        return {};
+    }
+    QString saveFileName(const QString&, const QString&, const QString&) override
+    {
+        check(false, "a save dialog");
+        return {};
+    }
+};
+
+// What one datagram adds to the reply, stated apart from the link's code.
+QString expectedText(const QByteArray& kept, bool capture)
+{
+    const QByteArray header = QByteArray(4, '\xff') + "print\n";
+    const QString text = Cp1252::decode(kept.startsWith(header) ? kept.mid(header.size()) : kept);
+    QString out;
+    for (const QChar c : text) {
+        if (capture && c == u' ' && out.endsWith(u' ')) {
+            continue;
         }
-        // Datagrams past the receive buffer are cut as the link cuts them.
-        const QByteArray datagram = input.mid(from, qMin<qsizetype>(cut - from, 8192));
-        const QString text = ReplyText::arrivedText(datagram, capture);
-        if (capture && text.contains(QStringLiteral("  "))) {
-            std::abort();
+        if (!capture && c == u'\n') {
+            out += u'\r';
         }
-        if (!capture) {
-            for (qsizetype i = 0; i < text.size(); ++i) {
-                if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
-                    std::abort();
-                }
+        out += c;
+    }
+    return out;
+}
+
+struct Rig
+{
+    SteadyClock clock;
+    WatchingDialogs dialogs;
+    QUdpSocket server;
+    QUdpSocket stranger;
+    RconLink* link = nullptr;
+    QString shown;
+
+    Rig()
+    {
+        check(server.bind(QHostAddress::LocalHost, 0), "binding the server's socket");
+        check(stranger.bind(QHostAddress::LocalHost, 0), "binding the stranger's socket");
+        link = new RconLink(dialogs, clock);
+        dialogs.link = link;
+        check(link->open(u"127.0.0.1"_s, server.localPort()).isEmpty(), "opening the link");
+        QObject::connect(link, &RconLink::outputText, [this](const QString& t) { shown += t; });
+    }
+};
+
+Rig& rig()
+{
+    static int argc = 1;
+    static char name[] = "fuzz_arrival";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static Rig r;
+    return r;
+}
+
+void pumpUntil(const std::function<bool()>& done, const char* what)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        check(waited.elapsed() < 5000, what);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Rig& r = rig();
+    RconLink& link = *r.link;
+    link.ReplyBuffer.clear();
+    const int boxesBefore = r.dialogs.shown;
+    bool boxDue = false;
+
+    std::size_t at = 0;
+    for (int record = 0; at + 3 <= size; ++record) {
+        const std::uint8_t flags = data[at];
+        const std::size_t length =
+            qMin<std::size_t>(data[at + 1] | (data[at + 2] << 8), size - at - 3);
+        QByteArray bytes(reinterpret_cast<const char*>(data + at + 3),
+                         static_cast<qsizetype>(length));
+        at += 3 + length;
+
+        const bool fromStranger = flags & 1;
+        link.CaptureMode = flags & 2;
+        if ((flags & 4) && !bytes.isEmpty()) {
+            const qsizetype target = RconLink::ReceiveBufferSize + 1 + qsizetype(length % 600);
+            while (bytes.size() < target) {
+                bytes += bytes.left(target - bytes.size());
             }
         }
-        buffer += text;
-        from = cut + 2;
+        if ((flags & 8) && record == 0) {
+            link.ReplyBuffer = QString(RconLink::ReplyBufferLimit - qsizetype(length % 300), u'p');
+        }
+
+        const QString before = link.ReplyBuffer;
+        r.shown.clear();
+        link.ReplyArrived = false;
+        const quint64 taken = link.datagramsTaken();
+        QUdpSocket& from = fromStranger ? r.stranger : r.server;
+        check(from.writeDatagram(bytes, QHostAddress::LocalHost, link.localPort()) == bytes.size(),
+              "sending a datagram");
+        pumpUntil([&] { return link.datagramsTaken() > taken; }, "a datagram was never taken");
+        check(link.datagramsTaken() == taken + 1, "one datagram taken twice");
+
+        check(link.ReplyBuffer.size() <= RconLink::ReplyBufferLimit, "the reply past its bound");
+        const QByteArray kept = bytes.left(RconLink::ReceiveBufferSize);
+        const bool genuine = !fromStranger && kept.startsWith(QByteArray(4, '\xff'));
+        if (!genuine) {
+            check(link.ReplyBuffer == before, "a stranger's or headerless datagram got in");
+            check(!link.ReplyArrived, "a stranger's or headerless datagram raised ReplyArrived");
+            check(r.shown.isEmpty(), "a stranger's or headerless datagram reached the pane");
+            continue;
+        }
+        check(link.ReplyArrived, "a reply did not raise ReplyArrived");
+        check(link.ReplyBuffer.startsWith(before), "the reply lost what it held");
+        const QString expected = expectedText(kept, link.CaptureMode);
+        const qsizetype room = RconLink::ReplyBufferLimit - before.size();
+        check(QStringView(link.ReplyBuffer).sliced(before.size()) ==
+                  QStringView(expected).left(room),
+              "the reply got other text than the datagram held");
+        check(r.shown == (link.CaptureMode ? QString() : expected), "the pane got other text");
+        boxDue = boxDue || bytes.size() > RconLink::ReceiveBufferSize;
     }
-    // What the features read out of the collected reply.
-    (void)ReplyText::dvarValue(buffer, QStringLiteral("sv_maprotation"));
-    (void)ReplyText::infoValue(buffer, QStringLiteral("mapname"));
-    (void)ReplyText::cfgFileNames(buffer);
+
+    if (boxDue) {
+        pumpUntil([&] { return r.dialogs.shown > boxesBefore; }, "no \"Truncated data\" box");
+    } else {
+        QCoreApplication::processEvents();
+        check(r.dialogs.shown == boxesBefore, "a \"Truncated data\" box for no big datagram");
+    }
+    link.CaptureMode = false;
     return 0;
 }

@@ -10,6 +10,8 @@
 
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QVariant>
 
 #include <cerrno>
@@ -25,6 +27,9 @@ constexpr int kWaitsPerAttempt = 3;
 constexpr int kQueryWaits = 5;
 // A name lookup while opening gets this long before the open gives up.
 constexpr qint64 kLookupMs = 10'000;
+// Datagrams taken off the socket in one go; a flood's rest waits for the next
+// turn of the event loop, so that timers and clicks are not starved.
+constexpr int kDatagramsPerTurn = 64;
 
 } // namespace
 
@@ -47,7 +52,7 @@ QString RconLink::open(const QString& host, quint16 port)
             QHostInfo::lookupHost(host, this, [&answer](const QHostInfo& info) { answer = info; });
         const qint64 deadline = m_clock.nowMs() + kLookupMs;
         while (!answer && !m_abandoned && m_clock.nowMs() < deadline) {
-            EventPump::waitUntil(m_clock, qMin(deadline, m_clock.nowMs() + 100));
+            pumpUntil(qMin(deadline, m_clock.nowMs() + 100));
         }
         if (!answer) {
             QHostInfo::abortHostLookup(id);
@@ -82,6 +87,8 @@ void RconLink::close()
     if (m_socket.state() != QAbstractSocket::UnconnectedState) {
         m_socket.close();
     }
+    // Like those still in the socket, what was taken off it is gone with it.
+    m_arrived.clear();
 }
 
 RconLink::SocketState RconLink::socketState() const
@@ -129,15 +136,23 @@ bool RconLink::sendQuery()
     return transmit(Cp1252::encode(QString(PacketHeader + u"getstatus"_s))) == SendResult::Sent;
 }
 
+QString RconLink::paneCutNote(qint64 droppedChars)
+{
+    return u"--- The response pane keeps its newest %1 characters: %2 earlier characters were "
+           u"dropped, so this record starts part-way through the session ---\r\n"_s
+               .arg(PaneKeepChars)
+               .arg(droppedChars);
+}
+
 void RconLink::keepServerSpacing()
 {
     // A wait may let another send through first, so look again after each one.
     while (m_lastRconSentMs && !m_abandoned) {
-        const qint64 due = *m_lastRconSentMs + ServerThrottleMs;
+        const qint64 due = *m_lastRconSentMs + SendSpacingMs;
         if (m_clock.nowMs() >= due) {
             break;
         }
-        EventPump::waitUntil(m_clock, due);
+        pumpUntil(due);
     }
 }
 
@@ -192,9 +207,10 @@ RconLink::Outcome RconLink::sendinfo(const QString& comm, bool quietmode)
             }
             return Outcome::SendFailed;
         }
+        // Taken once the send has returned, so never earlier than the datagram left.
         m_lastRconSentMs = m_clock.nowMs();
 
-        EventPump::doEvents();
+        pumpOnce();
         if (skipWait) {
             return Outcome::FireAndForget;
         }
@@ -234,10 +250,10 @@ bool RconLink::askStatus(bool keepReply)
     if (!sendQuery()) {
         return false;
     }
-    EventPump::doEvents();
+    pumpOnce();
     for (int k = 0; !ReplyArrived && k < kQueryWaits && !m_abandoned; ++k) {
         WaitSeconds(1);
-        EventPump::doEvents();
+        pumpOnce();
     }
     return ReplyArrived;
 }
@@ -247,8 +263,20 @@ void RconLink::WaitSeconds(int n)
     const qint64 now = m_clock.nowMs();
     const qint64 start = ((now + 500) / 1000) * 1000;
     const qint64 end = start + qint64{n} * 1000;
-    while (!m_abandoned && m_clock.nowMs() < end) {
-        EventPump::waitUntil(m_clock, end);
+    pumpUntil(end);
+}
+
+void RconLink::pumpOnce()
+{
+    EventPump::doEvents();
+    // What the pump took off the socket is handled now, not a turn later.
+    takeArrived();
+}
+
+void RconLink::pumpUntil(qint64 deadlineMs)
+{
+    while (!m_abandoned && m_clock.nowMs() < deadlineMs) {
+        EventPump::waitUntil(m_clock, deadlineMs);
     }
 }
 
@@ -264,47 +292,106 @@ QString RconLink::infoValue(const QString& key) const
 
 void RconLink::readPending()
 {
-    while (m_socket.hasPendingDatagrams()) {
-        const qint64 size = m_socket.pendingDatagramSize();
-        QByteArray bytes(qMax<qint64>(size, 0), Qt::Uninitialized);
+    // Only takes the datagrams off the socket. Handling them may run a wait (a
+    // slot of the pane text, a command sent from there), and Qt announces no
+    // further datagram while its readyRead is on the stack: a command sent in
+    // there would never see its answer. So they are handled after this returns.
+    ++m_readDepth;
+    const auto leave = qScopeGuard([this] { --m_readDepth; });
+    for (int taken = 0; taken < kDatagramsPerTurn && m_socket.hasPendingDatagrams(); ++taken) {
+        // One byte more than the receive buffer tells an oversized datagram.
+        QByteArray bytes(ReceiveBufferSize + 1, Qt::Uninitialized);
         QHostAddress from;
         quint16 fromPort = 0;
         const qint64 read = m_socket.readDatagram(bytes.data(), bytes.size(), &from, &fromPort);
         if (read < 0) {
             // Other receive errors go on with what was read: nothing here.
-            if (size <= 0) {
-                break;
-            }
             continue;
         }
         bytes.truncate(read);
-        takeDatagram(std::move(bytes), from, fromPort);
+        m_arrived.append({std::move(bytes), from, fromPort});
+    }
+    if (!m_arrived.isEmpty() && !m_takeQueued) {
+        m_takeQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_takeQueued = false;
+            takeArrived();
+        });
+    }
+}
+
+void RconLink::takeArrived()
+{
+    // One at a time off the front: a wait inside one of them takes the next
+    // ones itself, in their order.
+    while (!m_arrived.isEmpty()) {
+        Arrived next = m_arrived.takeFirst();
+        takeDatagram(std::move(next.bytes), next.from, next.fromPort);
     }
 }
 
 void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 fromPort)
 {
+    ++m_datagramsTaken;
     if (fromPort != m_remotePort || !from.isEqual(m_remote, QHostAddress::ConvertV4MappedToIPv4)) {
         return;
     }
-    if (bytes.size() > ReceiveBufferSize) {
+    const bool oversized = bytes.size() > ReceiveBufferSize;
+    if (oversized) {
         bytes.truncate(ReceiveBufferSize);
-        // Never stack one box on another while a flood of big datagrams arrives.
-        if (!m_truncatedBoxOpen) {
-            m_truncatedBoxOpen = true;
-            m_dialogs.msgBox(u"Data returned is to large for buffers\r\n"
-                             u"Truncated after 8192 bytes\r\n"
-                             u"I bet you did dvarlist ;)"_s,
-                             DialogService::Buttons::Ok, DialogService::Icon::Information,
-                             u"Truncated data"_s);
-            m_truncatedBoxOpen = false;
-        }
+    }
+    if (!ReplyText::hasPacketHeader(bytes)) {
+        // Not an answer of the server's, whatever its source says: dropped like
+        // a stranger's.
+        return;
+    }
+    if (oversized) {
+        queueTruncatedBox();
     }
     const QString text = ReplyText::arrivedText(bytes, CaptureMode);
-    ReplyBuffer += text;
+    appendReply(text);
     if (!CaptureMode) {
         Q_EMIT outputText(text);
     }
-    EventPump::doEvents();
     ReplyArrived = true;
+}
+
+void RconLink::appendReply(const QString& text)
+{
+    const qsizetype room = ReplyBufferLimit - ReplyBuffer.size();
+    if (room <= 0) {
+        return;
+    }
+    if (text.size() <= room) {
+        ReplyBuffer += text;
+    } else {
+        ReplyBuffer += QStringView(text).first(room);
+    }
+}
+
+void RconLink::queueTruncatedBox()
+{
+    // One box at a time, however many big datagrams come while it is due or open.
+    if (m_truncatedBoxDue || m_truncatedBoxOpen) {
+        return;
+    }
+    m_truncatedBoxDue = true;
+    // From the event loop, never from inside the arrival steps: while a modal
+    // box is open there, nothing else that arrives would be handled.
+    QTimer::singleShot(0, this, &RconLink::showTruncatedBox);
+}
+
+void RconLink::showTruncatedBox()
+{
+    m_truncatedBoxDue = false;
+    if (m_abandoned) {
+        return;
+    }
+    m_truncatedBoxOpen = true;
+    const auto closed = qScopeGuard([this] { m_truncatedBoxOpen = false; });
+    m_dialogs.msgBox(u"Data returned is to large for buffers\r\n"
+                     u"Truncated after 8192 bytes\r\n"
+                     u"I bet you did dvarlist ;)"_s,
+                     DialogService::Buttons::Ok, DialogService::Icon::Information,
+                     u"Truncated data"_s);
 }

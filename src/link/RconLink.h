@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUdpSocket>
@@ -58,6 +60,22 @@ public:
     // The game drops, unanswered, an rcon datagram that comes less than this
     // long after the one before it, whoever sent it.
     static constexpr qint64 ServerThrottleMs = 500;
+    // The server measures that gap when each datagram reaches it, so jitter on
+    // the way (or a first datagram held up while an answer is drawn here) turns
+    // 500 ms at our end into a little less at its end. Sends keep this much more.
+    static constexpr qint64 PacingMarginMs = 100;
+    // From the moment one rcon datagram left to the moment the next may leave.
+    static constexpr qint64 SendSpacingMs = ServerThrottleMs + PacingMarginMs;
+    // The reply of one command is kept up to this many characters; what comes
+    // after is not kept (the pane still shows it). A full "dvarlist", the longest
+    // answer the game gives, is a few hundred thousand: ten times that fits.
+    static constexpr qsizetype ReplyBufferLimit = 2'000'000;
+    // The response pane keeps this many characters, the newest, the way a
+    // terminal keeps its scrollback. Trimming it is the window's work.
+    static constexpr qsizetype PaneKeepChars = 1'000'000;
+    // The line that starts a saved rcon log once the pane has dropped older
+    // text, so that the record says it does not begin where the session began.
+    static QString paneCutNote(qint64 droppedChars);
 
     RconLink(DialogService& dialogs, const Clock& clock, QObject* parent = nullptr);
     ~RconLink() override;
@@ -112,6 +130,13 @@ public:
     // Ends every wait at once; used while the program shuts down.
     void abandonWaits() { m_abandoned = true; }
 
+    // True while datagrams are being taken off the socket. Nothing may wait or
+    // open a box then: the socket tells of no further datagram until that is over.
+    bool isReading() const { return m_readDepth > 0; }
+    // Datagrams the arrival steps have judged since the link was made, strangers'
+    // and dropped ones included: a test knows from it that one has been handled.
+    quint64 datagramsTaken() const { return m_datagramsTaken; }
+
 Q_SIGNALS:
     // Text for the response pane, in arrival order.
     void outputText(const QString& text);
@@ -119,11 +144,25 @@ Q_SIGNALS:
 protected:
     // Puts one datagram on the wire towards the server.
     virtual SendResult transmit(const QByteArray& datagram);
-    // One arrived datagram; runs the arrival steps.
+    // One arrived datagram; runs the arrival steps. It never waits, pumps or
+    // opens a box: the "Truncated data" box comes from the event loop after.
     void takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 fromPort);
 
 private:
+    struct Arrived
+    {
+        QByteArray bytes;
+        QHostAddress from;
+        quint16 fromPort = 0;
+    };
+
     void readPending();
+    void takeArrived();
+    void appendReply(const QString& text);
+    void queueTruncatedBox();
+    void showTruncatedBox();
+    void pumpOnce();
+    void pumpUntil(qint64 deadlineMs);
     void keepServerSpacing();
     bool minimized() const { return m_minimized && m_minimized(); }
 
@@ -136,6 +175,12 @@ private:
     std::function<bool()> m_minimized;
     std::optional<qint64> m_lastRconSentMs;
     SendError m_lastSendError;
+    // Taken off the socket, waiting for the arrival steps.
+    QList<Arrived> m_arrived;
+    int m_readDepth = 0;
+    quint64 m_datagramsTaken = 0;
+    bool m_takeQueued = false;
+    bool m_truncatedBoxDue = false;
     bool m_truncatedBoxOpen = false;
     bool m_abandoned = false;
 };

@@ -66,11 +66,18 @@ CfgListing cfgFileNames(QStringView buffer)
     return listing;
 }
 
+bool hasPacketHeader(QByteArrayView datagram)
+{
+    return datagram.startsWith(QByteArrayView("\xff\xff\xff\xff", 4));
+}
+
 QString arrivedText(QByteArrayView datagram, bool capture)
 {
-    static const QString header = QString(4, QChar(0xFF)) + u"print\n"_s;
+    static constexpr QByteArrayView printHeader("\xff\xff\xff\xffprint\n", 10);
+    if (datagram.startsWith(printHeader)) {
+        datagram = datagram.sliced(printHeader.size());
+    }
     QString text = Cp1252::decode(datagram);
-    text.remove(header);
     if (capture) {
         return Spaces::collapsed(text);
     }

@@ -40,9 +40,16 @@ struct CfgListing
 };
 CfgListing cfgFileNames(QStringView buffer);
 
-// The text of one arrived datagram as it joins the reply: every rcon header
-// (four 0xFF bytes, "print", a line feed) removed, then with capture on every
-// run of spaces made one space, else every line feed made CR LF.
+// Every datagram the game sends starts with these four bytes; one that does not
+// is no answer of the server's, whatever its source address says, and the
+// arrival steps drop it before anything else.
+bool hasPacketHeader(QByteArrayView datagram);
+
+// The text of one arrived datagram as it joins the reply: the rcon header (four
+// 0xFF bytes, "print", a line feed) removed from its start, then with capture on
+// every run of spaces made one space, else every line feed made CR LF. The same
+// bytes further on are text the server printed and stay; so does another header
+// (the status query's "statusResponse", which its readers skip).
 QString arrivedText(QByteArrayView datagram, bool capture);
 
 } // namespace ReplyText

@@ -120,15 +120,49 @@ private Q_SLOTS:
         QVERIFY(buffer.contains(u"SERVER "_s));
         QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
 
-        // Each datagram kept at most its 8192 bytes: what is held bounds the growth.
-        const qint64 heldKb = (buffer.size() * 2 + f.pane().size() * 8) / 1024;
+        // Then more from the server than the reply buffer and the pane keep.
+        bool burstDone = false;
+        connect(&f.link(), &RconLink::outputText, this, [&burstDone](const QString& text) {
+            if (text.contains(u"BURST END"_s)) {
+                burstDone = true;
+            }
+        });
+        QByteArray chunk = header;
+        while (chunk.size() < 8000) {
+            chunk += QByteArray(79, 'b') + '\n';
+        }
+        const qsizetype burst = RconLink::ReplyBufferLimit / 8000 + 100;
+        for (qsizetype i = 0; i < burst; ++i) {
+            f.server.sendToPeerFrom(chunk, target);
+            if (i % 20 == 0) {
+                QCoreApplication::processEvents();
+            }
+        }
+        f.server.sendToPeerFrom(header + "BURST END\n", target);
+        QTRY_VERIFY_WITH_TIMEOUT(burstDone, 30'000);
+
+        const qsizetype replyChars = f.link().ReplyBuffer.size();
+        const qsizetype paneChars = f.pane().size();
         const qint64 grownKb = residentKb() - before;
-        qInfo("resident memory grew %lld KiB; the program holds about %lld KiB", grownKb, heldKb);
+        // At most what the link and the pane may keep: UTF-16 with a string's
+        // room to grow, a text document at about 8 bytes a character, and the
+        // program's own working room.
+        const qint64 boundKb =
+            (RconLink::ReplyBufferLimit * 2 * 2 + RconLink::PaneKeepChars * 8) / 1024 + 64 * 1024;
+        qInfo("resident memory grew %lld KiB (bound %lld KiB); reply %lld, pane %lld characters",
+              grownKb, boundKb, static_cast<long long>(replyChars),
+              static_cast<long long>(paneChars));
+        QVERIFY2(replyChars <= RconLink::ReplyBufferLimit, qPrintable(QString::number(replyChars)));
 #if !TM_ADDRESS_SANITIZER
         // (AddressSanitizer keeps freed memory in quarantine, so only plain builds measure.)
-        QVERIFY2(grownKb < heldKb + 64 * 1024,
-                 qPrintable(u"grew %1 KiB, holds about %2 KiB"_s.arg(grownKb).arg(heldKb)));
+        QVERIFY2(grownKb < boundKb,
+                 qPrintable(u"grew %1 KiB, bound %2 KiB"_s.arg(grownKb).arg(boundKb)));
 #endif
+        // The pane keeps its newest text; one append may go past until it is trimmed.
+        QEXPECT_FAIL("", "the window does not trim the response pane to PaneKeepChars yet",
+                     Continue);
+        QVERIFY2(paneChars <= RconLink::PaneKeepChars + 2 * RconLink::ReceiveBufferSize,
+                 qPrintable(QString::number(paneChars)));
 
         // And the exchange still works afterwards.
         f.server.setHandler([](const QByteArray&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "link/RconLink.h"
 
 #include <QList>
@@ -10,10 +11,14 @@
 class FakeWireLink : public RconLink
 {
 public:
-    using RconLink::RconLink;
+    FakeWireLink(DialogService& dialogs, const Clock& clock, QObject* parent = nullptr)
+        : RconLink(dialogs, clock, parent), m_clock(clock)
+    {}
     using RconLink::takeDatagram;
     SendResult next = SendResult::Sent;
     QList<QByteArray> sent;
+    // When each datagram of `sent` went on the wire, on the link's clock.
+    QList<qint64> sentAtMs;
     // Gives a peer on another thread time to answer before the pump after the send.
     int pauseAfterSendMs = 0;
 
@@ -21,10 +26,14 @@ protected:
     SendResult transmit(const QByteArray& datagram) override
     {
         sent.append(datagram);
+        sentAtMs.append(m_clock.nowMs());
         const SendResult result = next == SendResult::Sent ? RconLink::transmit(datagram) : next;
         if (pauseAfterSendMs > 0) {
             QThread::msleep(static_cast<unsigned long>(pauseAfterSendMs));
         }
         return result;
     }
+
+private:
+    const Clock& m_clock;
 };

@@ -7,12 +7,64 @@
 
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QByteArray kHeader = QByteArray(4, '\xff') + "print\n";
+
+// Boxes of one title stay open the way a modal box does: the test runs its own
+// events and checks while one is open. The answers come from the scripted boxes.
+class ModalBoxes final : public DialogService
+{
+public:
+    ModalBoxes(ScriptedDialogs& script, QString title) : m_script(script), m_title(std::move(title))
+    {}
+
+    std::function<void()> whileOpen;
+    int openNow = 0;
+    int mostAtOnce = 0;
+
+    Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& title) override
+    {
+        if (title == m_title) {
+            mostAtOnce = qMax(mostAtOnce, ++openNow);
+            if (whileOpen) {
+                whileOpen();
+            }
+            --openNow;
+        }
+        return m_script.msgBox(text, buttons, icon, title);
+    }
+    QString inputBox(const QString& prompt, const QString& title, const QString& proposed) override
+    {
+        return m_script.inputBox(prompt, title, proposed);
+    }
+    QString saveFileName(const QString& title, const QString& extension,
+                         const QString& suggested) override
+    {
+        return m_script.saveFileName(title, extension, suggested);
+    }
+
+private:
+    ScriptedDialogs& m_script;
+    QString m_title;
+};
+
+QList<QByteArray> commandsOf(const UdpResponder& server)
+{
+    QList<QByteArray> commands;
+    for (const UdpResponder::Received& r : server.received()) {
+        commands.append(UdpResponder::command(r.bytes));
+    }
+    return commands;
+}
 
 } // namespace
 
@@ -32,8 +84,10 @@ private:
 private Q_SLOTS:
     void cleanup()
     {
-        QVERIFY2(m_dialogs.unexpected().isEmpty(), qPrintable(m_dialogs.unexpected().join(u'\n')));
+        // Reset first, so that one test's stray box does not fail the next ones too.
+        const QStringList unexpected = m_dialogs.unexpected();
         m_dialogs.reset();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(u'\n')));
     }
 
     void datagramText_data()
@@ -48,8 +102,9 @@ private Q_SLOTS:
             << true << kHeader + "  0    12   48 Ace\n"
             << u" 0 12 48 Ace\n"_s;
         QTest::newRow("header only") << false << kHeader << QString();
-        QTest::newRow("header removed everywhere")
-            << true << kHeader + "a" + kHeader + "b" << u"ab"_s;
+        QTest::newRow("a header inside the text is text")
+            << true << kHeader + "a" + kHeader + "b"
+            << u"a"_s + QString(4, QChar(0xFF)) + u"print\nb"_s;
         QTest::newRow("other header stays")
             << true << QByteArray(4, '\xff') + "statusResponse\n\\a\\b\n"
             << QString(4, QChar(0xFF)) + u"statusResponse\n\\a\\b\n"_s;
@@ -94,6 +149,68 @@ private Q_SLOTS:
         QVERIFY(!link.ReplyArrived);
     }
 
+    void headerlessDatagramIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("forged");
+        QTest::newRow("a status row without any header") << QByteArray(
+            "  3    -2  112 123456 Joe^7                  50 10.0.0.7:28961    4321  5000\n");
+        QTest::newRow("three 0xFF bytes") << QByteArray("\xff\xff\xff") + "print\nforged\n";
+        QTest::newRow("the header further in") << QByteArray("x") + kHeader + "forged\n";
+        QTest::newRow("empty datagram") << QByteArray();
+    }
+    void headerlessDatagramIsDropped()
+    {
+        QFETCH(QByteArray, forged);
+        UdpResponder server;
+        FakeWireLink link(m_dialogs, m_clock);
+        openTowards(link, server);
+        QStringList shown;
+        connect(&link, &RconLink::outputText, this, [&shown](const QString& t) { shown << t; });
+        // Both from the server's own address and port; the genuine one comes second,
+        // so once it is in, the forged one has been read and judged.
+        server.sendToPeerFrom(forged, link.localPort());
+        server.sendToPeerFrom(kHeader + "real\n", link.localPort());
+        QTRY_VERIFY(link.ReplyArrived);
+        QCOMPARE(link.datagramsTaken(), quint64(2));
+        QCOMPARE(link.ReplyBuffer, u"real\r\n"_s);
+        QCOMPARE(shown, QStringList{u"real\r\n"_s});
+    }
+
+    void replyBufferStaysUnderItsBound_data()
+    {
+        QTest::addColumn<bool>("capture");
+        QTest::newRow("captured") << true;
+        QTest::newRow("shown") << false;
+    }
+    void replyBufferStaysUnderItsBound()
+    {
+        QFETCH(bool, capture);
+        UdpResponder server;
+        FakeWireLink link(m_dialogs, m_clock);
+        openTowards(link, server);
+        qsizetype shownChars = 0;
+        connect(&link, &RconLink::outputText, this,
+                [&shownChars](const QString& t) { shownChars += t.size(); });
+        link.CaptureMode = capture;
+        const QByteArray body(8000, 'd');
+        const int count = static_cast<int>(RconLink::ReplyBufferLimit / 8000) + 40;
+        for (int i = 0; i < count; ++i) {
+            link.takeDatagram(kHeader + QByteArray::number(i).rightJustified(6, '0') + body,
+                              QHostAddress::LocalHost, server.port());
+        }
+        QVERIFY(link.ReplyArrived);
+        QCOMPARE(link.ReplyBuffer.size(), RconLink::ReplyBufferLimit);
+        // The readers look at the start of an answer: that is what is kept.
+        QVERIFY(link.ReplyBuffer.startsWith(u"000000ddd"_s));
+        // The pane still hears of everything; keeping it bounded is the window's part.
+        QCOMPARE(shownChars, capture ? 0 : qsizetype(count) * 8006);
+        // The next command starts from nothing and gives the memory back.
+        link.SkipWait = true;
+        link.sendinfo(u"status"_s, true);
+        QVERIFY(link.ReplyBuffer.isEmpty());
+        QCOMPARE(link.ReplyBuffer.capacity(), 0);
+    }
+
     void oversizedDatagramKeepsItsFirst8192Bytes()
     {
         UdpResponder server;
@@ -103,10 +220,137 @@ private Q_SLOTS:
         m_dialogs.expect(u"Truncated data"_s);
         link.takeDatagram(kHeader + QByteArray(20000, 'x'), QHostAddress::LocalHost, server.port());
         QCOMPARE(link.ReplyBuffer.size(), 8192 - kHeader.size());
+        // The box comes from the event loop, after the arrival steps.
+        QVERIFY(m_dialogs.boxes().isEmpty());
+        QTRY_COMPARE(m_dialogs.boxes().size(), 1);
         QCOMPARE(m_dialogs.boxes().constFirst().icon, DialogService::Icon::Information);
         QCOMPARE(m_dialogs.boxes().constFirst().text,
                  u"Data returned is to large for buffers\r\nTruncated after 8192 bytes\r\n"
                  u"I bet you did dvarlist ;)"_s);
+    }
+
+    void datagramsFlowWhileTheTruncatedBoxIsOpen()
+    {
+        UdpResponder server;
+        server.setHandler([](const QByteArray& request) {
+            return QList<QByteArray>{
+                UdpResponder::print("answer to " + UdpResponder::command(request) + '\n')};
+        });
+        ModalBoxes boxes(m_dialogs, u"Truncated data"_s);
+        FakeWireLink link(boxes, m_clock);
+        openTowards(link, server);
+        link.CaptureMode = true;
+        m_dialogs.expect(u"Truncated data"_s);
+
+        bool readingWhenOpened = true;
+        bool flowed = false;
+        std::optional<RconLink::Outcome> sentMeanwhile;
+        QString itsReply;
+        bool held = false;
+        boxes.whileOpen = [&] {
+            if (std::exchange(held, true)) {
+                return;
+            }
+            readingWhenOpened = link.isReading();
+            // While the box is open: a plain datagram, a second big one, and a
+            // command sent meanwhile (a timer's refresh, say) with its answer.
+            server.sendToPeerFrom(kHeader + "while open\n", link.localPort());
+            server.sendToPeerFrom(kHeader + QByteArray(9000, 'y'), link.localPort());
+            flowed = QTest::qWaitFor([&] { return link.ReplyBuffer.contains(u"yyyy"_s); }, 5000);
+            sentMeanwhile = link.sendinfo(u"status"_s, true);
+            itsReply = link.ReplyBuffer;
+        };
+        server.sendToPeerFrom(kHeader + QByteArray(9000, 'x'), link.localPort());
+        QTRY_VERIFY(sentMeanwhile.has_value());
+        QCOMPARE(boxes.openNow, 0);
+
+        QVERIFY(!readingWhenOpened);
+        QVERIFY(flowed);
+        QCOMPARE(*sentMeanwhile, RconLink::Outcome::Answered);
+        QCOMPARE(itsReply, u"answer to status\n"_s);
+        QCOMPARE(commandsOf(server), QList<QByteArray>{"status"});
+        // The big datagram that came while the box was open opened none of its own.
+        QCOMPARE(boxes.mostAtOnce, 1);
+        QCOMPARE(m_dialogs.boxes().size(), 1);
+    }
+
+    void commandSentFromAPumpGetsItsAnswerOnce_data()
+    {
+        QTest::addColumn<bool>("fromTimer");
+        QTest::newRow("a timer fires while the answer comes in") << true;
+        QTest::newRow("the pane's slot sends it as a datagram arrives") << false;
+    }
+    void commandSentFromAPumpGetsItsAnswerOnce()
+    {
+        QFETCH(bool, fromTimer);
+        UdpResponder server;
+        server.setHandler([](const QByteArray& request) {
+            const QByteArray command = UdpResponder::command(request);
+            if (command == "dvarlist") {
+                return QList<QByteArray>{UdpResponder::print("part 1\n"),
+                                         UdpResponder::print("part 2\n"),
+                                         UdpResponder::print("part 3\n")};
+            }
+            return QList<QByteArray>{UdpResponder::print("answer to " + command + '\n')};
+        });
+        FakeWireLink link(m_dialogs, m_clock);
+        openTowards(link, server);
+
+        bool started = false;
+        std::optional<RconLink::Outcome> inner;
+        QString innerReply;
+        const auto sendInner = [&] {
+            inner = link.sendinfo(u"serverinfo"_s, true);
+            innerReply = link.ReplyBuffer;
+        };
+        connect(&link, &RconLink::outputText, this, [&](const QString& text) {
+            if (started || !text.startsWith(fromTimer ? u"part 1"_s : u"part 3"_s)) {
+                return;
+            }
+            started = true;
+            if (fromTimer) {
+                QTimer::singleShot(0, &link, sendInner);
+            } else {
+                sendInner();
+            }
+        });
+        const RconLink::Outcome outer = link.sendinfo(u"dvarlist"_s, true);
+        QTRY_VERIFY(inner.has_value());
+
+        QCOMPARE(*inner, RconLink::Outcome::Answered);
+        QCOMPARE(innerReply, u"answer to serverinfo\r\n"_s);
+        QCOMPARE(outer, RconLink::Outcome::Answered);
+        QCOMPARE(commandsOf(server), (QList<QByteArray>{"dvarlist", "serverinfo"}));
+    }
+
+    void sendsKeepTheThrottleAndAMargin_data()
+    {
+        QTest::addColumn<bool>("firstIsAnswered");
+        QTest::newRow("after an answered command") << true;
+        QTest::newRow("after a fire-and-forget send") << false;
+    }
+    void sendsKeepTheThrottleAndAMargin()
+    {
+        QFETCH(bool, firstIsAnswered);
+        ScaledClock clock(2.0);
+        UdpResponder server;
+        server.setHandler(
+            [](const QByteArray&) { return QList<QByteArray>{UdpResponder::print("ok\n")}; });
+        FakeWireLink link(m_dialogs, clock);
+        openTowards(link, server);
+        // The answer comes in the first one-second wait, which then ends at the
+        // next whole second, about 550 ms after the send: before the margin is up.
+        clock.setNowMs(1'450);
+        link.SkipWait = !firstIsAnswered;
+        link.sendinfo(u"say one"_s, true);
+        link.sendinfo(u"status"_s, true);
+        QCOMPARE(link.sent.size(), 2);
+        const qint64 gap = link.sentAtMs.at(1) - link.sentAtMs.at(0);
+        QVERIFY2(gap >= 600, qPrintable(QString::number(gap)));
+        if (!firstIsAnswered) {
+            // Nothing held the second one back but the spacing.
+            QVERIFY2(gap < 900, qPrintable(QString::number(gap)));
+        }
     }
 
     void rconDatagramFraming()
