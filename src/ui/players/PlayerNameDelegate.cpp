@@ -40,9 +40,9 @@ void PlayerNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         // The row's highlight, as in every other cell of it, framing the dark
         // ground the colours need: this cell says whom an action will hit.
         painter->fillRect(opt.rect, opt.palette.color(QPalette::Active, QPalette::Highlight));
-        painter->fillRect(opt.rect.adjusted(kSelectedFrame, kSelectedFrame, -kSelectedFrame,
-                                            -kSelectedFrame),
-                          GameColours::background());
+        painter->fillRect(
+            opt.rect.adjusted(kSelectedFrame, kSelectedFrame, -kSelectedFrame, -kSelectedFrame),
+            GameColours::background());
     } else {
         painter->fillRect(opt.rect, GameColours::background());
     }
