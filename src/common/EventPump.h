@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 class Clock;
 
 // Waiting without blocking the window: events, timers and datagrams are handled
@@ -13,5 +15,8 @@ void doEvents();
 
 // Handles events until `clock` reaches `deadlineMs`. Sleeps between events.
 void waitUntil(const Clock& clock, qint64 deadlineMs);
+
+// The same, but ends as soon as `done` is true after a batch of events.
+void waitUntil(const Clock& clock, qint64 deadlineMs, const std::function<bool()>& done);
 
 } // namespace EventPump

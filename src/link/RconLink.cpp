@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kAttempts = 5;
-constexpr int kWaitsPerAttempt = 3;
+constexpr qint64 kWaitsPerAttempt = 3;
 // The status query's answer gets this many one-second waits.
 constexpr int kQueryWaits = 5;
 // A name lookup while opening gets this long before the open gives up.
@@ -214,9 +214,14 @@ RconLink::Outcome RconLink::sendinfo(const QString& comm, bool quietmode)
         if (skipWait) {
             return Outcome::FireAndForget;
         }
-        // ReplyArrived is looked at only between the one-second waits.
-        for (int k = 0; !ReplyArrived && k < kWaitsPerAttempt && !m_abandoned; ++k) {
-            WaitSeconds(1);
+        // The first datagram of the answer ends the wait for it (sitting out
+        // the rest of a whole second would cost every command of a Send a
+        // second); the datagrams of one answer come back to back, so the wait
+        // goes on until the answer has been quiet for a moment.
+        EventPump::waitUntil(m_clock, m_clock.nowMs() + kWaitsPerAttempt * 1000,
+                             [this] { return ReplyArrived || m_abandoned; });
+        if (ReplyArrived) {
+            waitForQuiet();
         }
         if (ReplyArrived || m_abandoned) {
             break;
@@ -239,6 +244,17 @@ RconLink::Outcome RconLink::sendinfo(const QString& comm, bool quietmode)
                          u"No response"_s);
     }
     return Outcome::NoAnswer;
+}
+
+void RconLink::waitForQuiet()
+{
+    while (!m_abandoned) {
+        const qint64 quietFrom = m_lastArrivalMs + ReplySettleMs;
+        if (m_clock.nowMs() >= quietFrom) {
+            return;
+        }
+        EventPump::waitUntil(m_clock, quietFrom);
+    }
 }
 
 bool RconLink::askStatus(bool keepReply)
@@ -353,6 +369,7 @@ void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 
     if (!CaptureMode) {
         Q_EMIT outputText(text);
     }
+    m_lastArrivalMs = m_clock.nowMs();
     ReplyArrived = true;
 }
 

@@ -66,6 +66,9 @@ public:
     static constexpr qint64 PacingMarginMs = 100;
     // From the moment one rcon datagram left to the moment the next may leave.
     static constexpr qint64 SendSpacingMs = ServerThrottleMs + PacingMarginMs;
+    // An answer counts as complete once no datagram of it has come for this
+    // long: its datagrams come back to back.
+    static constexpr qint64 ReplySettleMs = 300;
     // The reply of one command is kept up to this many characters; what comes
     // after is not kept (the pane still shows it). A full "dvarlist", the longest
     // answer the game gives, is a few hundred thousand: ten times that fits.
@@ -164,6 +167,8 @@ private:
     void pumpOnce();
     void pumpUntil(qint64 deadlineMs);
     void keepServerSpacing();
+    // Waits until no datagram has come for ReplySettleMs.
+    void waitForQuiet();
     bool minimized() const { return m_minimized && m_minimized(); }
 
     DialogService& m_dialogs;
@@ -174,6 +179,7 @@ private:
     std::function<QString()> m_password;
     std::function<bool()> m_minimized;
     std::optional<qint64> m_lastRconSentMs;
+    qint64 m_lastArrivalMs = 0;
     SendError m_lastSendError;
     // Taken off the socket, waiting for the arrival steps.
     QList<Arrived> m_arrived;

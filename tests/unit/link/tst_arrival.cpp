@@ -445,6 +445,27 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.boxes().constFirst().text, u"Please connect to a server first!"_s);
     }
 
+    void answerInPiecesIsCollectedWholeBeforeTheSendReturns()
+    {
+        // The pieces of one answer, a little apart: the wait ends only once the
+        // answer has gone quiet.
+        UdpResponder server;
+        server.setHandler([&server, this](const QByteArray&) -> QList<QByteArray> {
+            for (int piece = 1; piece <= 3; ++piece) {
+                QTimer::singleShot(
+                    static_cast<int>(m_clock.toRealMs(piece * 120)), &server, [&server, piece] {
+                        server.sendToPeer(kHeader + "piece " + QByteArray::number(piece) + "\n");
+                    });
+            }
+            return {};
+        });
+        RconLink link(m_dialogs, m_clock);
+        QVERIFY(link.open(u"127.0.0.1"_s, server.port()).isEmpty());
+        link.CaptureMode = true;
+        QCOMPARE(link.sendinfo(u"dvarlist scr_*"_s, true), RconLink::Outcome::Answered);
+        QCOMPARE(link.ReplyBuffer, u"piece 1\npiece 2\npiece 3\n"_s);
+    }
+
     void commandOfTheGamesLimitIsRefused_data()
     {
         QTest::addColumn<int>("length");
