@@ -26,11 +26,7 @@ void check(bool ok)
 
 QList<QString> linesOf(const IniDocument& doc)
 {
-    QList<QString> lines;
-    for (qsizetype i = 0; i < doc.lineCount(); ++i) {
-        lines.append(doc.lineText(i));
-    }
-    return lines;
+    return doc.lines();
 }
 
 // The reader's view of a written value, stated independently of the reader.
@@ -85,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Reading changes nothing.
-    const IniDocument original = IniDocument::fromBytes(fileBytes);
+    const IniDocument original = IniDocument::fromBytes(fileBytes.toByteArray());
     check(original.toBytes() == fileBytes);
     const std::optional<QString> before = original.value(section, key);
     if (before) {
