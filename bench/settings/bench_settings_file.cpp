@@ -8,7 +8,7 @@
 // Shapes (all by default, or those named on the command line):
 //   foreign  20 saved servers and 4 MB of another tool's lines; one removed
 //   servers  4 MB of nothing but saved servers; one removed (every entry moves)
-//   hundred  100 saved servers, closed as they are
+//   hundred  100 saved servers, one more saved
 #include "settings/IniFile.h"
 #include "settings/MessageSetStore.h"
 #include "settings/Options.h"
@@ -102,7 +102,13 @@ struct Figures
 };
 
 // The load and the close of the main window, on the settings layer alone.
-Figures loadAndClose(const QString& iniPath, const QString& keyFolder, bool removeOne)
+enum class Edit
+{
+    RemoveFirst,
+    AddOne
+};
+
+Figures loadAndClose(const QString& iniPath, const QString& keyFolder, Edit edit)
 {
     Figures f;
     resetPeak();
@@ -119,16 +125,19 @@ Figures loadAndClose(const QString& iniPath, const QString& keyFolder, bool remo
         const Options options = OptionsIni::read(ini, protector);
         f.loadMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         f.servers = servers.size();
-        if (removeOne && servers.size() > 1) {
+        if (edit == Edit::RemoveFirst && servers.size() > 1) {
             const SavedServers::Pick first = *servers.pick(0);
             servers.remove(first.server, first.port);
+        } else if (edit == Edit::AddOne) {
+            servers.save(QStringLiteral("new.example"), QStringLiteral("28960"),
+                         QStringLiteral("typed"));
         }
         timer.restart();
         f.ok = servers.write(ini, protector).ok() && !sets.isEmpty() && !prefix.isEmpty() &&
                !options.savercon && !protector.unreadableSeen();
         f.closeMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         f.replacements = ini.replacements();
-        f.peakKb = statusKb("VmHWM:") - before;
+        f.peakKb = qMax(0L, statusKb("VmHWM:") - before);
     }
     return f;
 }
@@ -172,21 +181,26 @@ int main(int argc, char* argv[])
     if (runs("foreign")) {
         const QString path = dir.filePath(QStringLiteral("foreign.ini"));
         const QByteArray bytes = foreignLines(maker, size);
-        allMet = putFile(path, bytes) &&
-                 report("foreign", bytes.size(), loadAndClose(path, keys, true), 250) && allMet;
+        allMet =
+            putFile(path, bytes) &&
+            report("foreign", bytes.size(), loadAndClose(path, keys, Edit::RemoveFirst), 250) &&
+            allMet;
     }
     if (runs("servers")) {
         const QString path = dir.filePath(QStringLiteral("servers.ini"));
         int count = 0;
         const QByteArray bytes = serversOnly(maker, size, &count);
-        allMet = putFile(path, bytes) &&
-                 report("servers", bytes.size(), loadAndClose(path, keys, true), 1000) && allMet;
+        allMet =
+            putFile(path, bytes) &&
+            report("servers", bytes.size(), loadAndClose(path, keys, Edit::RemoveFirst), 1000) &&
+            allMet;
     }
     if (runs("hundred")) {
         const QString path = dir.filePath(QStringLiteral("hundred.ini"));
         const QByteArray bytes = serverLines(maker, 1, 100) + options();
         allMet = putFile(path, bytes) &&
-                 report("hundred", bytes.size(), loadAndClose(path, keys, false), 50) && allMet;
+                 report("hundred", bytes.size(), loadAndClose(path, keys, Edit::AddOne), 50) &&
+                 allMet;
     }
     return allMet ? 0 : 1;
 }
