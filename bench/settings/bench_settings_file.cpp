@@ -171,7 +171,7 @@ int main(int argc, char* argv[])
     const QString keys = dir.filePath(QStringLiteral("keys"));
     PasswordProtector maker(keys);
     // Just under the largest file the program takes.
-    const qsizetype size = IniFile::kMaxFileSize - 16 * 1024;
+    const qsizetype size = IniFile::kMaxFileSize - qsizetype{16} * 1024;
     const QStringList wanted = app.arguments().mid(1);
     const auto runs = [&wanted](const char* shape) {
         return wanted.isEmpty() || wanted.contains(QLatin1StringView(shape));

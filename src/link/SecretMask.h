@@ -40,7 +40,7 @@ public:
     // it, what is held is masked as it is and the rest of that line is masked
     // whole, so a flood of one endless line neither grows without bound nor
     // gets a value past the mask.
-    static constexpr qsizetype kMaxHeld = 64 * 1024;
+    static constexpr qsizetype kMaxHeld = qsizetype{64} * 1024;
 
 private:
     QString m_password;

@@ -246,9 +246,9 @@ void IniDocument::index(Section& section) const
         }
         if (parsed.kind == Kind::Key) {
             section.lastKey = id;
-            QString name = folded(parsed.name);
+            const QString name = folded(parsed.name);
             if (!section.keys.contains(name)) {
-                section.keys.insert(std::move(name), id);
+                section.keys.insert(name, id);
             }
         }
     }

@@ -38,7 +38,7 @@ public:
     static constexpr QStringView kFileName = u"tallowmere.ini";
     // Files larger than this are not the program's: they read as empty and are
     // not rewritten.
-    static constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+    static constexpr qint64 kMaxFileSize = qint64{4} * 1024 * 1024;
     // The limit for values read whole.
     static constexpr qsizetype kNoLimit = -1;
 

@@ -280,7 +280,7 @@ Status loadKey(const QString& keyFolder, const QString& formerFolder, SecretKey&
 // link planted at the key's name is never written through.
 Status createKey(const QString& folder, SecretKey& key)
 {
-    const Status place = ensureFolder(folder);
+    Status place = ensureFolder(folder);
     if (place.state == State::Refused) {
         return place;
     }
@@ -335,7 +335,7 @@ IniResult keyFailure(const QString& text)
 
 } // namespace
 
-PasswordProtector::PasswordProtector(QString keyFolder)
+PasswordProtector::PasswordProtector(const QString& keyFolder)
     : PasswordProtector(keyFolder, keyFolder == defaultKeyFolder() && !keyFolder.isEmpty()
                                        ? formerDefaultKeyFolder()
                                        : QString())

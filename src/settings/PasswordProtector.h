@@ -32,7 +32,7 @@ public:
     // keyFolder: where the key file lives; defaultKeyFolder() for the program,
     // a temporary folder for tests. With defaultKeyFolder(), a key still in
     // formerDefaultKeyFolder() is used and moved to its place.
-    explicit PasswordProtector(QString keyFolder);
+    explicit PasswordProtector(const QString& keyFolder);
     // formerKeyFolder: where an older version kept the key. A key found there
     // (and none in keyFolder) is moved into keyFolder on first use, and the
     // emptied former folder removed.
