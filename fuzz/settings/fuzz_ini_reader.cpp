@@ -3,8 +3,12 @@
 // nothing is written, a write touches only its own line (or adds its lines),
 // and what was written reads back after the file is read again.
 //
+// Then more writes on the same copy, as one batch does, and the copy must read
+// line for line and value for value like a fresh read of its bytes.
+//
 // Input: the file bytes, optionally followed by NUL, section, NUL, key, NUL,
-// value for the write (Windows-1252).
+// value for the write (Windows-1252), and by further section, key, value
+// triples, each part after a NUL, for the batch.
 #include "common/Cp1252.h"
 #include "settings/IniDocument.h"
 
@@ -26,11 +30,7 @@ void check(bool ok)
 
 QList<QString> linesOf(const IniDocument& doc)
 {
-    QList<QString> lines;
-    for (qsizetype i = 0; i < doc.lineCount(); ++i) {
-        lines.append(doc.lineText(i));
-    }
-    return lines;
+    return doc.lines();
 }
 
 // The reader's view of a written value, stated independently of the reader.
@@ -71,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString section = QStringLiteral("servers");
     QString key = QStringLiteral("server1");
     QString value = QStringLiteral("10.0.0.1");
+    QList<QByteArray> parts;
     if (nul >= 0) {
-        const QList<QByteArray> parts = input.sliced(nul + 1).toByteArray().split('\0');
+        parts = input.sliced(nul + 1).toByteArray().split('\0');
         if (parts.size() > 0 && IniDocument::isValidSectionName(Cp1252::decode(parts.at(0)))) {
             section = Cp1252::decode(parts.at(0));
         }
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Reading changes nothing.
-    const IniDocument original = IniDocument::fromBytes(fileBytes);
+    const IniDocument original = IniDocument::fromBytes(fileBytes.toByteArray());
     check(original.toBytes() == fileBytes);
     const std::optional<QString> before = original.value(section, key);
     if (before) {
@@ -150,6 +151,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (other.compare(key, Qt::CaseInsensitive) != 0) {
             check(reread.value(section, other) == original.value(section, other));
         }
+    }
+
+    // The rest of the batch, on the copy that took the first write.
+    struct Written
+    {
+        QString section;
+        QString key;
+    };
+    QList<Written> batch{{section, key}};
+    for (qsizetype i = 3; i + 2 < parts.size() && batch.size() < 16; i += 3) {
+        const QString s = Cp1252::decode(parts.at(i));
+        const QString k = Cp1252::decode(parts.at(i + 1));
+        const QString v = Cp1252::decode(parts.at(i + 2));
+        if (IniDocument::isValidSectionName(s) && IniDocument::isValidKeyName(k) &&
+            IniDocument::isValidValue(v)) {
+            changed.setValue(s, k, v);
+            check(changed.value(s, k) == asRead(throughCodePage(v)));
+            batch.append({s, k});
+        }
+    }
+    const IniDocument fresh = IniDocument::fromBytes(changed.toBytes());
+    check(fresh.lines() == changed.lines());
+    for (const Written& w : std::as_const(batch)) {
+        check(fresh.value(w.section, w.key) == changed.value(w.section, w.key));
+        check(fresh.value(w.section, QStringLiteral("server2")) ==
+              changed.value(w.section, QStringLiteral("server2")));
     }
     return 0;
 }

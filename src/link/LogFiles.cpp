@@ -45,7 +45,10 @@ Result append(const QString& path, const QString& text)
         const int err = errno != 0 ? errno : static_cast<int>(file.error());
         return Result{false, err, file.errorString()};
     };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // A new log is its owner's alone: it holds what the server printed and
+    // what was typed. An existing one keeps the mode it has.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
+                   QFile::ReadOwner | QFile::WriteOwner)) {
         return failed();
     }
     const QByteArray bytes = Cp1252::encode(text);

@@ -29,7 +29,8 @@ QString responseLogText(const QString& paneText);
 // The message log: each line, newest first, followed by CR LF.
 QString messageLogText(const QStringList& newestFirst);
 
-// Appends `text` to the file at `path`, creating it when missing.
+// Appends `text` to the file at `path`, creating it when missing, readable and
+// writable by its owner alone (0600). Pass text through SecretMask first.
 Result append(const QString& path, const QString& text);
 
 } // namespace LogFiles

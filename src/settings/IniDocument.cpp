@@ -6,13 +6,20 @@ namespace {
 
 constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF");
 
+// The blanks are ASCII, and no other byte of Windows-1252 stands for one, so
+// lines are taken apart on their bytes and only names and values are decoded.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
 bool isBlank(QChar c)
 {
     const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\r' || u == u'\v' || u == u'\f';
+    return u < 0x80 && isBlank(static_cast<char>(u));
 }
 
-QStringView trimBlanks(QStringView text)
+template <class View> View trimBlanks(View text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -25,7 +32,7 @@ QStringView trimBlanks(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-QStringView trimBlanksRight(QStringView text)
+QByteArrayView trimBlanksRight(QByteArrayView text)
 {
     qsizetype end = text.size();
     while (end > 0 && isBlank(text[end - 1])) {
@@ -44,53 +51,101 @@ enum class Kind
 struct Parsed
 {
     Kind kind = Kind::Other;
-    QStringView name;
+    QByteArrayView name;
 };
 
-Parsed parseLine(QStringView line)
+Parsed parseLine(QByteArrayView line)
 {
-    const QStringView text = trimBlanks(line);
-    if (text.isEmpty() || text.front() == u';') {
+    const QByteArrayView text = trimBlanks(line);
+    if (text.isEmpty() || text.front() == ';') {
         return {};
     }
-    if (text.front() == u'[') {
-        const qsizetype close = text.lastIndexOf(u']');
+    if (text.front() == '[') {
+        const qsizetype close = text.lastIndexOf(']');
         if (close > 0) {
             return {Kind::Section, text.sliced(1, close - 1)};
         }
         // Without a closing bracket the profile routines take the line as a key.
     }
-    const qsizetype eq = text.indexOf(u'=');
+    const qsizetype eq = text.indexOf('=');
     if (eq < 0) {
         return {Kind::Key, text};
     }
     return {Kind::Key, trimBlanksRight(text.first(eq))};
 }
 
+// Names are looked up by their case-folded form. Most are ASCII, folded here
+// without the general (and slower) Unicode path.
 QString folded(QStringView name)
 {
-    return name.toString().toCaseFolded();
+    QString out(name.size(), Qt::Uninitialized);
+    QChar* dst = out.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80) {
+            return name.toString().toCaseFolded();
+        }
+        dst[i] = QChar(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+    }
+    return out;
 }
 
-QByteArrayView endBytes(bool crlf)
+QString folded(QByteArrayView name)
 {
-    return crlf ? QByteArrayView("\r\n") : QByteArrayView("\n");
+    QString out(name.size(), Qt::Uninitialized);
+    QChar* dst = out.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x80) {
+            return Cp1252::decode(name).toCaseFolded();
+        }
+        dst[i] = QChar(char16_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+    }
+    return out;
+}
+
+// The value part of a key line as it reads: blanks and enclosing quotes gone.
+QString valueOf(QByteArrayView line)
+{
+    const qsizetype eq = line.indexOf('=');
+    if (eq < 0) {
+        return QString();
+    }
+    QByteArrayView v = trimBlanks(line.sliced(eq + 1));
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
+        v = v.sliced(1, v.size() - 2);
+    }
+    return Cp1252::decode(v);
+}
+
+// What a value written as it is reads back as.
+QString asRead(QStringView value)
+{
+    QStringView v = trimBlanks(value);
+    if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"') {
+        v = v.sliced(1, v.size() - 2);
+    }
+    return Cp1252::decode(Cp1252::encode(v));
 }
 
 } // namespace
 
-IniDocument IniDocument::fromBytes(QByteArrayView bytes)
+IniDocument IniDocument::fromBytes(const QByteArray& input)
 {
     IniDocument doc;
+    doc.m_source = input;
+    QByteArrayView bytes = doc.m_source;
+    qsizetype base = 0;
     if (bytes.startsWith(kUtf8Bom)) {
         doc.m_byteOrderMark = true;
-        bytes = bytes.sliced(kUtf8Bom.size());
+        base = kUtf8Bom.size();
     }
     bool endSeen = false;
-    qsizetype pos = 0;
+    qsizetype pos = base;
     while (pos < bytes.size()) {
         const qsizetype lf = bytes.indexOf('\n', pos);
         Line line;
+        line.offset = pos;
         qsizetype textEnd = bytes.size();
         if (lf >= 0) {
             const bool crlf = lf > pos && bytes[lf - 1] == '\r';
@@ -101,48 +156,99 @@ IniDocument IniDocument::fromBytes(QByteArrayView bytes)
                 endSeen = true;
             }
         }
-        line.text = Cp1252::decode(bytes.sliced(pos, textEnd - pos));
-        doc.m_lines.append(std::move(line));
+        line.length = static_cast<qint32>(textEnd - pos);
+        const auto id = static_cast<qint32>(doc.m_lines.size());
+        if (id > 0) {
+            doc.m_lines.last().next = id;
+        }
+        doc.m_lines.append(line);
+        const Parsed parsed = parseLine(bytes.sliced(pos, textEnd - pos));
+        if (parsed.kind == Kind::Section) {
+            doc.m_sections.append(Section{id, false, id, {}});
+            const QString name = folded(parsed.name);
+            if (!doc.m_sectionByName.contains(name)) {
+                doc.m_sectionByName.insert(name, doc.m_sections.size() - 1);
+            }
+        }
         pos = lf >= 0 ? lf + 1 : bytes.size();
     }
-    doc.reindex();
+    if (!doc.m_lines.isEmpty()) {
+        doc.m_first = 0;
+        doc.m_last = static_cast<qint32>(doc.m_lines.size() - 1);
+    }
     return doc;
 }
 
 QByteArray IniDocument::toBytes() const
 {
     QByteArray out;
+    out.reserve(m_source.size() + m_added.size() + 2 * m_lines.size());
     if (m_byteOrderMark) {
         out.append(kUtf8Bom);
     }
-    for (const Line& line : m_lines) {
-        out.append(Cp1252::encode(line.text));
-        if (line.end != LineEnd::None) {
-            out.append(endBytes(line.end == LineEnd::CrLf));
+    for (qint32 id = m_first; id >= 0; id = m_lines.at(id).next) {
+        const Line& line = m_lines.at(id);
+        out.append(textOf(line));
+        if (line.end == LineEnd::CrLf) {
+            out.append("\r\n");
+        } else if (line.end == LineEnd::Lf) {
+            out.append('\n');
         }
     }
     return out;
 }
 
-void IniDocument::reindex()
+QStringList IniDocument::lines() const
 {
-    m_sections.clear();
-    m_sectionByName.clear();
-    Section* current = nullptr; // keys above the first section belong to none
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const Parsed parsed = parseLine(m_lines.at(i).text);
+    QStringList out;
+    for (qint32 id = m_first; id >= 0; id = m_lines.at(id).next) {
+        out.append(Cp1252::decode(textOf(m_lines.at(id))));
+    }
+    return out;
+}
+
+QByteArrayView IniDocument::textOf(const Line& line) const
+{
+    const QByteArray& bytes = line.added ? m_added : m_source;
+    return QByteArrayView(bytes).sliced(line.offset, line.length);
+}
+
+IniDocument::Section* IniDocument::sectionNamed(QStringView name) const
+{
+    const auto s = m_sectionByName.constFind(folded(name));
+    if (s == m_sectionByName.cend()) {
+        return nullptr;
+    }
+    Section* section = &m_sections[s.value()];
+    if (!section->indexed) {
+        index(*section);
+    }
+    return section;
+}
+
+void IniDocument::index(Section& section) const
+{
+    section.indexed = true;
+    section.lastKey = section.header;
+    qsizetype keys = 0;
+    for (qint32 id = m_lines.at(section.header).next; id >= 0; id = m_lines.at(id).next) {
+        const Kind kind = parseLine(textOf(m_lines.at(id))).kind;
+        if (kind == Kind::Section) {
+            break;
+        }
+        keys += kind == Kind::Key ? 1 : 0;
+    }
+    section.keys.reserve(keys);
+    for (qint32 id = m_lines.at(section.header).next; id >= 0; id = m_lines.at(id).next) {
+        const Parsed parsed = parseLine(textOf(m_lines.at(id)));
         if (parsed.kind == Kind::Section) {
-            m_sections.append(Section{i, i, {}});
+            break;
+        }
+        if (parsed.kind == Kind::Key) {
+            section.lastKey = id;
             const QString name = folded(parsed.name);
-            if (!m_sectionByName.contains(name)) {
-                m_sectionByName.insert(name, m_sections.size() - 1);
-            }
-            current = &m_sections.last();
-        } else if (parsed.kind == Kind::Key && current) {
-            current->lastKey = i;
-            const QString name = folded(parsed.name);
-            if (!current->keys.contains(name)) {
-                current->keys.insert(name, i);
+            if (!section.keys.contains(name)) {
+                section.keys.insert(name, id);
             }
         }
     }
@@ -150,66 +256,93 @@ void IniDocument::reindex()
 
 std::optional<QString> IniDocument::value(QStringView section, QStringView key) const
 {
-    const auto s = m_sectionByName.constFind(folded(section));
-    if (s == m_sectionByName.cend()) {
+    const Section* sec = sectionNamed(section);
+    if (!sec) {
         return std::nullopt;
     }
-    const Section& sec = m_sections.at(s.value());
-    const auto k = sec.keys.constFind(folded(key));
-    if (k == sec.keys.cend()) {
+    const auto k = sec->keys.constFind(folded(key));
+    if (k == sec->keys.cend()) {
         return std::nullopt;
     }
-    const QStringView line = m_lines.at(k.value()).text;
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0) {
-        return QString();
-    }
-    QStringView v = trimBlanks(line.sliced(eq + 1));
-    if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"') {
-        v = v.sliced(1, v.size() - 2);
-    }
-    return v.toString();
+    return valueOf(textOf(m_lines.at(k.value())));
 }
 
-void IniDocument::insertLine(qsizetype at, QString text)
+qint32 IniDocument::addLine(QByteArrayView text)
 {
-    if (at > 0 && m_lines.at(at - 1).end == LineEnd::None) {
-        Line& last = m_lines[at - 1];
-        last.end = m_newLineEnd;
+    Line line;
+    line.offset = m_added.size();
+    line.length = static_cast<qint32>(text.size());
+    line.added = true;
+    line.end = m_newLineEnd;
+    m_added.append(text);
+    m_lines.append(line);
+    return static_cast<qint32>(m_lines.size() - 1);
+}
+
+void IniDocument::linkAfter(qint32 after, qint32 id)
+{
+    if (after < 0) {
+        m_lines[id].next = m_first;
+        m_first = id;
+        if (m_last < 0) {
+            m_last = id;
+        }
+        return;
+    }
+    Line& previous = m_lines[after];
+    if (previous.end == LineEnd::None) {
+        previous.end = m_newLineEnd;
         // A lone CR at the very end joins the new LF: the bytes stay, and the
         // line reads back the way a fresh read of the file will see it.
-        if (last.end == LineEnd::Lf && last.text.endsWith(u'\r')) {
-            last.text.chop(1);
-            last.end = LineEnd::CrLf;
+        if (previous.end == LineEnd::Lf && previous.length > 0 && textOf(previous).back() == '\r') {
+            --previous.length;
+            previous.end = LineEnd::CrLf;
         }
     }
-    m_lines.insert(at, Line{std::move(text), m_newLineEnd});
+    m_lines[id].next = previous.next;
+    previous.next = id;
+    if (m_last == after) {
+        m_last = id;
+    }
 }
 
 void IniDocument::setValue(QStringView section, QStringView key, QStringView value)
 {
-    const auto s = m_sectionByName.constFind(folded(section));
-    if (s == m_sectionByName.cend()) {
-        insertLine(m_lines.size(), u'[' + section.toString() + u']');
-        insertLine(m_lines.size(), key.toString() + u'=' + value.toString());
-        reindex();
+    const QByteArray keyLine = Cp1252::encode(key) + '=' + Cp1252::encode(value);
+    Section* sec = sectionNamed(section);
+    if (!sec) {
+        const qint32 header = addLine(QByteArray('[' + Cp1252::encode(section) + ']'));
+        linkAfter(m_last, header);
+        const qint32 line = addLine(keyLine);
+        linkAfter(header, line);
+        m_sections.append(Section{header, true, line, {}});
+        m_sections.last().keys.insert(folded(key), line);
+        m_sectionByName.insert(folded(section), m_sections.size() - 1);
         return;
     }
-    const Section& sec = m_sections.at(s.value());
-    const auto k = sec.keys.constFind(folded(key));
-    if (k == sec.keys.cend()) {
-        insertLine(sec.lastKey + 1, key.toString() + u'=' + value.toString());
-        reindex();
+    const QString name = folded(key);
+    const auto k = sec->keys.constFind(name);
+    if (k == sec->keys.cend()) {
+        const qint32 line = addLine(keyLine);
+        linkAfter(sec->lastKey, line);
+        sec->lastKey = line;
+        sec->keys.insert(name, line);
         return;
     }
-    QString& line = m_lines[k.value()].text;
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0) {
-        line = trimBlanksRight(line).toString() + u'=' + value.toString();
-    } else {
-        line = line.first(eq + 1) + value.toString();
+    Line& line = m_lines[k.value()];
+    const QByteArrayView text = textOf(line);
+    const qsizetype eq = text.indexOf('=');
+    if (eq >= 0 && valueOf(text) == asRead(value)) {
+        return;
     }
-    // Line numbers stay; the index is still right.
+    // The name keeps its spelling and the blanks before the equals sign.
+    const QByteArray changed =
+        (eq < 0 ? trimBlanksRight(text).toByteArray() + '=' : text.first(eq + 1).toByteArray()) +
+        Cp1252::encode(value);
+    line.offset = m_added.size();
+    line.length = static_cast<qint32>(changed.size());
+    line.added = true;
+    m_added.append(changed);
 }
 
 bool IniDocument::isValidSectionName(QStringView name)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -22,14 +23,21 @@
 // - A change touches one line or inserts lines: an existing key keeps its line
 //   (and the spelling of its name), a new key goes after the last key of its
 //   section, a new section goes at the end. Every other byte of the file stays
-//   as it was, comments, blank lines, line ends and unknown keys included.
+//   as it was, comments, blank lines, line ends and unknown keys included. A
+//   key that already reads as the value it is given keeps its line untouched.
 // Bytes are Windows-1252 text; a UTF-8 byte-order mark at the start is kept as it is.
+//
+// The file's bytes are kept as they were read and each line is a reference
+// into them, so a big file costs little more than its own size; the keys of a
+// section are indexed the first time that section is asked for, so the lines of
+// sections nobody reads (another tool's) are never indexed. A change costs the
+// same however big the file is.
 class IniDocument
 {
 public:
     IniDocument() = default;
 
-    static IniDocument fromBytes(QByteArrayView bytes);
+    static IniDocument fromBytes(const QByteArray& bytes);
     QByteArray toBytes() const;
 
     // The value with blanks and enclosing quotes removed; an empty string when
@@ -47,9 +55,8 @@ public:
     // A value must stay on its line.
     static bool isValidValue(QStringView value);
 
-    qsizetype lineCount() const { return m_lines.size(); }
-    // The text of line i without its line end.
-    const QString& lineText(qsizetype i) const { return m_lines.at(i).text; }
+    // The text of every line, in file order, without line ends.
+    QStringList lines() const;
 
 private:
     enum class LineEnd : quint8
@@ -58,23 +65,40 @@ private:
         Lf,
         CrLf
     };
+    // A line's text is a slice of the bytes read (or of the bytes added since);
+    // lines form a chain in file order, so that a line can be put between two
+    // others without moving the rest.
     struct Line
     {
-        QString text;
+        qsizetype offset = 0;
+        qint32 length = 0;
+        qint32 next = -1; // the following line; -1 after the last
+        bool added = false;
         LineEnd end = LineEnd::None;
     };
     struct Section
     {
-        qsizetype header = 0;
-        qsizetype lastKey = 0;          // the header itself while the section has no key
-        QHash<QString, qsizetype> keys; // case-folded name -> line of its first occurrence
+        qint32 header = 0;
+        // Filled on first use: the last key line (the header itself while the
+        // section has none) and each key's first line by case-folded name.
+        bool indexed = false;
+        qint32 lastKey = 0;
+        QHash<QString, qint32> keys;
     };
 
-    void reindex();
-    void insertLine(qsizetype at, QString text);
+    QByteArrayView textOf(const Line& line) const;
+    Section* sectionNamed(QStringView name) const;
+    void index(Section& section) const;
+    qint32 addLine(QByteArrayView text);
+    // Puts `id` after `after` (-1: at the very start) in the chain.
+    void linkAfter(qint32 after, qint32 id);
 
-    QList<Line> m_lines;
-    QList<Section> m_sections;
+    QByteArray m_source;
+    QByteArray m_added;
+    QList<Line> m_lines; // by id: the lines read in file order, then the ones added
+    qint32 m_first = -1;
+    qint32 m_last = -1;
+    mutable QList<Section> m_sections;
     QHash<QString, qsizetype> m_sectionByName; // case-folded name -> first section
     LineEnd m_newLineEnd = LineEnd::CrLf;      // for inserted lines: the file's own
     bool m_byteOrderMark = false;

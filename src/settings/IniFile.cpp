@@ -7,6 +7,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -17,7 +23,7 @@ IniResult fileFailure(const QFileDevice& file)
 
 } // namespace
 
-IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+IniFile::IniFile(QString path) : m_path(std::move(path)), m_nativePath(QFile::encodeName(m_path)) {}
 
 QString IniFile::pathInWorkingDirectory()
 {
@@ -26,11 +32,21 @@ QString IniFile::pathInWorkingDirectory()
 
 IniFile::Stamp IniFile::stampNow() const
 {
-    const QFileInfo info(m_path);
-    if (!info.exists()) {
+    // One stat per read: a load reads thousands of keys.
+    struct stat st
+    {};
+    if (::stat(m_nativePath.constData(), &st) != 0) {
         return {};
     }
-    return {true, info.size(), info.lastModified(), info.metadataChangeTime()};
+    const auto ns = [](const timespec& t) {
+        return static_cast<qint64>(t.tv_sec) * 1000000000 + static_cast<qint64>(t.tv_nsec);
+    };
+    return {true,
+            static_cast<quint64>(st.st_dev),
+            static_cast<quint64>(st.st_ino),
+            static_cast<qint64>(st.st_size),
+            ns(st.st_mtim),
+            ns(st.st_ctim)};
 }
 
 const IniDocument& IniFile::document() const
@@ -75,6 +91,36 @@ QString IniFile::read(QStringView section, QStringView key, qsizetype limit,
     return read(section, key, limit).value_or(fallback);
 }
 
+QStringList IniFile::removeLeftovers() const
+{
+    const QFileInfo info(m_path);
+    const QDir folder = info.absoluteDir();
+    const QString prefix = info.fileName() + u'.';
+    QStringList removed;
+    const QStringList candidates =
+        folder.entryList({prefix + u"??????"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : candidates) {
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + 6) {
+            continue;
+        }
+        const QStringView tag = QStringView(name).sliced(prefix.size());
+        const bool random = std::all_of(tag.begin(), tag.end(), [](QChar c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+        });
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        struct stat st
+        {};
+        if (!random || ::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid()) {
+            continue;
+        }
+        if (::unlink(path.constData()) == 0) {
+            removed.append(name);
+        }
+    }
+    return removed;
+}
+
 IniResult IniFile::write(QStringView section, QStringView key, QStringView value)
 {
     return write(QList<IniChange>{{section.toString(), key.toString(), value.toString()}});
@@ -96,10 +142,16 @@ IniResult IniFile::write(const QList<IniChange>& changes)
     }
 
     // Always start from what is on disk now, not from the cache: another
-    // program may have changed the file, and its lines must survive.
+    // program may have changed the file, and its lines must survive. The cache
+    // goes first, so that a big file is not held twice.
+    m_document = IniDocument();
+    m_cached = false;
     IniDocument doc;
+    QByteArray before;
+    bool existed = false;
     QFile current(m_path);
     if (current.exists()) {
+        existed = true;
         if (current.size() > kMaxFileSize) {
             return IniResult::failure(IniResult::TooLarge,
                                       QStringLiteral("The settings file %1 is too large")
@@ -118,12 +170,20 @@ IniResult IniFile::write(const QList<IniChange>& changes)
                                           .arg(QDir::toNativeSeparators(m_path)));
         }
         current.close();
-        doc = IniDocument::fromBytes(bytes);
+        before = bytes;
+        doc = IniDocument::fromBytes(before);
     }
     for (const IniChange& c : changes) {
         doc.setValue(c.section, c.key, c.value);
     }
     const QByteArray bytes = doc.toBytes();
+    if (existed && bytes == before) {
+        // Every key holds its value already: the file is left as it is.
+        m_document = IniDocument::fromBytes(before);
+        m_stamp = stampNow();
+        m_cached = true;
+        return IniResult::success();
+    }
 
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly)) {
@@ -146,6 +206,7 @@ IniResult IniFile::write(const QList<IniChange>& changes)
     if (!out.commit()) {
         return fileFailure(out);
     }
+    ++m_replacements;
     // Parsed again from the bytes, so that the cache holds what the file holds
     // (characters outside the code page are '?' there).
     m_document = IniDocument::fromBytes(bytes);

@@ -187,21 +187,67 @@ Options read(const IniFile& ini, PasswordProtector& protector)
     return options;
 }
 
+OptionChanges changesFor(const IniFile& ini, PasswordProtector& protector, const Options& options,
+                         const QList<OptionKey>& keys)
+{
+    OptionChanges out;
+    const QString section = kSection.toString();
+    for (const OptionKey key : keys) {
+        const OptionEntry& s = entry(key);
+        QString value;
+        switch (s.form) {
+        case OptionForm::Flag:
+            value = *flagMember(options, key) ? u"1"_s : u"0"_s;
+            break;
+        case OptionForm::WholeNumber:
+            value = QString::number(*numberMember(options, key));
+            break;
+        case OptionForm::Text:
+            value = *textMember(options, key);
+            break;
+        case OptionForm::Password: {
+            const QString current =
+                ini.read(kSection, s.name, IniFile::kNoLimit).value_or(QString());
+            PasswordProtector::Protected sealed =
+                IniPasswords::storedForm(protector, current, *textMember(options, key));
+            if (!sealed.result) {
+                if (out.leftOut.isEmpty()) {
+                    out.problem = std::move(sealed.result);
+                }
+                out.leftOut.append(key);
+                continue;
+            }
+            value = std::move(sealed.stored);
+            break;
+        }
+        }
+        out.changes.append({section, s.name.toString(), std::move(value)});
+        out.included.append(key);
+    }
+    return out;
+}
+
+SaveOutcome save(IniFile& ini, PasswordProtector& protector, const Options& options,
+                 const QList<OptionKey>& keys)
+{
+    OptionChanges built = changesFor(ini, protector, options, keys);
+    SaveOutcome outcome;
+    if (!built.changes.isEmpty()) {
+        if (IniResult written = ini.write(built.changes); !written) {
+            outcome.result = std::move(written);
+            outcome.notSaved = keys;
+            return outcome;
+        }
+    }
+    outcome.result = std::move(built.problem);
+    outcome.saved = std::move(built.included);
+    outcome.notSaved = std::move(built.leftOut);
+    return outcome;
+}
+
 IniResult write(IniFile& ini, PasswordProtector& protector, const Options& options, OptionKey key)
 {
-    const OptionEntry& s = entry(key);
-    const Options& o = options;
-    switch (s.form) {
-    case OptionForm::Flag:
-        return writeFlag(ini, s.name, *flagMember(o, key));
-    case OptionForm::WholeNumber:
-        return writeNumber(ini, s.name, *numberMember(o, key));
-    case OptionForm::Text:
-        return writeText(ini, s.name, *textMember(o, key));
-    case OptionForm::Password:
-        return IniPasswords::write(ini, protector, kSection, s.name, *textMember(o, key));
-    }
-    return IniResult::failure(IniResult::BadName, u"Unknown option"_s);
+    return save(ini, protector, options, {key}).result;
 }
 
 IniResult writeFlag(IniFile& ini, QStringView key, bool on)

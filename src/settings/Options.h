@@ -4,6 +4,7 @@
 #include "settings/IniResult.h"
 #include "settings/PasswordProtector.h"
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -87,7 +88,37 @@ const OptionEntry& entry(OptionKey key);
 // Reads every key with its limit and default (LoadPreferences).
 Options read(const IniFile& ini, PasswordProtector& protector);
 
-// Writes the one key from `options` in its form.
+// The changes that write `keys` from `options`, each in its form, for one
+// IniFile::write. autoconnectrcon goes in protected; a stored value that
+// cannot be opened here stays as it is while the password is empty (nothing
+// was typed over it). A key whose password cannot be protected is left out,
+// with the reason.
+struct OptionChanges
+{
+    QList<IniChange> changes;
+    QList<OptionKey> included; // the keys that `changes` writes
+    QList<OptionKey> leftOut;  // the keys that could not go in
+    IniResult problem;         // why the first of leftOut was left out
+};
+OptionChanges changesFor(const IniFile& ini, PasswordProtector& protector, const Options& options,
+                         const QList<OptionKey>& keys);
+
+// The outcome of a Save of several keys.
+struct SaveOutcome
+{
+    IniResult result;          // success, or the reason the first unsaved key was not saved
+    QList<OptionKey> saved;    // in the file now
+    QList<OptionKey> notSaved; // not written: left out, or all of them when the file could not
+                               // be replaced
+    bool ok() const { return notSaved.isEmpty(); }
+};
+// Writes `keys` (in the order given) in one replacement of the file: a failed
+// replacement writes none of them and leaves the file as it was; a password
+// that cannot be protected keeps only its own key out.
+SaveOutcome save(IniFile& ini, PasswordProtector& protector, const Options& options,
+                 const QList<OptionKey>& keys);
+
+// Writes the one key from `options` in its form (save() of that key).
 IniResult write(IniFile& ini, PasswordProtector& protector, const Options& options, OptionKey key);
 
 // Single writers of the [options] section, for keys written straight from a

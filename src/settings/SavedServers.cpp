@@ -54,6 +54,7 @@ void SavedServers::load(const IniFile& ini, PasswordProtector& protector)
 {
     m_entries.clear();
     m_passwords.clear();
+    m_stored.clear();
     for (int k = 1;; ++k) {
         const std::optional<QString> server =
             ini.read(kServers, numbered(u"server", k), kReadLimit);
@@ -62,8 +63,10 @@ void SavedServers::load(const IniFile& ini, PasswordProtector& protector)
         }
         const QString port = ini.read(kPorts, numbered(u"port", k), kReadLimit, QString());
         m_entries.append(*server + u':' + port);
-        m_passwords.append(
-            IniPasswords::read(ini, protector, kRcon, numbered(u"rcon", k), kReadLimit));
+        IniPasswords::Stored stored =
+            IniPasswords::readStored(ini, protector, kRcon, numbered(u"rcon", k));
+        m_passwords.append(stored.opened.value_or(QString()).left(kReadLimit));
+        m_stored.append(std::move(stored.text));
     }
     m_savedServerCount = static_cast<int>(m_entries.size());
 }
@@ -73,31 +76,59 @@ SavedServers::WriteOutcome SavedServers::write(IniFile& ini, PasswordProtector& 
     const auto failed = [](IniResult result, KeyKind kind, int k) {
         return WriteOutcome{std::move(result), kind, k};
     };
+    struct Owner
+    {
+        KeyKind kind;
+        int number;
+    };
+    // One string per section, shared by its changes.
+    const QString servers = kServers.toString();
+    const QString ports = kPorts.toString();
+    const QString rcon = kRcon.toString();
+    QList<IniChange> changes;
+    QList<Owner> owners;
+    changes.reserve(3 * qMax<qsizetype>(m_entries.size(), m_savedServerCount));
+    owners.reserve(changes.capacity());
+    const auto add = [&](const QString& section, QStringView stem, KeyKind kind, int k,
+                         QString value) {
+        changes.append({section, numbered(stem, k), std::move(value)});
+        owners.append({kind, k});
+    };
+
     int k = 1;
     for (; k <= m_entries.size(); ++k) {
-        const Split split = splitEntry(m_entries.at(k - 1));
-        if (IniResult r = ini.write(kServers, numbered(u"server", k), split.address); !r) {
-            return failed(std::move(r), KeyKind::Server, k);
+        const qsizetype i = k - 1;
+        Split split = splitEntry(m_entries.at(i));
+        const std::optional<QString>& stored = m_stored.at(i);
+        PasswordProtector::Protected password =
+            stored ? IniPasswords::keep(protector, *stored) : protector.protect(m_passwords.at(i));
+        if (!password.result) {
+            return failed(std::move(password.result), KeyKind::Rcon, k);
         }
-        if (IniResult r = ini.write(kPorts, numbered(u"port", k), split.port); !r) {
-            return failed(std::move(r), KeyKind::Port, k);
-        }
-        if (IniResult r = IniPasswords::write(ini, protector, kRcon, numbered(u"rcon", k),
-                                              m_passwords.at(k - 1));
-            !r) {
-            return failed(std::move(r), KeyKind::Rcon, k);
-        }
+        add(servers, u"server", KeyKind::Server, k, std::move(split.address));
+        add(ports, u"port", KeyKind::Port, k, std::move(split.port));
+        add(rcon, u"rcon", KeyKind::Rcon, k, std::move(password.stored));
     }
     for (; k <= m_savedServerCount; ++k) {
-        if (IniResult r = ini.write(kServers, numbered(u"server", k), {}); !r) {
-            return failed(std::move(r), KeyKind::Server, k);
+        add(servers, u"server", KeyKind::Server, k, {});
+        add(ports, u"port", KeyKind::Port, k, {});
+        add(rcon, u"rcon", KeyKind::Rcon, k, {});
+    }
+    if (changes.isEmpty()) {
+        return {};
+    }
+    // Checked here as well as by the file, so that a value no line can hold
+    // names its own key.
+    for (qsizetype c = 0; c < changes.size(); ++c) {
+        if (!IniDocument::isValidValue(changes.at(c).value)) {
+            return failed(
+                IniResult::failure(IniResult::BadValue,
+                                   u"The value of %1 holds a line break"_s.arg(changes.at(c).key)),
+                owners.at(c).kind, owners.at(c).number);
         }
-        if (IniResult r = ini.write(kPorts, numbered(u"port", k), {}); !r) {
-            return failed(std::move(r), KeyKind::Port, k);
-        }
-        if (IniResult r = ini.write(kRcon, numbered(u"rcon", k), {}); !r) {
-            return failed(std::move(r), KeyKind::Rcon, k);
-        }
+    }
+    if (IniResult r = ini.write(changes); !r) {
+        return failed(std::move(r), owners.first().kind, owners.first().number);
     }
     return {};
 }
@@ -115,6 +146,7 @@ SavedServers::SaveOutcome SavedServers::save(QStringView server, QStringView por
     }
     m_entries.append(server.toString() + u':' + port.toString());
     m_passwords.append(password.toString());
+    m_stored.append(std::nullopt);
     ++m_savedServerCount;
     return SaveOutcome::Added;
 }
@@ -129,6 +161,7 @@ qsizetype SavedServers::remove(QStringView server, QStringView port)
         if (m_entries.at(i).contains(wanted, Qt::CaseInsensitive)) {
             m_entries.removeAt(i);
             m_passwords.removeAt(i);
+            m_stored.removeAt(i);
             return i;
         }
     }

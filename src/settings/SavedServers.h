@@ -15,6 +15,11 @@
 // passwords (never shown). The settings file holds them as the k-th keys of
 // [servers], [ports] and [rcon]; the list is read at load and written back at
 // unload, and lives here in between.
+//
+// Each entry read from the file keeps its stored password text, which goes
+// back as it is: a password that cannot be opened here (no key, another
+// user's key) reads as empty but is never overwritten. Only an entry saved
+// during the run stores the password typed for it.
 class SavedServers
 {
 public:
@@ -43,7 +48,7 @@ public:
 
     struct WriteOutcome
     {
-        IniResult result;                     // the failed write's error; success when all went in
+        IniResult result;                     // the failure; success when all went in
         KeyKind failedKind = KeyKind::Server; // meaningful only on failure
         int failedNumber = 0;                 // k of the failed server<k>/port<k>/rcon<k>
 
@@ -62,7 +67,12 @@ public:
     // Writes entry k as server<k> (before the first colon), port<k> (after
     // it) and rcon<k> (protected), then blanks server<j>, port<j> and rcon<j>
     // for j past the list up to savedServerCount(), so that the next load
-    // stops after the list. Stops at the first failed write.
+    // stops after the list. All of it is one replacement of the file: on any
+    // failure nothing is written and the file stays as it was. A password
+    // that cannot be protected (or a value no line can hold) names its own
+    // key; a failed replacement names the first key, server1 (or the first
+    // blanked server<j> when the list is empty). An empty list with nothing to
+    // blank writes nothing.
     WriteOutcome write(IniFile& ini, PasswordProtector& protector) const;
 
     // Saveserver: refuses when any of the three is empty; does nothing when an
@@ -92,5 +102,8 @@ public:
 private:
     QStringList m_entries;
     QStringList m_passwords;
+    // At the same positions: the [rcon] value as read for an entry of the
+    // file (empty when it had none), nullopt for one saved in this run.
+    QList<std::optional<QString>> m_stored;
     int m_savedServerCount = 0;
 };

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 class TestLogFiles : public QObject
@@ -34,6 +36,51 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("one\r\ncaf\xe9\r\n"));
+    }
+
+    // What the server printed and what was typed stay the owner's: a new log
+    // is created 0600 whatever the umask lets through; an existing log keeps
+    // the mode it has.
+    void newLogIsTheOwnersAlone_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("existing"); // mode of a log already there; 0: none
+        QTest::addColumn<int>("mode");
+        QTest::newRow("umask 000") << 0 << 0 << 0600;
+        QTest::newRow("umask 022") << 022 << 0 << 0600;
+        QTest::newRow("umask 077") << 077 << 0 << 0600;
+        QTest::newRow("an existing log keeps its mode") << 022 << 0640 << 0640;
+    }
+
+    void newLogIsTheOwnersAlone()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, existing);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path =
+            dir.filePath(LogFiles::baseName(LogFiles::Record::Messages) + u".log"_s);
+        const QByteArray name = QFile::encodeName(path);
+        if (existing != 0) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old\r\n");
+            old.close();
+            QVERIFY(::chmod(name.constData(), static_cast<mode_t>(existing)) == 0);
+        }
+        const mode_t oldMask = ::umask(static_cast<mode_t>(mask));
+        const LogFiles::Result first = LogFiles::append(path, u"one\r\n"_s);
+        const LogFiles::Result second = LogFiles::append(path, u"two\r\n"_s);
+        ::umask(oldMask);
+        QVERIFY(first.ok && second.ok);
+        struct stat st
+        {};
+        QVERIFY(::stat(name.constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(),
+                 QByteArray(existing != 0 ? "old\r\none\r\ntwo\r\n" : "one\r\ntwo\r\n"));
     }
 
     void failureHasANumber()

@@ -14,6 +14,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(QList<IniChange>)
 
 class TestIniFile : public QObject
 {
@@ -165,6 +166,11 @@ private Q_SLOTS:
             << "k=0\n[a]\nk=1\n"_ba << u"a"_s << u"k"_s << u"2"_s << "k=0\n[a]\nk=2\n"_ba;
         QTest::newRow("byte-order mark kept") << "\xEF\xBB\xBF[a]\nk=1\n"_ba << u"a"_s << u"k"_s
                                               << u"2"_s << "\xEF\xBB\xBF[a]\nk=2\n"_ba;
+        QTest::newRow("a key that reads as the value already keeps its line")
+            << "[a]\r\nk = \"v\" \r\n"_ba << u"a"_s << u"k"_s << u"v"_s
+            << "[a]\r\nk = \"v\" \r\n"_ba;
+        QTest::newRow("a key without value and an empty one gets its equals sign")
+            << "[a]\nk\n"_ba << u"a"_s << u"k"_s << QString() << "[a]\nk=\n"_ba;
         QTest::newRow("Windows-1252 bytes, other characters as '?'")
             << "[a]\nold=\x80\n"_ba << u"a"_s << u"k"_s << QString::fromUtf8("\u20AC\u00E9\u4E2D")
             << "[a]\nold=\x80\nk=\x80\xE9?\n"_ba;
@@ -194,6 +200,133 @@ private Q_SLOTS:
         if (!value.isEmpty() && !value.contains(u'\u4E2D')) {
             QCOMPARE(ini.read(section, key, 199), std::optional<QString>(value));
         }
+    }
+
+    // One operation, one replacement: every change in its place, the file
+    // rewritten once.
+    void batchWrite_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // empty: no file at all
+        QTest::addColumn<QList<IniChange>>("changes");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("replacements");
+
+        const QByteArray file = "; mine\r\n[servers]\r\nserver1=a\r\nserver2=b\r\n\r\n[ports]\r\n"
+                                "port1=1\r\n\r\n[other]\r\nx=1\r\n";
+        QTest::newRow("keys changed, added after their section's last key, new sections at "
+                      "the end in order")
+            << file << QList<IniChange>{{u"servers"_s, u"server2"_s, u"B"_s},
+                                        {u"rcon"_s, u"rcon1"_s, u"r1"_s},
+                                        {u"servers"_s, u"server3"_s, u"c"_s},
+                                        {u"PORTS"_s, u"port2"_s, u"2"_s},
+                                        {u"rcon"_s, u"rcon2"_s, u"r2"_s},
+                                        {u"servers"_s, u"server4"_s, u"d"_s},
+                                        {u"zeta"_s, u"k"_s, u"z"_s}}
+            << "; mine\r\n[servers]\r\nserver1=a\r\nserver2=B\r\nserver3=c\r\nserver4=d\r\n\r\n"
+               "[ports]\r\nport1=1\r\nport2=2\r\n\r\n[other]\r\nx=1\r\n[rcon]\r\nrcon1=r1\r\n"
+               "rcon2=r2\r\n[zeta]\r\nk=z\r\n"_ba
+            << 1;
+        QTest::newRow("the same key twice: the last value counts")
+            << file
+            << QList<IniChange>{{u"servers"_s, u"server9"_s, u"first"_s},
+                                {u"servers"_s, u"SERVER9"_s, u"last"_s}}
+            << QByteArray(file).replace("server2=b\r\n", "server2=b\r\nserver9=last\r\n") << 1;
+        QTest::newRow("into a missing file") << QByteArray()
+                                             << QList<IniChange>{{u"a"_s, u"k"_s, u"1"_s},
+                                                                 {u"b"_s, u"k"_s, u"2"_s},
+                                                                 {u"a"_s, u"j"_s, u"3"_s}}
+                                             << "[a]\r\nk=1\r\nj=3\r\n[b]\r\nk=2\r\n"_ba << 1;
+        QTest::newRow("every key as it was: the file is left alone")
+            << file
+            << QList<IniChange>{{u"servers"_s, u"server1"_s, u"a"_s},
+                                {u"ports"_s, u"port1"_s, u" 1 "_s}}
+            << file << 0;
+        QTest::newRow("nothing to write") << file << QList<IniChange>() << file << 0;
+    }
+
+    void batchWrite()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QList<IniChange>, changes);
+        QFETCH(QByteArray, after);
+        QFETCH(int, replacements);
+        if (!before.isEmpty()) {
+            putFile(iniPath(), before);
+        }
+        IniFile ini(iniPath());
+        const IniResult result = ini.write(changes);
+        QVERIFY2(result.ok(), qPrintable(result.errorLine()));
+        QCOMPARE(fileBytes(iniPath()), after);
+        QCOMPARE(ini.replacements(), replacements);
+        // The kept copy reads like a fresh reader.
+        const IniFile fresh(iniPath());
+        for (const IniChange& c : changes) {
+            QCOMPARE(ini.read(c.section, c.key, 199), fresh.read(c.section, c.key, 199));
+        }
+        QCOMPARE(ini.read(u"other", u"x", 199), fresh.read(u"other", u"x", 199));
+    }
+
+    void batchWithOneBadChangeWritesNothing()
+    {
+        const QByteArray before = "[a]\r\nk=1\r\n";
+        putFile(iniPath(), before);
+        IniFile ini(iniPath());
+        const IniResult result = ini.write(
+            {{u"a"_s, u"k"_s, u"2"_s}, {u"a"_s, u"j"_s, u"x\ny"_s}, {u"b"_s, u"k"_s, u"3"_s}});
+        QCOMPARE(result.errorNumber(), int(IniResult::BadValue));
+        QCOMPARE(fileBytes(iniPath()), before);
+        QCOMPARE(ini.read(u"a", u"k", 199), std::optional<QString>(u"1"_s));
+        QCOMPARE(ini.replacements(), 0);
+    }
+
+    // What a replacement cut short leaves beside the file is removed at the
+    // next start; nothing else is.
+    void leftoversOfAnInterruptedWrite_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind"); // file, link, folder, foreign
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("temporary copy") << u"tallowmere.ini.OBBjEM"_s << u"file"_s << true;
+        QTest::newRow("temporary copy with digits")
+            << u"tallowmere.ini.a1B2c3"_s << u"file"_s << true;
+        QTest::newRow("five characters") << u"tallowmere.ini.abcde"_s << u"file"_s << false;
+        QTest::newRow("seven characters") << u"tallowmere.ini.abcdefg"_s << u"file"_s << false;
+        QTest::newRow("not letters or digits") << u"tallowmere.ini.ab-d.f"_s << u"file"_s << false;
+        QTest::newRow("another file's copy") << u"other.ini.OBBjEM"_s << u"file"_s << false;
+        QTest::newRow("a link of that name") << u"tallowmere.ini.LinkEd"_s << u"link"_s << false;
+        QTest::newRow("a folder of that name")
+            << u"tallowmere.ini.FoLder"_s << u"folder"_s << false;
+        QTest::newRow("another user's file") << u"tallowmere.ini.NotMiN"_s << u"foreign"_s << false;
+    }
+
+    void leftoversOfAnInterruptedWrite()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        if (kind == u"foreign"_s && geteuid() != 0) {
+            QSKIP("only root can give a file to another user");
+        }
+        putFile(iniPath(), "[a]\r\nk=1\r\n");
+        const QString path = m_dir->filePath(name);
+        const QString target = m_dir->filePath(u"target.txt"_s);
+        putFile(target, "the link's target");
+        if (kind == u"link"_s) {
+            QVERIFY(QFile::link(target, path));
+        } else if (kind == u"folder"_s) {
+            QVERIFY(QDir(m_dir->path()).mkdir(name));
+        } else {
+            putFile(path, "[a]\r\nk=2\r\n");
+            if (kind == u"foreign"_s) {
+                QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+            }
+        }
+        const IniFile ini(iniPath());
+        const QStringList gone = ini.removeLeftovers();
+        QCOMPARE(gone, removed ? QStringList{name} : QStringList());
+        QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
+        QCOMPARE(fileBytes(iniPath()), "[a]\r\nk=1\r\n"_ba);
+        QCOMPARE(fileBytes(target), "the link's target"_ba);
     }
 
     void rejectedNamesAndValues_data()

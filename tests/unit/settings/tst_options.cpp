@@ -216,6 +216,78 @@ private Q_SLOTS:
         QCOMPARE(again.at(16), "autoconnectrcon=\r"_ba);
     }
 
+    // A Save of several keys is one replacement; what cannot go in is named.
+    void saveOfSeveralKeys_data()
+    {
+        QTest::addColumn<QString>("fault"); // none, key, full
+        QTest::addColumn<QStringList>("notSaved");
+        QTest::newRow("all saved") << u"none"_s << QStringList();
+        QTest::newRow("the password cannot be protected: only it is left out")
+            << u"key"_s << QStringList{u"autoconnectrcon"_s};
+        QTest::newRow("the file cannot be replaced: none saved")
+            << u"full"_s
+            << QStringList{u"savercon"_s, u"autoqplayer"_s, u"autoqplayerint"_s,
+                           u"autoconnectrcon"_s, u"messagetime"_s};
+    }
+
+    void saveOfSeveralKeys()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, notSaved);
+        const QByteArray before = "[options]\r\nsavercon=1\r\n";
+        putFile(iniPath(), before);
+        PasswordProtector protector(keyFolder());
+        if (fault == u"key"_s) {
+            QVERIFY(protector.protect(u"make the key"_s).result.ok());
+            QVERIFY(QFile::setPermissions(protector.keyFilePath(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        }
+        Options options;
+        options.savercon = false;
+        options.autoqplayer = true;
+        options.autoqplayerint = 25;
+        options.autoconnectrcon = u"hunter2"_s;
+        options.messagetime = 7;
+        const QList<OptionKey> keys = {OptionKey::savercon, OptionKey::autoqplayer,
+                                       OptionKey::autoqplayerint, OptionKey::autoconnectrcon,
+                                       OptionKey::messagetime};
+        IniFile ini(iniPath());
+        OptionsIni::SaveOutcome outcome;
+        {
+            std::optional<FileSizeLimit> full;
+            if (fault == u"full"_s) {
+                full.emplace(static_cast<rlim_t>(before.size()));
+            }
+            outcome = OptionsIni::save(ini, protector, options, keys);
+        }
+        QStringList names;
+        for (const OptionKey key : outcome.notSaved) {
+            names.append(OptionsIni::entry(key).name.toString());
+        }
+        QCOMPARE(names, notSaved);
+        QCOMPARE(outcome.ok(), notSaved.isEmpty());
+        QCOMPARE(outcome.saved.size() + outcome.notSaved.size(), keys.size());
+        QCOMPARE(outcome.result.ok(), fault == u"none"_s);
+        if (fault == u"full"_s) {
+            QCOMPARE(fileBytes(iniPath()), before);
+            QCOMPARE(ini.replacements(), 0);
+            return;
+        }
+        QCOMPARE(ini.replacements(), 1);
+        if (fault == u"key"_s) {
+            QCOMPARE(outcome.result.errorNumber(), int(IniResult::KeyFile));
+        }
+        const QByteArray after = fileBytes(iniPath());
+        QVERIFY(
+            after.startsWith("[options]\r\nsavercon=0\r\nautoqplayer=1\r\nautoqplayerint=25\r\n"));
+        QVERIFY(after.endsWith("messagetime=7\r\n"));
+        QVERIFY(!after.contains("hunter2"));
+        QCOMPARE(after.contains("autoconnectrcon=sbx1:"), fault == u"none"_s);
+        if (fault == u"none"_s) {
+            QCOMPARE(OptionsIni::read(IniFile(iniPath()), protector).autoconnectrcon, u"hunter2"_s);
+        }
+    }
+
     void singleWriters()
     {
         IniFile ini(iniPath());

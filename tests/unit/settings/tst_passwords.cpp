@@ -4,6 +4,7 @@
 
 #include "support/TestFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -263,10 +265,339 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(iniPath()));
     }
 
-    void defaultKeyFolderIsTheAppConfigFolder()
+    void defaultKeyFolderIsTallowmereInTheConfigFolder()
     {
-        QCOMPARE(PasswordProtector::defaultKeyFolder(),
-                 QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+        // The names the program sets at start; with them, earlier versions
+        // kept the key one folder deeper (AppConfigLocation).
+        const QString app = QCoreApplication::applicationName();
+        const QString organisation = QCoreApplication::organizationName();
+        QCoreApplication::setApplicationName(u"Tallowmere"_s);
+        QCoreApplication::setOrganizationName(u"Tallowmere"_s);
+        const QString config =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        const QString appConfig =
+            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        const QString folder = PasswordProtector::defaultKeyFolder();
+        const QString former = PasswordProtector::formerDefaultKeyFolder();
+        QCoreApplication::setApplicationName(app);
+        QCoreApplication::setOrganizationName(organisation);
+        QCOMPARE(folder, config + u"/Tallowmere"_s);
+        QCOMPARE(former, appConfig);
+        QCOMPARE(former, folder + u"/Tallowmere"_s);
+        QCOMPARE(PasswordProtector(folder).keyFilePath(), folder + u"/rcon-passwords.key"_s);
+    }
+
+    // What others could do to the key; every case is refused for reading and
+    // for writing, told once, and leaves the key and the stored value alone.
+    void keyOthersCouldReachIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("told"); // a piece of the notice
+        QTest::newRow("key file readable by the group") << u"file 0640"_s << u"chmod 600"_s;
+        QTest::newRow("key file readable by everyone") << u"file 0604"_s << u"chmod 600"_s;
+        QTest::newRow("key file writable by the group") << u"file 0620"_s << u"chmod 600"_s;
+        QTest::newRow("key file writable by everyone") << u"file 0602"_s << u"chmod 600"_s;
+        QTest::newRow("key file a link to a good key") << u"link"_s << u"symbolic link"_s;
+        QTest::newRow("key file a dangling link") << u"dangling"_s << u"symbolic link"_s;
+        QTest::newRow("folder writable by the group") << u"folder 0770"_s << u"chmod 700"_s;
+        QTest::newRow("folder writable by everyone") << u"folder 0703"_s << u"chmod 700"_s;
+        QTest::newRow("key file of another user") << u"owner file"_s << u"another user"_s;
+        QTest::newRow("folder of another user") << u"owner folder"_s << u"another user"_s;
+    }
+
+    void keyOthersCouldReachIsNotUsed()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, told);
+        if (fault.startsWith(u"owner"_s) && geteuid() != 0) {
+            QSKIP("only root can give a file to another user");
+        }
+        const QString folder = keyFolder();
+        QString stored;
+        {
+            PasswordProtector maker(folder);
+            stored = maker.protect(u"kept"_s).stored;
+            QVERIFY(!stored.isEmpty());
+        }
+        const QString key = QDir(folder).filePath(u"rcon-passwords.key"_s);
+        const QString elsewhere = m_dir->filePath(u"elsewhere.key"_s);
+        const QByteArray keyBytes = fileBytes(key);
+        const QByteArray keyName = QFile::encodeName(key);
+        const QByteArray folderName = QFile::encodeName(folder);
+        if (fault.startsWith(u"file "_s)) {
+            QVERIFY(::chmod(keyName.constData(), fault.sliced(5).toUInt(nullptr, 8)) == 0);
+        } else if (fault.startsWith(u"folder "_s)) {
+            QVERIFY(::chmod(folderName.constData(), fault.sliced(7).toUInt(nullptr, 8)) == 0);
+        } else if (fault == u"link"_s) {
+            QVERIFY(QFile::rename(key, elsewhere));
+            QVERIFY(QFile::link(elsewhere, key));
+        } else if (fault == u"dangling"_s) {
+            QVERIFY(QFile::remove(key));
+            QVERIFY(QFile::link(elsewhere, key));
+        } else if (fault == u"owner file"_s) {
+            QVERIFY(::chown(keyName.constData(), 65534, 65534) == 0);
+        } else if (fault == u"owner folder"_s) {
+            QVERIFY(::chown(folderName.constData(), 65534, 65534) == 0);
+        }
+        const mode_t folderMode = modeOf(folder);
+        const mode_t keyMode = modeOf(key);
+
+        PasswordProtector protector(folder);
+        int unreadable = 0;
+        QStringList refusals;
+        protector.setUnreadableNotice([&unreadable] { ++unreadable; });
+        protector.setKeyRefusedNotice([&refusals](const QString& text) { refusals.append(text); });
+
+        QCOMPARE(protector.reveal(stored), QString());
+        QCOMPARE(protector.tryReveal(stored), std::nullopt);
+        const PasswordProtector::Protected sealed = protector.protect(u"new"_s);
+        QCOMPARE(sealed.result.errorNumber(), int(IniResult::KeyFile));
+        QVERIFY(sealed.stored.isEmpty());
+        QCOMPARE(protector.reveal(stored), QString());
+
+        // Told once, with what to fix; the refusal stands in for the other notice.
+        QCOMPARE(refusals.size(), 1);
+        QCOMPARE(unreadable, 0);
+        QVERIFY(protector.unreadableSeen());
+        QCOMPARE(protector.keyRefusedText(), refusals.first());
+        QVERIFY2(refusals.first().contains(told), qPrintable(refusals.first()));
+        QVERIFY(refusals.first().contains(
+            QDir::toNativeSeparators(fault.contains(u"folder"_s) ? folder : key)));
+        QVERIFY(sealed.result.errorText().contains(u"not used"_s));
+        QCOMPARE(PasswordProtector::keyRefusedTitle(), u"Password key not used"_s);
+
+        // Nothing was made, replaced or written through the link.
+        QCOMPARE(modeOf(folder), folderMode);
+        QCOMPARE(modeOf(key), keyMode);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{u"rcon-passwords.key"_s});
+        if (fault == u"dangling"_s) {
+            QVERIFY(!QFileInfo::exists(elsewhere));
+            QVERIFY(QFileInfo(key).isSymLink());
+        } else {
+            QCOMPARE(fileBytes(fault == u"link"_s ? elsewhere : key), keyBytes);
+        }
+    }
+
+    void keyRefusalFallsBackToTheUnreadableNotice()
+    {
+        PasswordProtector maker(keyFolder());
+        const QString stored = maker.protect(u"x"_s).stored;
+        QVERIFY(::chmod(QFile::encodeName(maker.keyFilePath()).constData(), 0644) == 0);
+        PasswordProtector protector(keyFolder());
+        int told = 0;
+        protector.setUnreadableNotice([&told] { ++told; });
+        QCOMPARE(protector.reveal(stored), QString());
+        QCOMPARE(protector.reveal(stored), QString());
+        QCOMPARE(told, 1);
+        QVERIFY(!protector.keyRefusedText().isEmpty());
+    }
+
+    void keyFileThatIsNoFileIsNotReplaced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a folder") << u"folder"_s;
+        QTest::newRow("a pipe, which must not block the read") << u"fifo"_s;
+        QTest::newRow("too long") << u"long"_s;
+        QTest::newRow("empty") << u"empty"_s;
+    }
+
+    void keyFileThatIsNoFileIsNotReplaced()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(QDir().mkpath(keyFolder()));
+        QVERIFY(::chmod(QFile::encodeName(keyFolder()).constData(), 0700) == 0);
+        PasswordProtector protector(keyFolder());
+        const QByteArray key = QFile::encodeName(protector.keyFilePath());
+        if (kind == u"folder"_s) {
+            QVERIFY(::mkdir(key.constData(), 0700) == 0);
+        } else if (kind == u"fifo"_s) {
+            QVERIFY(::mkfifo(key.constData(), 0600) == 0);
+        } else {
+            putFile(protector.keyFilePath(),
+                    kind == u"long"_s ? QByteArray(33, 'k') : QByteArray());
+            QVERIFY(::chmod(key.constData(), 0600) == 0);
+        }
+        const PasswordProtector::Protected sealed = protector.protect(u"pw"_s);
+        QCOMPARE(sealed.result.errorNumber(), int(IniResult::KeyFile));
+        QCOMPARE(protector.reveal(u"sbx1:"_s + QString(80, u'A')), QString());
+        QVERIFY(protector.unreadableSeen());
+        QVERIFY(protector.keyRefusedText().isEmpty());
+        QCOMPARE(
+            QDir(keyFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+            QStringList{u"rcon-passwords.key"_s});
+    }
+
+    void keyFolderIsMadeForTheOwnerWhateverTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("umask 000") << 0;
+        QTest::newRow("umask 022") << 022;
+        QTest::newRow("umask 077") << 077;
+        QTest::newRow("umask 277") << 0277;
+    }
+
+    void keyFolderIsMadeForTheOwnerWhateverTheUmask()
+    {
+        QFETCH(int, mask);
+        const mode_t old = ::umask(static_cast<mode_t>(mask));
+        PasswordProtector protector(keyFolder());
+        const PasswordProtector::Protected sealed = protector.protect(u"pw"_s);
+        ::umask(old);
+        QVERIFY2(sealed.result.ok(), qPrintable(sealed.result.errorLine()));
+        QCOMPARE(modeOf(keyFolder()), mode_t(0700));
+        QCOMPARE(modeOf(protector.keyFilePath()), mode_t(0600));
+        QCOMPARE(protector.reveal(sealed.stored), u"pw"_s);
+    }
+
+    void existingFolderOfTheOwnerIsUsedAsItIs()
+    {
+        QVERIFY(QDir().mkpath(keyFolder()));
+        QVERIFY(::chmod(QFile::encodeName(keyFolder()).constData(), 0755) == 0);
+        PasswordProtector protector(keyFolder());
+        const PasswordProtector::Protected sealed = protector.protect(u"pw"_s);
+        QVERIFY(sealed.result.ok());
+        QCOMPARE(modeOf(keyFolder()), mode_t(0755));
+        QCOMPARE(protector.reveal(sealed.stored), u"pw"_s);
+        QVERIFY(protector.keyRefusedText().isEmpty());
+    }
+
+    // Earlier versions kept the key one folder deeper; it is still read, and
+    // moved to its place.
+    void keyInTheFormerFolderIsMoved_data()
+    {
+        QTest::addColumn<bool>("keyInNewPlace");
+        QTest::addColumn<bool>("otherFileInFormer");
+        QTest::addColumn<bool>("formerRefused");
+        QTest::newRow("moved, former folder removed") << false << false << false;
+        QTest::newRow("moved, former folder kept for its other file") << false << true << false;
+        QTest::newRow("a key in the new place wins") << true << false << false;
+        QTest::newRow("a former key others can read is not moved") << false << false << true;
+    }
+
+    void keyInTheFormerFolderIsMoved()
+    {
+        QFETCH(bool, keyInNewPlace);
+        QFETCH(bool, otherFileInFormer);
+        QFETCH(bool, formerRefused);
+        const QString folder = keyFolder();
+        const QString former = folder + u"/Tallowmere"_s;
+        PasswordProtector old(former);
+        const QString stored = old.protect(u"from before"_s).stored;
+        const QByteArray oldKey = fileBytes(old.keyFilePath());
+        QString newStored;
+        if (keyInNewPlace) {
+            PasswordProtector other(folder);
+            newStored = other.protect(u"made here"_s).stored;
+        }
+        if (otherFileInFormer) {
+            putFile(former + u"/notes.txt"_s, "kept");
+        }
+        if (formerRefused) {
+            QVERIFY(::chmod(QFile::encodeName(old.keyFilePath()).constData(), 0644) == 0);
+        }
+
+        PasswordProtector protector(folder, former);
+        QString refusal;
+        protector.setKeyRefusedNotice([&refusal](const QString& text) { refusal = text; });
+        if (formerRefused) {
+            QCOMPARE(protector.reveal(stored), QString());
+            QVERIFY(refusal.contains(QDir::toNativeSeparators(old.keyFilePath())));
+            QCOMPARE(fileBytes(old.keyFilePath()), oldKey);
+            QVERIFY(!QFileInfo::exists(protector.keyFilePath()));
+            return;
+        }
+        if (keyInNewPlace) {
+            QCOMPARE(protector.reveal(newStored), u"made here"_s);
+            QCOMPARE(protector.reveal(stored), QString());
+            QCOMPARE(fileBytes(old.keyFilePath()), oldKey);
+            return;
+        }
+        QCOMPARE(protector.reveal(stored), u"from before"_s);
+        QCOMPARE(fileBytes(protector.keyFilePath()), oldKey);
+        QCOMPARE(modeOf(protector.keyFilePath()), mode_t(0600));
+        QVERIFY(!QFileInfo::exists(old.keyFilePath()));
+        QCOMPARE(QFileInfo::exists(former), otherFileInFormer);
+        // From now on the key is read where it is, by anyone.
+        PasswordProtector next(folder);
+        QCOMPARE(next.reveal(stored), u"from before"_s);
+        QVERIFY(refusal.isEmpty());
+    }
+
+    void tryRevealTellsNobody()
+    {
+        PasswordProtector protector(keyFolder());
+        int told = 0;
+        protector.setUnreadableNotice([&told] { ++told; });
+        QCOMPARE(protector.tryReveal(u"sbx1:damaged"_s), std::nullopt);
+        QCOMPARE(protector.tryReveal(u"plain"_s), std::optional<QString>(u"plain"_s));
+        QCOMPARE(told, 0);
+        QVERIFY(!protector.unreadableSeen());
+        QVERIFY(!QFileInfo::exists(keyFolder()));
+    }
+
+    // A stored value that cannot be opened is never replaced by an empty
+    // password; a new password, or the one it opens to, is stored as it should.
+    void storedFormKeepsWhatCannotBeOpened_data()
+    {
+        QTest::addColumn<QString>("current"); // "theirs": protected under another key
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expect"); // "current", "new" or "empty"
+        QTest::newRow("unreadable, nothing typed: kept")
+            << u"theirs"_s << QString() << u"current"_s;
+        QTest::newRow("unreadable, a new password typed") << u"theirs"_s << u"typed"_s << u"new"_s;
+        QTest::newRow("readable, same password: kept as it is")
+            << u"mine:same"_s << u"same"_s << u"current"_s;
+        QTest::newRow("readable, other password") << u"mine:same"_s << u"other"_s << u"new"_s;
+        QTest::newRow("readable, emptied") << u"mine:same"_s << QString() << u"empty"_s;
+        QTest::newRow("plain, same password: protected now") << u"same"_s << u"same"_s << u"new"_s;
+        QTest::newRow("absent, nothing typed") << QString() << QString() << u"empty"_s;
+    }
+
+    void storedFormKeepsWhatCannotBeOpened()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, password);
+        QFETCH(QString, expect);
+        PasswordProtector protector(keyFolder());
+        QVERIFY(protector.protect(u"make the key"_s).result.ok());
+        if (current == u"theirs"_s) {
+            current = PasswordProtector(keyFolder(u"other"_s)).protect(u"theirs"_s).stored;
+        } else if (current.startsWith(u"mine:"_s)) {
+            current = protector.protect(current.sliced(5)).stored;
+        }
+        int told = 0;
+        protector.setUnreadableNotice([&told] { ++told; });
+        const PasswordProtector::Protected form =
+            IniPasswords::storedForm(protector, current, password);
+        QVERIFY(form.result.ok());
+        if (expect == u"current"_s) {
+            QCOMPARE(form.stored, current);
+        } else if (expect == u"empty"_s) {
+            QCOMPARE(form.stored, QString());
+        } else {
+            QVERIFY(PasswordProtector::isProtected(form.stored));
+            QVERIFY(form.stored != current);
+            QCOMPARE(protector.reveal(form.stored), password);
+        }
+        QCOMPARE(told, 0);
+    }
+
+    void writeOverAnUnreadableValueKeepsItUnlessTyped()
+    {
+        const QString theirs = PasswordProtector(keyFolder(u"other"_s)).protect(u"theirs"_s).stored;
+        const QByteArray file = "[options]\r\nautoconnectrcon = " + theirs.toLatin1() + " \r\n";
+        putFile(iniPath(), file);
+        PasswordProtector protector(keyFolder());
+        IniFile ini(iniPath());
+        QCOMPARE(IniPasswords::read(ini, protector, u"options", u"autoconnectrcon", 19), QString());
+        QVERIFY(
+            IniPasswords::write(ini, protector, u"options", u"autoconnectrcon", QString()).ok());
+        QCOMPARE(fileBytes(iniPath()), file);
+        QVERIFY(!QFileInfo::exists(protector.keyFilePath()));
+        QVERIFY(IniPasswords::write(ini, protector, u"options", u"autoconnectrcon", u"typed").ok());
+        QCOMPARE(IniPasswords::read(ini, protector, u"options", u"autoconnectrcon", 19),
+                 u"typed"_s);
     }
 };
 

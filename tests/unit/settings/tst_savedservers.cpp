@@ -7,6 +7,7 @@
 
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -297,53 +298,274 @@ private Q_SLOTS:
         QVERIFY(before.contains("rcon1=firstpass"));
     }
 
-    void failedWriteNamesTheKeyAndStops_data()
+    // A close is one replacement of the file, however many servers there are.
+    void closeIsOneReplacement_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("Server") << int(SavedServers::KeyKind::Server);
-        QTest::newRow("Port") << int(SavedServers::KeyKind::Port);
-        QTest::newRow("Rcon") << int(SavedServers::KeyKind::Rcon);
+        QTest::addColumn<int>("servers");
+        QTest::addColumn<int>("removeAt"); // -1: none
+        QTest::addColumn<bool>("addOne");
+        QTest::addColumn<int>("replacements");
+        QTest::newRow("three, the second removed") << 3 << 1 << false << 1;
+        QTest::newRow("a hundred, one more saved") << 100 << -1 << true << 1;
+        QTest::newRow("a hundred, the first removed") << 100 << 0 << false << 1;
+        QTest::newRow("the only one removed") << 1 << 0 << false << 1;
+        QTest::newRow("a hundred as they were: nothing to write") << 100 << -1 << false << 0;
+        QTest::newRow("none ever saved") << 0 << -1 << false << 0;
     }
 
-    void failedWriteNamesTheKeyAndStops()
+    void closeIsOneReplacement()
     {
-        QFETCH(int, kind);
-        const auto expectedKind = static_cast<SavedServers::KeyKind>(kind);
-        SavedServers list = listOf({u"host:28960"_s, u"second:28961"_s});
+        QFETCH(int, servers);
+        QFETCH(int, removeAt);
+        QFETCH(bool, addOne);
+        QFETCH(int, replacements);
         PasswordProtector protector(keyFolder());
-        QString path = iniPath();
-        std::optional<FileSizeLimit> limit;
-        switch (expectedKind) {
-        case SavedServers::KeyKind::Server:
-            path = m_dir->filePath(u"missing/tallowmere.ini"_s);
-            break;
-        case SavedServers::KeyKind::Port:
-            // server1 is rewritten with its own value, the same size; port1 would grow the file.
-            putFile(path, "[servers]\r\nserver1=host\r\n");
-            limit.emplace(static_cast<rlim_t>(fileBytes(path).size()));
-            break;
-        case SavedServers::KeyKind::Rcon:
-            QVERIFY(QDir().mkpath(keyFolder()));
-            putFile(protector.keyFilePath(), "damaged");
-            break;
+        QStringList entries;
+        for (int k = 1; k <= servers; ++k) {
+            entries.append(u"10.0.%1.%2:%3"_s.arg(k / 256).arg(k % 256).arg(28960 + k));
         }
-        IniFile ini(path);
+        {
+            SavedServers first = listOf(entries);
+            IniFile ini(iniPath());
+            QVERIFY(first.write(ini, protector).ok());
+        }
+        IniFile ini(iniPath());
+        SavedServers list;
+        list.load(ini, protector);
+        QCOMPARE(list.entries(), entries);
+        if (removeAt >= 0) {
+            const SavedServers::Pick gone = *list.pick(removeAt);
+            QCOMPARE(list.remove(gone.server, gone.port), qsizetype(removeAt));
+            entries.removeAt(removeAt);
+        }
+        if (addOne) {
+            entries.append(u"new.example:28960"_s);
+            QCOMPARE(list.save(u"new.example", u"28960", u"pw-new.example:28960"),
+                     SavedServers::SaveOutcome::Added);
+        }
         const SavedServers::WriteOutcome outcome = list.write(ini, protector);
-        limit.reset();
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failureText()));
+        QCOMPARE(ini.replacements(), replacements);
 
+        SavedServers next;
+        next.load(IniFile(iniPath()), protector);
+        QCOMPARE(next.entries(), entries);
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            QCOMPARE(next.passwords().at(i), u"pw-"_s + entries.at(i));
+        }
+    }
+
+    // Whatever fails at the close, the file stays as it was, byte for byte, so
+    // every server keeps its own password; the box names the key.
+    void failedCloseLeavesEveryServerWithItsOwnPassword_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("number");
+        using K = SavedServers::KeyKind;
+        QTest::newRow("disk full at the replacement") << u"full"_s << int(K::Server) << 1;
+        QTest::newRow("the new password cannot be protected") << u"key"_s << int(K::Rcon) << 3;
+        QTest::newRow("line break in a new address") << u"address"_s << int(K::Server) << 3;
+        QTest::newRow("line break in a new port") << u"port"_s << int(K::Port) << 3;
+    }
+
+    void failedCloseLeavesEveryServerWithItsOwnPassword()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, kind);
+        QFETCH(int, number);
+        PasswordProtector protector(keyFolder());
+        const QStringList three{u"10.0.0.1:28961"_s, u"10.0.0.2:28962"_s, u"10.0.0.3:28963"_s};
+        {
+            SavedServers first = listOf(three);
+            IniFile ini(iniPath());
+            QVERIFY(first.write(ini, protector).ok());
+        }
+        const QByteArray before = fileBytes(iniPath());
+
+        IniFile ini(iniPath());
+        SavedServers list;
+        list.load(ini, protector);
+        QCOMPARE(list.remove(u"10.0.0.2", u"28962"), qsizetype(1));
+        const QString address = fault == u"address"_s ? u"10.0.0.9\r\n[evil]"_s : u"10.0.0.9"_s;
+        const QString port = fault == u"port"_s ? u"28969\nx=y"_s : u"28969"_s;
+        QCOMPARE(list.save(address, port, u"typed-9"), SavedServers::SaveOutcome::Added);
+        if (fault == u"key"_s) {
+            putFile(protector.keyFilePath(), "damaged");
+        }
+        SavedServers::WriteOutcome outcome;
+        {
+            std::optional<FileSizeLimit> full;
+            if (fault == u"full"_s) {
+                full.emplace(16);
+            }
+            outcome = list.write(ini, protector);
+        }
         QVERIFY(!outcome.ok());
         QCOMPARE(int(outcome.failedKind), kind);
-        QCOMPARE(outcome.failedNumber, 1);
-        const QString kindName = QString::fromLatin1(QTest::currentDataTag());
-        const QStringList lines = outcome.failureText().split(u'\n');
-        QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.at(0),
-                 u"Failed to write new server list to INI file ("_s + kindName + u")"_s);
-        QCOMPARE(lines.at(1), outcome.result.errorLine());
+        QCOMPARE(outcome.failedNumber, number);
         QVERIFY(outcome.result.errorNumber() != 0);
-        // Nothing after the failed key was written.
-        QCOMPARE(IniFile(path).read(u"servers", u"server2", 199), std::nullopt);
-        QCOMPARE(SavedServers::writeFailTitle(), u"INI Write Fail"_s);
+        QVERIFY(
+            outcome.failureText().startsWith(u"Failed to write new server list to INI file ("_s));
+        QCOMPARE(ini.replacements(), 0);
+        QCOMPARE(fileBytes(iniPath()), before);
+        // Nothing half-written is left beside it.
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"tallowmere.ini"_s});
+
+        if (fault == u"key"_s) {
+            return; // the key that opens them is gone; the file is what counts
+        }
+        SavedServers next;
+        next.load(IniFile(iniPath()), protector);
+        QCOMPARE(next.entries(), three);
+        QCOMPARE(next.passwords(), (QStringList{u"pw-10.0.0.1:28961"_s, u"pw-10.0.0.2:28962"_s,
+                                                u"pw-10.0.0.3:28963"_s}));
+    }
+
+    // The passwords cannot be opened (no key, another user's key, a key that is
+    // not used, a damaged key or value): load and close, preferences saved
+    // too, and every protected value is still there byte for byte, so that the
+    // right key opens them all again, each with its own server.
+    void unreadableKeyCloseKeepsTheStoredValues_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("no key at all (another home)") << u"none"_s;
+        QTest::newRow("another user's key") << u"other"_s;
+        QTest::newRow("key file a dangling link") << u"dangling"_s;
+        QTest::newRow("key file others can read") << u"readable"_s;
+        QTest::newRow("key file damaged") << u"damaged"_s;
+        QTest::newRow("stored values damaged") << u"values"_s;
+    }
+
+    void unreadableKeyCloseKeepsTheStoredValues()
+    {
+        QFETCH(QString, fault);
+        const QString goodFolder = m_dir->filePath(u"good"_s);
+        PasswordProtector good(goodFolder);
+        const auto sealed = [&good](const QString& password) {
+            return good.protect(password).stored.toLatin1();
+        };
+        QByteArray r1 = sealed(u"pw-1"_s);
+        QByteArray r2 = sealed(u"pw-2"_s);
+        if (fault == u"values"_s) {
+            r1[10] = r1[10] == 'A' ? 'B' : 'A';
+            r2.chop(4);
+        }
+        const QByteArray rconLines = "[rcon]\r\nrcon1=" + r1 + "\r\nrcon2 = \"" + r2 +
+                                     "\" \r\nrcon3=" + sealed(u"pw-3"_s) + "\r\n";
+        const QByteArray autoLine = "autoconnectrcon=" + sealed(u"auto"_s) + "\r\n";
+        const QByteArray before =
+            "[servers]\r\nserver1=10.0.0.1\r\nserver2=10.0.0.2\r\nserver3=10.0.0.3\r\n"
+            "[ports]\r\nport1=28961\r\nport2=28962\r\nport3=28963\r\n" +
+            rconLines + "[options]\r\nautoconnect=1\r\n" + autoLine;
+        putFile(iniPath(), before);
+
+        QString folder = m_dir->filePath(u"bad/Tallowmere"_s);
+        const QString badKey = folder + u"/rcon-passwords.key"_s;
+        if (fault == u"values"_s) {
+            folder = goodFolder;
+        } else if (fault != u"none"_s) {
+            QVERIFY(QDir().mkpath(folder));
+            if (fault == u"other"_s) {
+                QVERIFY(PasswordProtector(folder).protect(u"theirs"_s).result.ok());
+            } else if (fault == u"dangling"_s) {
+                QVERIFY(QFile::link(m_dir->filePath(u"unmounted/rcon-passwords.key"_s), badKey));
+            } else if (fault == u"readable"_s) {
+                QVERIFY(QFile::copy(good.keyFilePath(), badKey));
+                QVERIFY(QFile::setPermissions(badKey, QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ReadOther));
+            } else if (fault == u"damaged"_s) {
+                putFile(badKey, "short");
+            }
+        }
+        const QByteArray badKeyBefore = fileBytes(badKey);
+
+        {
+            PasswordProtector protector(folder);
+            int told = 0;
+            protector.setUnreadableNotice([&told] { ++told; });
+            protector.setKeyRefusedNotice([&told](const QString&) { ++told; });
+            IniFile ini(iniPath());
+            SavedServers servers;
+            servers.load(ini, protector);
+            Options options = OptionsIni::read(ini, protector);
+            QCOMPARE(told, 1);
+            QCOMPARE(servers.entries(),
+                     (QStringList{u"10.0.0.1:28961"_s, u"10.0.0.2:28962"_s, u"10.0.0.3:28963"_s}));
+            if (fault == u"values"_s) {
+                QCOMPARE(servers.passwords(), (QStringList{QString(), QString(), u"pw-3"_s}));
+                QCOMPARE(options.autoconnectrcon, u"auto"_s);
+            } else {
+                QCOMPARE(servers.passwords(), (QStringList{QString(), QString(), QString()}));
+                QCOMPARE(options.autoconnectrcon, QString());
+            }
+
+            const SavedServers::WriteOutcome closed = servers.write(ini, protector);
+            QVERIFY2(closed.ok(), qPrintable(closed.failureText()));
+            QCOMPARE(fileBytes(iniPath()), before);
+            QCOMPARE(ini.replacements(), 0); // nothing changed, nothing written
+
+            // The preferences saved with every key, the password box left as it came.
+            options.autoqplayerint = 25;
+            const QList<OptionKey> all(OptionsIni::keysInOrder().begin(),
+                                       OptionsIni::keysInOrder().end());
+            const OptionsIni::SaveOutcome saved = OptionsIni::save(ini, protector, options, all);
+            QVERIFY2(saved.ok(), qPrintable(saved.result.errorLine()));
+            QCOMPARE(ini.replacements(), 1);
+        }
+        const QByteArray after = fileBytes(iniPath());
+        QVERIFY(after.contains(rconLines));
+        QVERIFY(after.contains(autoLine));
+        QVERIFY(after.contains("autoqplayerint=25\r\n"));
+        // Nothing was made or changed where the bad key is.
+        QCOMPARE(fileBytes(badKey), badKeyBefore);
+        if (fault == u"none"_s) {
+            QVERIFY(!QFileInfo::exists(folder));
+        }
+
+        if (fault == u"values"_s) {
+            return;
+        }
+        // The right key opens them again, each with its own server.
+        PasswordProtector back(goodFolder);
+        SavedServers again;
+        again.load(IniFile(iniPath()), back);
+        QCOMPARE(again.passwords(), (QStringList{u"pw-1"_s, u"pw-2"_s, u"pw-3"_s}));
+        QCOMPARE(OptionsIni::read(IniFile(iniPath()), back).autoconnectrcon, u"auto"_s);
+        QVERIFY(!back.unreadableSeen());
+    }
+
+    // Under another user's key: one server removed, one saved with a typed
+    // password. Each stored value moves with its server, the typed one goes in
+    // under the key at hand.
+    void unreadableValuesMoveWithTheirServers()
+    {
+        PasswordProtector mine(m_dir->filePath(u"mine"_s));
+        putFile(iniPath(), "[servers]\r\nserver1=a\r\nserver2=b\r\nserver3=c\r\n[ports]\r\n"
+                           "port1=1\r\nport2=2\r\nport3=3\r\n[rcon]\r\nrcon1=" +
+                               mine.protect(u"pa"_s).stored.toLatin1() +
+                               "\r\nrcon2=" + mine.protect(u"pb"_s).stored.toLatin1() +
+                               "\r\nrcon3=" + mine.protect(u"pc"_s).stored.toLatin1() + "\r\n");
+        PasswordProtector theirs(m_dir->filePath(u"theirs"_s));
+        QVERIFY(theirs.protect(u"their key"_s).result.ok());
+        {
+            IniFile ini(iniPath());
+            SavedServers list;
+            list.load(ini, theirs);
+            QCOMPARE(list.remove(u"a", u"1"), qsizetype(0));
+            QCOMPARE(list.save(u"d", u"4", u"typed-d"), SavedServers::SaveOutcome::Added);
+            QVERIFY(list.write(ini, theirs).ok());
+        }
+        SavedServers back;
+        back.load(IniFile(iniPath()), mine);
+        QCOMPARE(back.entries(), (QStringList{u"b:2"_s, u"c:3"_s, u"d:4"_s}));
+        QCOMPARE(back.passwords(), (QStringList{u"pb"_s, u"pc"_s, QString()}));
+        SavedServers theirView;
+        theirView.load(IniFile(iniPath()), theirs);
+        QCOMPARE(theirView.passwords(), (QStringList{QString(), QString(), u"typed-d"_s}));
+        // The blanked fourth keys end the list.
+        QCOMPARE(IniFile(iniPath()).read(u"rcon", u"rcon3", 199).has_value(), true);
     }
 
     void boxTexts()
