@@ -133,16 +133,43 @@ SavedServers::WriteOutcome SavedServers::write(IniFile& ini, PasswordProtector& 
     return {};
 }
 
+QString SavedServers::alreadySavedTitle()
+{
+    return QStringLiteral("Already saved");
+}
+
+QString SavedServers::alreadySavedText(QStringView server, QStringView port)
+{
+    return server.toString() + u':' + port.toString() +
+           QStringLiteral(" is already in the Saved List");
+}
+
+qsizetype SavedServers::indexOf(QStringView server, QStringView port) const
+{
+    // An entry is its address and its port: two servers on one host are two
+    // entries, and 10.0.0.1 is not 10.0.0.12.
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const QString& entry = m_entries.at(i);
+        const qsizetype colon = entry.indexOf(u':');
+        const QStringView address =
+            colon < 0 ? QStringView(entry) : QStringView(entry).first(colon);
+        const QStringView entryPort =
+            colon < 0 ? QStringView() : QStringView(entry).sliced(colon + 1);
+        if (address.compare(server, Qt::CaseInsensitive) == 0 && entryPort == port) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 SavedServers::SaveOutcome SavedServers::save(QStringView server, QStringView port,
                                              QStringView password)
 {
     if (server.isEmpty() || port.isEmpty() || password.isEmpty()) {
         return SaveOutcome::Incomplete;
     }
-    for (const QString& entry : std::as_const(m_entries)) {
-        if (entry.contains(server, Qt::CaseInsensitive)) {
-            return SaveOutcome::AlreadyListed;
-        }
+    if (indexOf(server, port) >= 0) {
+        return SaveOutcome::AlreadyListed;
     }
     m_entries.append(server.toString() + u':' + port.toString());
     m_passwords.append(password.toString());
@@ -156,16 +183,13 @@ qsizetype SavedServers::remove(QStringView server, QStringView port)
     if (server.isEmpty() || port.isEmpty()) {
         return -1;
     }
-    const QString wanted = server.toString() + u':' + port.toString();
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).contains(wanted, Qt::CaseInsensitive)) {
-            m_entries.removeAt(i);
-            m_passwords.removeAt(i);
-            m_stored.removeAt(i);
-            return i;
-        }
+    const qsizetype i = indexOf(server, port);
+    if (i >= 0) {
+        m_entries.removeAt(i);
+        m_passwords.removeAt(i);
+        m_stored.removeAt(i);
     }
-    return -1;
+    return i;
 }
 
 std::optional<SavedServers::Pick> SavedServers::pick(qsizetype index) const

@@ -29,7 +29,7 @@ public:
     {
         Added,
         Incomplete,   // server, port or password empty: the "In complete details" box
-        AlreadyListed // an entry holds the server text already: nothing happens, no box
+        AlreadyListed // the same address and port are listed already: the "Already saved" box
     };
 
     struct Pick
@@ -80,14 +80,18 @@ public:
     // "server:port" and the password and counts one more saved server.
     SaveOutcome save(QStringView server, QStringView port, QStringView password);
 
-    // removeserver: removes the first entry that contains "server:port" (any
-    // letter case) with its password. Returns its position, or -1 when nothing
+    // removeserver: removes the entry of this address (any letter case) and
+    // port with its password. Returns its position, or -1 when nothing
     // was removed (also when server or port is empty). savedServerCount() stays.
     qsizetype remove(QStringView server, QStringView port);
 
     // A click on entry `index`: the entry split at its first colon and the
     // password at the same position. nullopt for a position outside the list.
     std::optional<Pick> pick(qsizetype index) const;
+
+    // The box for a server and port listed already.
+    static QString alreadySavedTitle();
+    static QString alreadySavedText(QStringView server, QStringView port);
 
     const QStringList& entries() const { return m_entries; }
     const QStringList& passwords() const { return m_passwords; }
@@ -100,6 +104,9 @@ public:
     static QString writeFailTitle();  // "INI Write Fail"
 
 private:
+    // The entry of exactly this address (any letter case) and port, or -1.
+    qsizetype indexOf(QStringView server, QStringView port) const;
+
     QStringList m_entries;
     QStringList m_passwords;
     // At the same positions: the [rcon] value as read for an entry of the

@@ -239,6 +239,42 @@ private Q_SLOTS:
         f->dialogs.setWhileOpen({});
     }
 
+    void passwordsNeverReachThePaneTheLogOrTheirFiles()
+    {
+        f->find<QLineEdit>(u"txtPWD"_s)->setText(u"S3cretPw9"_s);
+        f->server.setHandler([](const QByteArray& r) -> QList<QByteArray> {
+            if (UdpResponder::command(r) == "dvarlist rcon*") {
+                // The answer comes cut in two, right inside the password.
+                return {UdpResponder::print("S     A rcon_password \"S3cr"),
+                        UdpResponder::print("etPw9\"\n\n1375 total dvars\n")};
+            }
+            return {UdpResponder::print("ok\n")};
+        });
+        f->link().sendinfo(u"dvarlist rcon*"_s);
+        direct()->setEditText(u"rcon_password NewPw7"_s);
+        f->find<QPushButton>(u"cmdsend"_s)->click();
+        QTRY_VERIFY(f->pane().contains(u"total dvars"_s));
+        QVERIFY2(!f->pane().contains(u"S3cr"_s), qPrintable(f->pane()));
+        QVERIFY(!f->pane().contains(u"NewPw7"_s));
+        QVERIFY(messages()->item(0)->text().endsWith(u"rcon_password ********"_s));
+
+        const QString rcon = f->filePath(u"rcon.log"_s);
+        const QString notes = f->filePath(u"messages.log"_s);
+        f->dialogs.expectSaveFile(rcon);
+        trigger(u"savercon"_s);
+        f->dialogs.expectSaveFile(notes);
+        trigger(u"savemessages"_s);
+        for (const QString& path : {rcon, notes}) {
+            const QByteArray bytes = fileBytes(path);
+            QVERIFY(!bytes.isEmpty());
+            QVERIFY2(!bytes.contains("S3cr") && !bytes.contains("NewPw7"), bytes.constData());
+            // Readable by their owner alone.
+            QCOMPARE(QFile::permissions(path) & ~(QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ReadUser | QFile::WriteUser),
+                     QFile::Permissions());
+        }
+    }
+
     void progressModes()
     {
         Outputs& s = f->outputs();

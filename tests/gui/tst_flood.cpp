@@ -159,8 +159,6 @@ private Q_SLOTS:
                  qPrintable(u"grew %1 KiB, bound %2 KiB"_s.arg(grownKb).arg(boundKb)));
 #endif
         // The pane keeps its newest text; one append may go past until it is trimmed.
-        QEXPECT_FAIL("", "the window does not trim the response pane to PaneKeepChars yet",
-                     Continue);
         QVERIFY2(paneChars <= RconLink::PaneKeepChars + 2 * RconLink::ReceiveBufferSize,
                  qPrintable(QString::number(paneChars)));
 

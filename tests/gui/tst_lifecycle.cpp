@@ -169,6 +169,28 @@ private Q_SLOTS:
         f->verifyNoUnexpectedBoxes();
     }
 
+    void twoServersOnOneHostAreTwoEntries()
+    {
+        auto f = loadedWindow();
+        f->window->load();
+        f->find<PasswordBox>(u"txtPWD"_s)->setText(u"pw"_s);
+        f->find<QComboBox>(u"comserver"_s)->setEditText(u"127.0.0.1"_s);
+        for (const QString& port : {u"28960"_s, u"28961"_s}) {
+            f->find<QComboBox>(u"comport"_s)->setEditText(port);
+            f->window->savedServers().Saveserver_Click();
+        }
+        auto* list = f->find<QListWidget>(u"lstservers"_s);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(1)->text(), u"127.0.0.1:28961"_s);
+        // The exact same one again is refused with a word, not in silence.
+        f->dialogs.expect(u"Already saved"_s);
+        f->window->savedServers().Saveserver_Click();
+        QCOMPARE(f->dialogs.boxes().constLast().text,
+                 u"127.0.0.1:28961 is already in the Saved List"_s);
+        QCOMPARE(list->count(), 2);
+        f->verifyNoUnexpectedBoxes();
+    }
+
     void arrowKeysInTheSavedListPickAsAClickDoes()
     {
         auto f = loadedWindow();

@@ -327,21 +327,21 @@ private Q_SLOTS:
     void failedWrites_data()
     {
         QTest::addColumn<QByteArray>("ini");
-        QTest::addColumn<QString>("lastTitle");
-        QTest::addColumn<bool>("savemessagesTaken");
+        QTest::addColumn<QString>("failText");
         // Default on: the ticked box is the first key written, and it fails.
         QTest::newRow("save rcon written")
-            << QByteArray("[options]\n") << u"INI Write Fail"_s << false;
-        // Not written: the later failures are not reported and the options
-        // still take the values.
+            << QByteArray("[options]\n") << u"Failed to write new save rcon to INI file\r\n"_s;
+        // Not written: the other keys that failed are named; nothing says
+        // "Preferences saved.".
         QTest::newRow("save rcon not written")
-            << QByteArray("[options]\nsavercon=0\n") << u"Saved"_s << true;
+            << QByteArray("[options]\nsavercon=0\n")
+            << u"Failed to write these preferences to the INI file: savemessages"_s;
     }
     void failedWrites()
     {
         QFETCH(QByteArray, ini);
-        QFETCH(QString, lastTitle);
-        QFETCH(bool, savemessagesTaken);
+        QFETCH(QString, failText);
+        const QString lastTitle = u"INI Write Fail"_s;
         writeIni(ini);
         start();
         QWidget* prefs = openPrefs();
@@ -352,15 +352,13 @@ private Q_SLOTS:
         save(lastTitle);
         QVERIFY(!prefs->isVisible());
         QCOMPARE(f->dialogs.titles(), (QStringList{u"Save Changes"_s, lastTitle}));
-        if (lastTitle == u"INI Write Fail"_s) {
-            const ScriptedDialogs::Box fail = f->dialogs.boxes().constLast();
-            QVERIFY2(fail.text.startsWith(u"Failed to write new save rcon to INI file\r\n"
-                                          u"Error code "_s),
-                     qPrintable(fail.text));
-            QCOMPARE(fail.text.count(u"\r\n"_s), 1);
-            QCOMPARE(fail.icon, Icon::Exclamation);
-        }
-        QCOMPARE(f->state().options.savemessages, !savemessagesTaken);
+        const ScriptedDialogs::Box fail = f->dialogs.boxes().constLast();
+        QVERIFY2(fail.text.startsWith(failText), qPrintable(fail.text));
+        QVERIFY2(fail.text.contains(u"\r\nError code "_s), qPrintable(fail.text));
+        QCOMPARE(fail.text.count(u"\r\n"_s), 1);
+        QCOMPARE(fail.icon, Icon::Exclamation);
+        // Nothing was saved, so nothing changed for the running program either.
+        QCOMPARE(f->state().options.savemessages, true);
         finish();
     }
 

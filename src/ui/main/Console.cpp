@@ -125,7 +125,10 @@ bool Console::saveRecord(Record record)
     m_context.outputs.ShowProgress(
         rcon ? u"Saving RCON output..."_s : u"Saving Message output..."_s, mode);
 
-    const QString content = rcon ? LogFiles::responseLogText(m_records.paneText())
+    // A pane that has dropped its oldest text says so at the top of the record.
+    const QString cutNote =
+        m_records.droppedChars() > 0 ? RconLink::paneCutNote(m_records.droppedChars()) : QString();
+    const QString content = rcon ? cutNote + LogFiles::responseLogText(m_records.paneText())
                                  : LogFiles::messageLogText(m_records.messageLines());
     const LogFiles::Result result = LogFiles::append(path, content);
     if (!result.ok && !unattended) {

@@ -1,6 +1,7 @@
 #include "ui/main/MainOutputs.h"
 
 #include "common/TimeText.h"
+#include "link/RconLink.h"
 #include "ui/windows/ProgressWindow.h"
 
 #include <QFontDatabase>
@@ -8,17 +9,39 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// How long held text waits for the rest of an answer before it is shown.
+constexpr int kFlushMs = 400;
+
+} // namespace
 
 MainOutputs::MainOutputs(QPlainTextEdit* txtoutput, QListWidget* lstmessages,
                          ProgressWindow* progress)
     : m_output(txtoutput), m_messages(lstmessages), m_progress(progress)
-{}
+{
+    m_flush.setSingleShot(true);
+    m_flush.setInterval(kFlushMs);
+    QObject::connect(&m_flush, &QTimer::timeout, m_output, [this] {
+        m_paneMask.setPassword(password());
+        appendToPane(m_paneMask.flush());
+    });
+}
 
 void MainOutputs::AddOutputText(const QString& text)
 {
-    if (!m_output) {
+    m_paneMask.setPassword(password());
+    appendToPane(m_paneMask.take(text));
+    m_flush.start();
+}
+
+void MainOutputs::appendToPane(const QString& text)
+{
+    if (!m_output || text.isEmpty()) {
         return;
     }
     // The whole pane has one style, so only what is appended needs it: restyling
@@ -36,15 +59,32 @@ void MainOutputs::AddOutputText(const QString& text)
     QTextCursor cursor(m_output->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text, style);
+    keepPaneBound();
     if (atBottom) {
         bar->setValue(bar->maximum());
     }
 }
 
+void MainOutputs::keepPaneBound()
+{
+    QTextDocument* doc = m_output->document();
+    // Trimmed in steps of at least one datagram's worth, not at every append.
+    const qsizetype chars = doc->characterCount();
+    if (chars <= RconLink::PaneKeepChars + RconLink::ReceiveBufferSize) {
+        return;
+    }
+    const qsizetype cut = chars - RconLink::PaneKeepChars;
+    QTextCursor cursor(doc);
+    cursor.setPosition(static_cast<int>(cut), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    m_dropped += cut;
+}
+
 void MainOutputs::AddMessageLog(const QString& text)
 {
     if (m_messages) {
-        m_messages->insertItem(0, u"Time: "_s + TimeText::timeOfDay() + u' ' + text);
+        m_messages->insertItem(0, u"Time: "_s + TimeText::timeOfDay() + u' ' +
+                                      SecretMask::mask(text, password()));
     }
 }
 
@@ -57,7 +97,13 @@ void MainOutputs::ShowProgress(const QString& text, ProgressMode mode)
 
 QString MainOutputs::paneText() const
 {
-    return m_output ? m_output->toPlainText() : QString();
+    QString text = m_output ? m_output->toPlainText() : QString();
+    // What is still held back belongs to the record too.
+    if (m_flush.isActive()) {
+        SecretMask copy = m_paneMask;
+        text += copy.flush();
+    }
+    return text;
 }
 
 QStringList MainOutputs::messageLines() const
@@ -76,6 +122,7 @@ void MainOutputs::clearPane()
     if (m_output) {
         m_output->clear();
     }
+    m_dropped = 0;
 }
 
 void MainOutputs::clearMessageLog()

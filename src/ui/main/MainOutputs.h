@@ -1,20 +1,30 @@
 #pragma once
 
 #include "link/Outputs.h"
+#include "link/SecretMask.h"
 
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
+
+#include <functional>
 
 class ProgressWindow;
 class QListWidget;
 class QPlainTextEdit;
 
 // The main window's three records: the response pane, the message log and the
-// progress window.
+// progress window. The rcon password of the server in use never shows in the
+// first two (nor in their saved logs): it and the server's rcon_password value
+// are masked. The pane keeps its newest RconLink::PaneKeepChars characters, the
+// way a terminal keeps its scrollback.
 class MainOutputs final : public Outputs
 {
 public:
     MainOutputs(QPlainTextEdit* txtoutput, QListWidget* lstmessages, ProgressWindow* progress);
+
+    // The password to mask, read at each addition (the connection row's box).
+    void setPasswordSource(std::function<QString()> source) { m_password = std::move(source); }
 
     // Appends text to the response pane in its light yellow, bold, 10 pt style.
     void AddOutputText(const QString& text) override;
@@ -22,13 +32,25 @@ public:
     void ShowProgress(const QString& text, ProgressMode mode) override;
 
     QString paneText() const;
+    // Characters the pane has dropped from its start since it was last emptied.
+    qint64 droppedChars() const { return m_dropped; }
     // The message log from the newest line (the top) to the oldest.
     QStringList messageLines() const;
     void clearPane();
     void clearMessageLog();
 
 private:
+    void appendToPane(const QString& text);
+    void keepPaneBound();
+    QString password() const { return m_password ? m_password() : QString(); }
+
     QPointer<QPlainTextEdit> m_output;
     QPointer<QListWidget> m_messages;
     QPointer<ProgressWindow> m_progress;
+    std::function<QString()> m_password;
+    // Holds back what may be the start of a password cut between datagrams.
+    SecretMask m_paneMask;
+    // Lets held text out once nothing more has come for a moment.
+    QTimer m_flush;
+    qint64 m_dropped = 0;
 };

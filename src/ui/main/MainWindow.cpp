@@ -103,9 +103,14 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     m_protector->setUnreadableNotice([this] {
         m_dialogs.msgBox(u"A saved rcon password could not be read (it was saved by another user "
                          u"or on another machine, or it is damaged).\r\n"
-                         u"It has been left empty: please type it again."_s,
+                         u"It shows empty here, and the stored value is kept as it is: type "
+                         u"the password again to replace it."_s,
                          DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
                          u"Saved password unreadable"_s);
+    });
+    m_protector->setKeyRefusedNotice([this](const QString& text) {
+        m_dialogs.msgBox(text, DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
+                         PasswordProtector::keyRefusedTitle());
     });
 
     m_link->setMinimizedProbe([this] {
@@ -118,6 +123,7 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     m_row =
         new ConnectionRow({*m_link, *m_state, *m_outputs, m_dialogs, *m_connection},
                           {m_ui->comserver, m_ui->comport, m_ui->txtPWD, m_ui->cmdconnect}, this);
+    m_outputs->setPasswordSource([this] { return m_row->passwordText(); });
     m_context = std::make_unique<TabContext>(TabContext{*m_link, *m_state, *m_outputs, m_dialogs,
                                                         clock, *m_runner, *m_connection, *m_row,
                                                         *m_ini, *m_protector, workDir});
@@ -252,6 +258,8 @@ void MainWindow::load()
     SharedState& s = *m_state;
     const RaisedFlag startingUp(s.StartingUp);
     m_loaded = true;
+    // What an interrupted write of an earlier run left beside the file.
+    m_ini->removeLeftovers();
     m_saved->load();
     m_ui->txtprefix->setText(UserPrefix::read(*m_ini));
     LoadPreferences();

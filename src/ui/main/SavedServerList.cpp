@@ -58,9 +58,14 @@ void SavedServerList::Saveserver_Click()
                                  DialogService::Icon::Exclamation, SavedServers::incompleteTitle());
         return;
     }
-    if (outcome == SavedServers::SaveOutcome::Added) {
-        showList();
+    if (outcome == SavedServers::SaveOutcome::AlreadyListed) {
+        m_context.dialogs.msgBox(
+            SavedServers::alreadySavedText(m_row.serverText(), m_row.portText()),
+            DialogService::Buttons::Ok, DialogService::Icon::Information,
+            SavedServers::alreadySavedTitle());
+        return;
     }
+    showList();
 }
 
 void SavedServerList::removeserver_Click()

@@ -224,11 +224,6 @@ void PrefsWindow::take(OptionKey key)
     }
 }
 
-IniResult PrefsWindow::write(OptionKey key)
-{
-    return OptionsIni::write(m_context.ini, m_context.protector, m_context.state.options, key);
-}
-
 void PrefsWindow::cmdsave_Click()
 {
     DialogService& dialogs = m_context.dialogs;
@@ -253,27 +248,46 @@ void PrefsWindow::cmdsave_Click()
         }
     }
 
+    // The changed keys in the table's order, each slider's number right after
+    // its box, all in one write of the file. A Save that fails changes nothing,
+    // in memory either: the running program keeps what the file holds.
+    const Options before = m_context.state.options;
+    QList<OptionKey> keys;
     for (const OptionKey key : OptionsIni::keysInOrder()) {
         if (!changed(key)) {
             continue;
         }
         take(key);
-        const IniResult result = write(key);
-        if (key == OptionKey::savercon && !result) {
-            dialogs.msgBox(u"Failed to write new save rcon to INI file\r\n"_s + result.errorLine(),
-                           DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
-                           u"INI Write Fail"_s);
-            closeQuietly();
-            return;
-        }
-        // A slider's number goes with its box, into the file only when the
-        // box's write went through. Only the first key's write is reported.
+        keys.append(key);
         if (const std::optional<OptionKey> number = sliderNumber(key)) {
             take(*number);
-            if (result) {
-                static_cast<void>(write(*number));
-            }
+            keys.append(*number);
         }
+    }
+    const OptionsIni::SaveOutcome outcome =
+        OptionsIni::save(m_context.ini, m_context.protector, m_context.state.options, keys);
+    if (!outcome.ok()) {
+        m_context.state.options = before;
+    }
+    if (outcome.notSaved.contains(OptionKey::savercon)) {
+        dialogs.msgBox(
+            u"Failed to write new save rcon to INI file\r\n"_s + outcome.result.errorLine(),
+            DialogService::Buttons::Ok, DialogService::Icon::Exclamation, u"INI Write Fail"_s);
+        closeQuietly();
+        return;
+    }
+    if (!outcome.ok()) {
+        // "Preferences saved." only when they are: say which were not.
+        QStringList names;
+        for (const OptionKey key : outcome.notSaved) {
+            names.append(OptionsIni::entry(key).name.toString());
+        }
+        dialogs.msgBox(u"Failed to write these preferences to the INI file: "_s +
+                           names.join(u", "_s) + u"\r\n"_s + outcome.result.errorLine(),
+                       DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
+                       u"INI Write Fail"_s);
+        closeQuietly();
+        return;
     }
 
     dialogs.msgBox(u"Preferences saved."_s, DialogService::Buttons::Ok,

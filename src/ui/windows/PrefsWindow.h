@@ -49,8 +49,6 @@ private:
     bool changed(OptionKey key) const;
     // Puts the control's value into the option.
     void take(OptionKey key);
-    // Writes the option's key to the settings file.
-    IniResult write(OptionKey key);
     bool askExit();
     // Closes without asking: the question was answered or a save is done.
     void closeQuietly();

@@ -122,15 +122,19 @@ private Q_SLOTS:
             << one << u"10.0.0.2"_s << u"28960"_s << u"pw"_s << O::Added;
         QTest::newRow("into an empty list")
             << QStringList() << u"host"_s << u"1"_s << u"pw"_s << O::Added;
-        QTest::newRow("10.0.0.1 occurs in 10.0.0.12")
-            << one << u"10.0.0.1"_s << u"28960"_s << u"pw"_s << O::AlreadyListed;
+        // An entry is its address and port: text that merely occurs in one is
+        // another server.
+        QTest::newRow("10.0.0.1 is not 10.0.0.12")
+            << one << u"10.0.0.1"_s << u"28960"_s << u"pw"_s << O::Added;
         QTest::newRow("10.0.0.12 does not occur in 10.0.0.1")
             << QStringList{u"10.0.0.1:28960"_s} << u"10.0.0.12"_s << u"28960"_s << u"pw"_s
             << O::Added;
-        QTest::newRow("same address, other port")
-            << one << u"10.0.0.12"_s << u"28961"_s << u"pw"_s << O::AlreadyListed;
-        QTest::newRow("other letter case")
-            << QStringList{u"Match.Example.org:28960"_s} << u"match.EXAMPLE.org"_s << u"1"_s
+        QTest::newRow("same address, other port: a second server on the host")
+            << one << u"10.0.0.12"_s << u"28961"_s << u"pw"_s << O::Added;
+        QTest::newRow("exact duplicate")
+            << one << u"10.0.0.12"_s << u"28960"_s << u"other"_s << O::AlreadyListed;
+        QTest::newRow("address in another letter case")
+            << QStringList{u"Match.Example.org:28960"_s} << u"match.EXAMPLE.org"_s << u"28960"_s
             << u"pw"_s << O::AlreadyListed;
         QTest::newRow("no server") << one << QString() << u"28960"_s << u"pw"_s << O::Incomplete;
         QTest::newRow("no port") << one << u"10.0.0.2"_s << QString() << u"pw"_s << O::Incomplete;
@@ -182,8 +186,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("removed");
         QTest::newRow("exact") << u"10.0.0.1"_s << u"28960"_s << 0;
         QTest::newRow("port of another entry") << u"10.0.0.1"_s << u"28961"_s << -1;
-        QTest::newRow("first entry containing the text")
-            << u"0.0.1"_s << u"28960"_s << 0; // contained in 10.0.0.1:28960
+        QTest::newRow("text contained in an entry is not it")
+            << u"0.0.1"_s << u"28960"_s << -1; // occurs in 10.0.0.1:28960
         QTest::newRow("second entry") << u"10.0.0.12"_s << u"28960"_s << 1;
         QTest::newRow("no port does nothing") << u"10.0.0.1"_s << QString() << -1;
         QTest::newRow("no server does nothing") << QString() << u"28960"_s << -1;
