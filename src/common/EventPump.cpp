@@ -14,10 +14,18 @@ void doEvents()
 
 void waitUntil(const Clock& clock, qint64 deadlineMs)
 {
+    waitUntil(clock, deadlineMs, {});
+}
+
+bool waitUntil(const Clock& clock, qint64 deadlineMs, const std::function<bool()>& done)
+{
     QTimer wake;
     wake.setSingleShot(true);
     qint64 now = clock.nowMs();
     while (now < deadlineMs) {
+        if (done && done()) {
+            return true;
+        }
         if (!wake.isActive()) {
             const qint64 realMs = clock.toRealMs(deadlineMs - now);
             wake.start(static_cast<int>(qBound(qint64{1}, realMs, qint64{24 * 3600 * 1000})));
@@ -26,6 +34,7 @@ void waitUntil(const Clock& clock, qint64 deadlineMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         now = clock.nowMs();
     }
+    return done && done();
 }
 
 } // namespace EventPump

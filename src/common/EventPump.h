@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 class Clock;
 
 // Waiting without blocking the window: events, timers and datagrams are handled
@@ -13,5 +15,7 @@ void doEvents();
 
 // Handles events until `clock` reaches `deadlineMs`. Sleeps between events.
 void waitUntil(const Clock& clock, qint64 deadlineMs);
+// The same, ending as soon as `done` holds after an event; true when it did.
+bool waitUntil(const Clock& clock, qint64 deadlineMs, const std::function<bool()>& done);
 
 } // namespace EventPump

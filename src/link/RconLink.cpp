@@ -132,7 +132,7 @@ void RconLink::keepServerSpacing()
 {
     // A wait may let another send through first, so look again after each one.
     while (m_lastRconSentMs && !m_abandoned) {
-        const qint64 due = *m_lastRconSentMs + ServerThrottleMs;
+        const qint64 due = *m_lastRconSentMs + PacingMs;
         if (m_clock.nowMs() >= due) {
             break;
         }
@@ -192,9 +192,10 @@ RconLink::Outcome RconLink::sendinfo(const QString& comm, bool quietmode)
         if (skipWait) {
             return Outcome::FireAndForget;
         }
-        // ReplyArrived is looked at only between the one-second waits.
+        // An answer ends the wait as soon as it is in: the game takes a command
+        // every half second, and the next one need not sit out a whole second.
         for (int k = 0; !ReplyArrived && k < kWaitsPerAttempt && !m_abandoned; ++k) {
-            WaitSeconds(1);
+            waitSeconds(1, true);
         }
         if (ReplyArrived || m_abandoned) {
             break;
@@ -238,11 +239,17 @@ bool RconLink::askStatus(bool keepReply)
 
 void RconLink::WaitSeconds(int n)
 {
+    waitSeconds(n, false);
+}
+
+void RconLink::waitSeconds(int n, bool untilReply)
+{
     const qint64 now = m_clock.nowMs();
     const qint64 start = ((now + 500) / 1000) * 1000;
     const qint64 end = start + qint64{n} * 1000;
-    while (!m_abandoned && m_clock.nowMs() < end) {
-        EventPump::waitUntil(m_clock, end);
+    const auto done = [this, untilReply] { return m_abandoned || (untilReply && ReplyArrived); };
+    while (!done() && m_clock.nowMs() < end) {
+        EventPump::waitUntil(m_clock, end, done);
     }
 }
 

@@ -50,6 +50,10 @@ public:
     // The game drops, unanswered, an rcon datagram that comes less than this
     // long after the one before it, whoever sent it.
     static constexpr qint64 ServerThrottleMs = 500;
+    // How far apart the link sends rcon datagrams. The server measures the
+    // gap as each datagram arrives, a little later than it left, so a gap of
+    // exactly the throttle can shrink below it on the way and be dropped.
+    static constexpr qint64 PacingMs = ServerThrottleMs + 50;
 
     RconLink(DialogService& dialogs, const Clock& clock, QObject* parent = nullptr);
     ~RconLink() override;
@@ -115,6 +119,8 @@ protected:
 private:
     void readPending();
     void keepServerSpacing();
+    // WaitSeconds; with `untilReply` it ends as soon as ReplyArrived is raised.
+    void waitSeconds(int n, bool untilReply);
     bool minimized() const { return m_minimized && m_minimized(); }
 
     DialogService& m_dialogs;
