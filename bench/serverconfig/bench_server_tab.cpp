@@ -108,8 +108,8 @@ struct Figures
         for (qint64 ms : runsMs) {
             std::printf(" %lld", static_cast<long long>(ms));
         }
-        std::printf(" ms; worst %+.2f %% (target <= 5 %%), every command taken: %s -> %s\n",
-                    over(), allTaken ? "yes" : "NO", met() ? "met" : "NOT MET");
+        std::printf(" ms; worst %+.2f %% (target <= 5 %%), every command taken: %s -> %s\n", over(),
+                    allTaken ? "yes" : "NO", met() ? "met" : "NOT MET");
     }
 };
 
@@ -143,7 +143,8 @@ int main(int argc, char* argv[])
             ++rconTaken;
         }
         if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
-            std::printf("%lld %s\n", static_cast<long long>(clock.nowMs()), qPrintable(line.left(90)));
+            std::printf("%lld %s\n", static_cast<long long>(clock.nowMs()),
+                        qPrintable(line.left(90)));
         }
     });
 
@@ -158,8 +159,8 @@ int main(int argc, char* argv[])
     row.port = QString::number(practice.port());
     IniFile ini(QDir(work.path()).absoluteFilePath(IniFile::kFileName.toString()));
     PasswordProtector protector(work.path());
-    TabContext context{link, state, outputs, dialogs, clock, runner, connection, row, ini,
-                       protector, work.path()};
+    TabContext context{link,       state, outputs, dialogs,   clock,      runner,
+                       connection, row,   ini,     protector, work.path()};
     if (!link.open(u"127.0.0.1"_s, practice.port()).isEmpty()) {
         std::fprintf(stderr, "could not open the socket\n");
         return 1;
