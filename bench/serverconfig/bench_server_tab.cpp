@@ -5,9 +5,10 @@
 //
 // The floor of an operation is the time its commands and waits need at the
 // least: a command leaves no sooner than the link's pacing interval after the
-// one before it, and each of the operation's own waits runs its length as
-// WaitSeconds defines it. Replies on loopback take well under a millisecond
-// and count as nothing.
+// one before it, sendinfo takes an answer as complete once it has been quiet
+// for the link's settle time, and each of the operation's own waits runs its
+// length as WaitSeconds defines it. Replies on loopback take well under a
+// millisecond and count as nothing.
 //
 // WaitSeconds counts whole seconds of the clock, so a one-second wait that
 // starts half a second into one lasts half a second or one and a half. Each
@@ -65,9 +66,10 @@ struct Row final : ConnectionRowView
 
 // The floor of a list of steps sent from a whole second of the clock on: each
 // command leaves `pacing` after the one before it at the earliest, its answer
-// takes no time, and each wait runs as WaitSeconds does, to the whole second
-// nearest its start plus its length.
-qint64 floorOf(const QList<CommandStep>& steps, qint64 pacing)
+// takes no time on the way but is taken as complete only once it has been
+// quiet for `settle`, and each wait runs as WaitSeconds does, to the whole
+// second nearest its start plus its length.
+qint64 floorOf(const QList<CommandStep>& steps, qint64 pacing, qint64 settle)
 {
     const auto waitEnd = [](qint64 from, int seconds) {
         return seconds > 0 ? (from + 500) / 1000 * 1000 + 1000 * qint64{seconds} : from;
@@ -77,6 +79,9 @@ qint64 floorOf(const QList<CommandStep>& steps, qint64 pacing)
     for (const CommandStep& step : steps) {
         now = lastSent ? std::max(now, *lastSent + pacing) : now;
         lastSent = now;
+        if (!step.fireAndForget) {
+            now += settle;
+        }
         now = waitEnd(waitEnd(now, step.waitBeforeLog), step.waitAfterLog);
     }
     return now;
@@ -168,7 +173,8 @@ int main(int argc, char* argv[])
     state.setConnected(u"127.0.0.1"_s, row.port);
     ServerTab tab(context);
 
-    const qint64 pacing = RconLink::PacingMs;
+    const qint64 pacing = RconLink::SendSpacingMs;
+    const qint64 settle = RconLink::ReplySettleMs;
     QList<CommandStep> sendPlan;
     for (const Field& f : fields()) {
         sendPlan += sendSteps(f.id, QString()).steps;
@@ -178,8 +184,8 @@ int main(int argc, char* argv[])
         // Each question is followed by one second for the rest of its answer.
         populatePlan.append({group.command, true, false, 1, QString(), 0});
     }
-    Figures send{"Send, all twelve fields", floorOf(sendPlan, pacing), {}};
-    Figures populate{"Populate", floorOf(populatePlan, pacing), {}};
+    Figures send{"Send, all twelve fields", floorOf(sendPlan, pacing, settle), {}};
+    Figures populate{"Populate", floorOf(populatePlan, pacing, settle), {}};
 
     // The rounds alternate between two sets of values, so every field changes.
     const auto typeRound = [&tab](int round) {
@@ -221,8 +227,9 @@ int main(int argc, char* argv[])
         send.allTaken = false;
         populate.allTaken = false;
     }
-    std::printf("pacing %lld ms per command; %d rounds; datagrams dropped by the throttle: %d\n",
-                static_cast<long long>(pacing), rounds, dropped);
+    std::printf("pacing %lld ms per command, answers complete after %lld ms of quiet; %d rounds; "
+                "datagrams dropped by the throttle: %d\n",
+                static_cast<long long>(pacing), static_cast<long long>(settle), rounds, dropped);
     send.print();
     populate.print();
     return send.met() && populate.met() ? 0 : 1;

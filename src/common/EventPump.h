@@ -15,7 +15,8 @@ void doEvents();
 
 // Handles events until `clock` reaches `deadlineMs`. Sleeps between events.
 void waitUntil(const Clock& clock, qint64 deadlineMs);
-// The same, ending as soon as `done` holds after an event; true when it did.
-bool waitUntil(const Clock& clock, qint64 deadlineMs, const std::function<bool()>& done);
+
+// The same, but ends as soon as `done` is true after a batch of events.
+void waitUntil(const Clock& clock, qint64 deadlineMs, const std::function<bool()>& done);
 
 } // namespace EventPump

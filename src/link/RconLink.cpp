@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kAttempts = 5;
-constexpr int kWaitsPerAttempt = 3;
+constexpr qint64 kWaitsPerAttempt = 3;
 // The status query's answer gets this many one-second waits.
 constexpr int kQueryWaits = 5;
 // A name lookup while opening gets this long before the open gives up.
@@ -132,7 +132,7 @@ void RconLink::keepServerSpacing()
 {
     // A wait may let another send through first, so look again after each one.
     while (m_lastRconSentMs && !m_abandoned) {
-        const qint64 due = *m_lastRconSentMs + PacingMs;
+        const qint64 due = *m_lastRconSentMs + SendSpacingMs;
         if (m_clock.nowMs() >= due) {
             break;
         }
@@ -192,10 +192,14 @@ RconLink::Outcome RconLink::sendinfo(const QString& comm, bool quietmode)
         if (skipWait) {
             return Outcome::FireAndForget;
         }
-        // An answer ends the wait as soon as it is in: the game takes a command
-        // every half second, and the next one need not sit out a whole second.
-        for (int k = 0; !ReplyArrived && k < kWaitsPerAttempt && !m_abandoned; ++k) {
-            waitSeconds(1, true);
+        // The first datagram of the answer ends the wait for it (sitting out
+        // the rest of a whole second would cost every command of a Send a
+        // second); the datagrams of one answer come back to back, so the wait
+        // goes on until the answer has been quiet for a moment.
+        EventPump::waitUntil(m_clock, m_clock.nowMs() + kWaitsPerAttempt * 1000,
+                             [this] { return ReplyArrived || m_abandoned; });
+        if (ReplyArrived) {
+            waitForQuiet();
         }
         if (ReplyArrived || m_abandoned) {
             break;
@@ -237,19 +241,24 @@ bool RconLink::askStatus(bool keepReply)
     return ReplyArrived;
 }
 
-void RconLink::WaitSeconds(int n)
+void RconLink::waitForQuiet()
 {
-    waitSeconds(n, false);
+    while (!m_abandoned) {
+        const qint64 quietFrom = m_lastArrivalMs + ReplySettleMs;
+        if (m_clock.nowMs() >= quietFrom) {
+            return;
+        }
+        EventPump::waitUntil(m_clock, quietFrom);
+    }
 }
 
-void RconLink::waitSeconds(int n, bool untilReply)
+void RconLink::WaitSeconds(int n)
 {
     const qint64 now = m_clock.nowMs();
     const qint64 start = ((now + 500) / 1000) * 1000;
     const qint64 end = start + qint64{n} * 1000;
-    const auto done = [this, untilReply] { return m_abandoned || (untilReply && ReplyArrived); };
-    while (!done() && m_clock.nowMs() < end) {
-        EventPump::waitUntil(m_clock, end, done);
+    while (!m_abandoned && m_clock.nowMs() < end) {
+        EventPump::waitUntil(m_clock, end);
     }
 }
 
@@ -307,5 +316,6 @@ void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 
         Q_EMIT outputText(text);
     }
     EventPump::doEvents();
+    m_lastArrivalMs = m_clock.nowMs();
     ReplyArrived = true;
 }

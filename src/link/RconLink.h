@@ -50,10 +50,15 @@ public:
     // The game drops, unanswered, an rcon datagram that comes less than this
     // long after the one before it, whoever sent it.
     static constexpr qint64 ServerThrottleMs = 500;
-    // How far apart the link sends rcon datagrams. The server measures the
-    // gap as each datagram arrives, a little later than it left, so a gap of
-    // exactly the throttle can shrink below it on the way and be dropped.
-    static constexpr qint64 PacingMs = ServerThrottleMs + 50;
+    // The server measures that gap when each datagram reaches it, so jitter on
+    // the way turns 500 ms at our end into a little less at its end. Sends keep
+    // this much more.
+    static constexpr qint64 PacingMarginMs = 100;
+    // From the moment one rcon datagram left to the moment the next may leave.
+    static constexpr qint64 SendSpacingMs = ServerThrottleMs + PacingMarginMs;
+    // An answer counts as complete once no datagram of it has come for this
+    // long: its datagrams come back to back.
+    static constexpr qint64 ReplySettleMs = 300;
 
     RconLink(DialogService& dialogs, const Clock& clock, QObject* parent = nullptr);
     ~RconLink() override;
@@ -119,8 +124,8 @@ protected:
 private:
     void readPending();
     void keepServerSpacing();
-    // WaitSeconds; with `untilReply` it ends as soon as ReplyArrived is raised.
-    void waitSeconds(int n, bool untilReply);
+    // Waits until no datagram has come for ReplySettleMs.
+    void waitForQuiet();
     bool minimized() const { return m_minimized && m_minimized(); }
 
     DialogService& m_dialogs;
@@ -131,6 +136,7 @@ private:
     std::function<QString()> m_password;
     std::function<bool()> m_minimized;
     std::optional<qint64> m_lastRconSentMs;
+    qint64 m_lastArrivalMs = 0;
     bool m_truncatedBoxOpen = false;
     bool m_abandoned = false;
 };

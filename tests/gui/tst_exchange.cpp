@@ -187,10 +187,11 @@ private Q_SLOTS:
             QVERIFY(f->link().ReplyArrived);
         }
         const qint64 took = f->clock.nowMs() - start;
-        QVERIFY2(took < 3 * RconLink::PacingMs + 400, qPrintable(QString::number(took)));
+        QVERIFY2(took < 3 * RconLink::SendSpacingMs + RconLink::ReplySettleMs + 400,
+                 qPrintable(QString::number(took)));
         for (int i = 1; i < 4; ++i) {
             const qint64 gap = f->clockGap(i - 1, i);
-            QVERIFY2(gap >= RconLink::PacingMs - 40, qPrintable(QString::number(gap)));
+            QVERIFY2(gap >= RconLink::SendSpacingMs - 40, qPrintable(QString::number(gap)));
         }
     }
 
