@@ -27,13 +27,13 @@ struct Control
 // lstmaps, cmdmapload, cmddefmaps, cmdpopmaps, cmdrestartmap, cmdrotatemap, lblgeneric.
 const QList<Control>& controls();
 
-// Populate from server: lstmaps emptied, CaptureMode raised, askingProgress()
-// shown; up to kListAttempts times, with ExchangeBusy raised: sendinfo(
-// kListQuestion) not quiet - without an answer the populate ends with the list
-// empty -, WaitSeconds(1), parseListing(); a listing (even an empty one) fills
-// the list and ends it, an answer that is no listing is a failed attempt. After
-// the last failed attempt noListBox(). Flags and progress are cleared on every
-// way out.
+// Populate from server: CaptureMode raised, askingProgress() shown; up to
+// kListAttempts times, with ExchangeBusy raised: sendinfo(kListQuestion) not
+// quiet - without an answer the populate ends and lstmaps keeps what it
+// showed -, WaitSeconds(1), lstmaps emptied, parseListing(); a listing (even an
+// empty one) fills the list and ends it, an answer that is no listing is a
+// failed attempt. After the last failed attempt noListBox(), the list empty.
+// Flags and progress are cleared on every way out.
 //
 // The question for the map listing and how often it is asked before giving up.
 inline constexpr QStringView kListQuestion = u"dir maps/mp d3dbsp";

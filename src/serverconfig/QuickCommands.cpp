@@ -1,8 +1,6 @@
 #include "serverconfig/QuickCommands.h"
 
 #include "common/GameCommand.h"
-#include "common/SettingValues.h"
-#include "link/ReplyText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -108,22 +106,6 @@ const QList<GrenadeBox>& grenadeBoxes()
 QString grenadeReadingProgress()
 {
     return u"Reading variables from the server...\r\n"_s;
-}
-
-GrenadeReading readGrenades(QStringView reply)
-{
-    GrenadeReading reading;
-    for (const GrenadeBox& box : grenadeBoxes()) {
-        const std::optional<QString> value = ReplyText::listedValue(reply, box.dvar);
-        const std::optional<int> check =
-            value ? SettingValues::checkBoxValue(value->isEmpty() ? u"0"_s : *value) : std::nullopt;
-        if (!check) {
-            reading.complete = false;
-            return reading;
-        }
-        reading.values.append(*check);
-    }
-    return reading;
 }
 
 BoxText grenadeSendQuestion()

@@ -65,26 +65,17 @@ inline constexpr QStringView kOtherPopulateCaption = u"Populate from server";
 
 // Populate: requireConnection(); CaptureMode and ExchangeBusy raised,
 // grenadeReadingProgress() shown; sendinfo(kGrenadeQuestion, quiet) - without
-// an answer the boxes stay as they were -, WaitSeconds(1), readGrenades(), fill
-// the values read and lower their changed flags; the progress is cleared.
+// an answer the boxes stay as they were -, WaitSeconds(1), then the boxes
+// filled in order with SettingControls::populate, a dvar missing from the
+// answer reading as 0 (clear); at the first value that is not 0, 1 or 2 the
+// populate ends without a message, the boxes before it filled. The progress is
+// cleared on every way out.
 // Send: requireConnection(); grenadeSendQuestion(); ExchangeBusy raised; for
 // each box with its flag raised grenadeSteps(), the flag lowered when
 // CommandRunner::run returned true, the Send ended when it returned false.
 inline constexpr QStringView kGrenadeQuestion = u"dvarlist scr_allow_*";
 // Progress text of the grenade populate (with its line end, as the tab shows it).
 QString grenadeReadingProgress();
-// The boxes' values in the answer to kGrenadeQuestion, in box order; a dvar
-// missing from the answer reads as 0 (clear). Reading stops at the first value
-// that is not 0, 1 or 2 (or has no closing quote): the boxes before it are
-// filled and the populate ends without a message.
-struct GrenadeReading
-{
-    QList<int> values;
-    bool complete = true;
-};
-// Call it only when the server answered; without an answer the boxes stay.
-GrenadeReading readGrenades(QStringView reply);
-
 // The question of the grenade Send.
 BoxText grenadeSendQuestion();
 // What a Send sends for a changed box: name"digit", not quiet, its log line.

@@ -1,7 +1,6 @@
 #include "serverconfig/ServerSettings.h"
 
 #include "common/SettingValues.h"
-#include "link/ReplyText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -109,39 +108,6 @@ const QList<PopulateGroup>& populateGroups()
         {u"dvarlist cl_free*"_s, {SF::FreeLook}},
     };
     return groups;
-}
-
-GroupReading readGroup(const PopulateGroup& group, QStringView reply)
-{
-    GroupReading reading;
-    for (const std::optional<ServerField>& fill : group.fills) {
-        const QString dvar = fill ? field(*fill).dvar : kFriendlyFireDvar.toString();
-        const std::optional<QString> value = ReplyText::listedValue(reply, dvar);
-        if (!value) {
-            reading.complete = false;
-            return reading;
-        }
-        if (fill && field(*fill).kind == FieldKind::Text) {
-            reading.values.append({*fill, *value, 0});
-            continue;
-        }
-        // An option group or check box whose dvar is missing keeps what it shows.
-        if (value->isEmpty()) {
-            continue;
-        }
-        const std::optional<int> number =
-            fill ? SettingValues::checkBoxValue(*value) : friendlyFireValue(*value);
-        if (!number) {
-            reading.complete = false;
-            return reading;
-        }
-        if (fill) {
-            reading.values.append({*fill, QString(), *number});
-        } else {
-            reading.friendlyFire = *number;
-        }
-    }
-    return reading;
 }
 
 QString readingProgress()

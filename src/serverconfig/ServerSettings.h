@@ -18,15 +18,17 @@
 // and ExchangeBusy raised for the whole run (RaisedFlag), readingProgress()
 // shown; for each of populateGroups(): sendinfo(command, quiet) - without an
 // answer the populate ends and that group's fields stay as they were -, one
-// WaitSeconds(1), readGroup(), fill the values and lower their changed flags;
-// an incomplete reading then shows CommonBoxes::slowServerResponse() and ends
+// WaitSeconds(1), then the group's controls filled in their order with
+// SettingControls::populate (a check box whose dvar is missing keeps its value
+// and its flag) and the friendly-fire option from friendlyFireValue(); a value
+// that cannot be taken then shows CommonBoxes::slowServerResponse() and ends
 // the populate. The progress window is cleared on every way out.
 //
 // Send: requireConnection(); sendQuestion() with OK and Cancel; ExchangeBusy
-// raised; for each field of fields() whose changed flag is raised, sendSteps():
-// a refusal shows its box and the Send goes on with the next field; otherwise
-// CommandRunner::run(), which lowers the flag when it returns true and ends the
-// Send when it returns false.
+// raised; SettingControls::sendChanged over the fields of fields() in their
+// order with sendSteps(): a refusal shows its box and the Send goes on with the
+// next field, the field's flag raised; a command without an answer ends the
+// Send with that field's flag raised.
 namespace ServerSettings {
 
 // The fields that carry a changed flag, in the order a Send goes through them.
@@ -112,35 +114,10 @@ struct PopulateGroup
 };
 // The three questions in the order a populate asks them. After each answer the
 // tab waits one second more (the rest of a long answer) before reading it.
+// A populate stops at the first value it cannot take (no closing quote, a
+// check-box value other than 0 to 2, a friendly-fire value other than 0 to 3):
+// what was filled before it keeps its new value.
 const QList<PopulateGroup>& populateGroups();
-
-// A value read for one field.
-struct FieldValue
-{
-    ServerField field;
-    QString text;  // text fields
-    int check = 0; // check boxes: 0 clear, 1 ticked, 2 greyed
-};
-
-// What one group's answer fills.
-struct GroupReading
-{
-    // In fill order. A text field whose dvar is missing from the answer is here
-    // with an empty text; a check box whose value is missing is left out (it
-    // keeps its value and its changed flag).
-    QList<FieldValue> values;
-    // The option to select; nullopt: the selection stays.
-    std::optional<int> friendlyFire;
-    // False when a value could not be read (no closing quote, a check-box value
-    // other than 0 to 2, a friendly-fire value other than 0 to 3): what was read
-    // before it is in `values` and is filled; then the tab shows
-    // CommonBoxes::slowServerResponse() and ends the populate.
-    bool complete = true;
-};
-// `reply` is the reply buffer after the group's question. Call it only when the
-// server answered: without an answer the group's fields stay as they were and
-// the populate ends.
-GroupReading readGroup(const PopulateGroup& group, QStringView reply);
 
 // Progress text while a populate reads.
 QString readingProgress();

@@ -176,6 +176,25 @@ private Q_SLOTS:
         QCOMPARE(f->dialogs.titles(), QStringList{u"Truncated data"_s});
     }
 
+    // Commands go out at the pacing interval, not one a second: an answer that
+    // comes during a wait ends it, and the next command only keeps the spacing.
+    void answerEndsTheWaitAtOnce()
+    {
+        f->server.setHandler([](const QByteArray&) { return answer("ok\n"); });
+        const qint64 start = f->clock.nowMs();
+        for (int i = 0; i < 4; ++i) {
+            f->link().sendinfo(u"status"_s, true);
+            QVERIFY(f->link().ReplyArrived);
+        }
+        const qint64 took = f->clock.nowMs() - start;
+        QVERIFY2(took < 3 * RconLink::SendSpacingMs + RconLink::ReplySettleMs + 400,
+                 qPrintable(QString::number(took)));
+        for (int i = 1; i < 4; ++i) {
+            const qint64 gap = f->clockGap(i - 1, i);
+            QVERIFY2(gap >= RconLink::SendSpacingMs - 40, qPrintable(QString::number(gap)));
+        }
+    }
+
     void rconDatagramsStayHalfASecondApart()
     {
         f->server.setHandler([](const QByteArray&) { return answer("ok\n"); });

@@ -7,6 +7,8 @@
 #include "link/RconLink.h"
 #include "link/ServerConnection.h"
 #include "link/SharedState.h"
+#include "serverconfig/GameModes.h"
+#include "serverconfig/QuickCommands.h"
 #include "settings/IniFile.h"
 #include "settings/Options.h"
 #include "settings/PasswordProtector.h"
@@ -18,8 +20,12 @@
 #include "ui/main/HelpLinks.h"
 #include "ui/main/MainOutputs.h"
 #include "ui/main/SavedServerList.h"
+#include "ui/maps/MapsTab.h"
 #include "ui/misc/MiscTab.h"
+#include "ui/modes/ModesTab.h"
+#include "ui/other/OtherTab.h"
 #include "ui/players/PlayersTab.h"
+#include "ui/server/ServerTab.h"
 #include "ui/toolkit/ClickLabel.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/weapons/WeaponsTab.h"
@@ -176,9 +182,12 @@ void MainWindow::stylePanes()
 void MainWindow::buildTabs()
 {
     QTabWidget* tabs = m_ui->tabMain;
-    tabs->addTab(placeholderPage(u"tabServer"_s), u"Server"_s);
-    tabs->addTab(placeholderPage(u"tabModes"_s), u"COD2 Modes"_s);
-    tabs->addTab(placeholderPage(u"tabMaps"_s), u"Maps"_s);
+    m_server = new ServerTab(*m_context);
+    tabs->addTab(m_server, u"Server"_s);
+    m_modes = new ModesTab(*m_context);
+    tabs->addTab(m_modes, u"COD2 Modes"_s);
+    m_maps = new MapsTab(*m_context);
+    tabs->addTab(m_maps, u"Maps"_s);
     tabs->addTab(new WeaponsTab(*m_context), u"Weapons"_s);
     m_players = new PlayersTab(*m_context);
     tabs->addTab(m_players, u"Players"_s);
@@ -186,7 +195,8 @@ void MainWindow::buildTabs()
     tabs->addTab(placeholderPage(u"tabMessages"_s), u"Messages"_s);
     m_misc = new MiscTab(*m_context);
     tabs->addTab(m_misc, u"Misc"_s);
-    tabs->addTab(placeholderPage(u"tabCod2Other"_s), u"COD2 other"_s);
+    m_other = new OtherTab(*m_context);
+    tabs->addTab(m_other, u"COD2 other"_s);
 }
 
 void MainWindow::wireMenus()
@@ -203,11 +213,31 @@ void MainWindow::wireMenus()
     connect(m_ui->helpabout, &QAction::triggered, this, &MainWindow::helpabout_Click);
     connect(m_ui->mpref, &QAction::triggered, this, &MainWindow::mpref_Click);
 
-    // Entries whose features come later are present and disabled.
-    for (QAction* pending : {m_ui->commmap_restart, m_ui->commmap_rotate, m_ui->COMMFFON,
-                             m_ui->commFFOFF, m_ui->commFFREFL, m_ui->commFFSHARE, m_ui->gmsd,
-                             m_ui->gmctf, m_ui->gmdm, m_ui->gmtdm, m_ui->gmhq}) {
-        pending->setEnabled(false);
+    for (const QuickCommands::MenuItem& item : QuickCommands::menuItems()) {
+        auto* action = findChild<QAction*>(item.name);
+        if (!action) {
+            continue;
+        }
+        switch (item.task) {
+        case QuickCommands::Task::MapRestart:
+            connect(action, &QAction::triggered, m_maps, &MapsTab::commmap_restart_Click);
+            break;
+        case QuickCommands::Task::MapRotate:
+            connect(action, &QAction::triggered, m_maps, &MapsTab::commmap_rotate_Click);
+            break;
+        case QuickCommands::Task::FriendlyFire:
+            connect(action, &QAction::triggered, m_server,
+                    [this, value = item.friendlyFire] { m_server->friendlyFire(value); });
+            break;
+        case QuickCommands::Task::Separator:
+            break;
+        }
+    }
+    for (const GameModes::MenuItem& item : GameModes::menuItems()) {
+        if (auto* action = findChild<QAction*>(item.name)) {
+            connect(action, &QAction::triggered, m_modes,
+                    [this, button = item.button] { m_modes->cmdcod_Click(button); });
+        }
     }
 }
 

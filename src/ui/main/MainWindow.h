@@ -20,13 +20,17 @@ class Console;
 class DialogService;
 class IniFile;
 class MainOutputs;
+class MapsTab;
 class MiscTab;
+class ModesTab;
+class OtherTab;
 class PasswordProtector;
 class PlayersTab;
 class PrefsWindow;
 class ProgressWindow;
 class SavedServerList;
 class ServerConnection;
+class ServerTab;
 class SharedState;
 struct TabContext;
 
@@ -67,6 +71,10 @@ public:
     ProgressWindow& progress() const { return *m_progress; }
     MiscTab& misc() const { return *m_misc; }
     PlayersTab& players() const { return *m_players; }
+    ServerTab& server() const { return *m_server; }
+    ModesTab& modes() const { return *m_modes; }
+    MapsTab& maps() const { return *m_maps; }
+    OtherTab& other() const { return *m_other; }
     // The preferences window; nullptr until it is first opened.
     PrefsWindow* prefs() const { return m_prefs; }
 
@@ -107,6 +115,10 @@ private:
     SavedServerList* m_saved = nullptr;
     MiscTab* m_misc = nullptr;
     PlayersTab* m_players = nullptr;
+    ServerTab* m_server = nullptr;
+    ModesTab* m_modes = nullptr;
+    MapsTab* m_maps = nullptr;
+    OtherTab* m_other = nullptr;
     AboutBox* m_about = nullptr;
     PrefsWindow* m_prefs = nullptr;
     bool m_loaded = false;

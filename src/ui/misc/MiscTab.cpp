@@ -2,11 +2,12 @@
 
 #include "ui_MiscTab.h"
 
-#include "common/DialogService.h"
-#include "link/Outputs.h"
-#include "link/RconLink.h"
+#include "common/BoxText.h"
+#include "link/CommandRunner.h"
 #include "link/ServerConnection.h"
 #include "link/SharedState.h"
+#include "serverconfig/MapList.h"
+#include "serverconfig/QuickCommands.h"
 #include "ui/TabContext.h"
 #include "ui/toolkit/ClickLabel.h"
 #include "ui/toolkit/ControlGroup.h"
@@ -117,12 +118,20 @@ void MiscTab::cmdsmrpaste_Click(int index)
 
 void MiscTab::cmdsetservedit_Click()
 {
-    const QString edit = m_ui->txtcurmaprot_1->toPlainText();
-    if (edit.isEmpty()) {
+    const TabContext& c = m_context;
+    const SendPlan plan = MapList::rotationSteps(m_ui->txtcurmaprot_1->toPlainText());
+    // An empty edit box has nothing to send.
+    if (plan.steps.isEmpty() && !plan.refused()) {
         return;
     }
-    m_context.link.sendinfo(u"sv_maprotationcurrent \""_s + edit + u'"', true);
-    m_context.outputs.AddMessageLog(u"Set Map rotation to Custom choice."_s);
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    if (plan.refused()) {
+        showBox(c.dialogs, *plan.refusal);
+        return;
+    }
+    c.runner.run(plan.steps);
 }
 
 void MiscTab::lblsmrnotes_Click()
@@ -137,15 +146,13 @@ void MiscTab::lblsmrnotes_Click()
 
 void MiscTab::cmdcfgexec_Click()
 {
-    if (m_context.dialogs.msgBox(u"Are you sure you want to Exec the selected CFG file\r"
-                                 u"Executing CFGs is at your own risk!\r\r"
-                                 u"Please ensure you know what the file performs"_s,
-                                 DialogService::Buttons::OkCancel, DialogService::Icon::Question,
-                                 u"Exec CFG"_s) == DialogService::Answer::Cancel) {
+    const TabContext& c = m_context;
+    if (!c.runner.requireConnection()) {
         return;
     }
-    const QString name = m_ui->lstcfgs->currentText();
-    m_context.link.sendinfo(u"exec "_s + name + u".cfg"_s, true);
-    m_context.link.WaitSeconds(1);
-    m_context.outputs.AddMessageLog(u"Performed EXEC of "_s + name);
+    if (showBox(c.dialogs, QuickCommands::execQuestion(), DialogService::Buttons::OkCancel) ==
+        DialogService::Answer::Cancel) {
+        return;
+    }
+    c.runner.run(QuickCommands::execSteps(m_ui->lstcfgs->currentText()));
 }

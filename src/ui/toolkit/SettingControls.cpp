@@ -110,7 +110,11 @@ Sent sendChanged(const QList<SettingControl>& controls, CommandRunner& runner,
         if (!control.changed()) {
             continue;
         }
-        if (!runner.run(stepsFor(control))) {
+        const QList<CommandStep> steps = stepsFor(control);
+        if (steps.isEmpty()) {
+            continue;
+        }
+        if (!runner.run(steps)) {
             result.complete = false;
             return result;
         }

@@ -50,22 +50,6 @@ class TestAgainstPractice : public QObject
         return out;
     }
 
-    // The tab's populate: capture on, each question with its extra second.
-    QList<ServerSettings::GroupReading> populate()
-    {
-        QList<ServerSettings::GroupReading> readings;
-        const RaisedFlag capture(m_link->CaptureMode);
-        const RaisedFlag busy(m_state.ExchangeBusy);
-        for (const ServerSettings::PopulateGroup& group : ServerSettings::populateGroups()) {
-            if (m_link->sendinfo(group.command, true) != RconLink::Outcome::Answered) {
-                break;
-            }
-            m_link->WaitSeconds(1);
-            readings.append(ServerSettings::readGroup(group, m_link->ReplyBuffer));
-        }
-        return readings;
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -100,7 +84,7 @@ private Q_SLOTS:
         m_server.reset();
     }
 
-    void sendOfEveryFieldThenPopulateReadsItBack()
+    void sendOfEveryFieldReachesTheServer()
     {
         using namespace ServerSettings;
         const QList<QPair<ServerField, QString>> typed = {
@@ -130,29 +114,6 @@ private Q_SLOTS:
         // Not quiet: each command's echo, and the game's answer to a latched dvar.
         QCOMPARE(m_outputs.pane.count(u">>RCON sent"_s), 13);
         QVERIFY(m_outputs.pane.contains(u"sv_maxclients will be changed upon restarting."_s));
-
-        const QList<GroupReading> readings = populate();
-        QCOMPARE(readings.size(), 3);
-        QStringList read;
-        for (const GroupReading& reading : readings) {
-            QVERIFY(reading.complete);
-            for (const FieldValue& v : reading.values) {
-                read.append(
-                    field(v.field).control + u'=' +
-                    (field(v.field).kind == FieldKind::Text ? v.text : QString::number(v.check)));
-            }
-        }
-        read.sort();
-        QStringList expected;
-        for (const auto& [id, value] : typed) {
-            // The server keeps the old limit until the next map.
-            const QString shown = id == ServerField::MaxClients ? u"20"_s : value.trimmed();
-            expected.append(field(id).control + u'=' + shown);
-        }
-        expected.sort();
-        QCOMPARE(read, expected);
-        QVERIFY(!m_link->CaptureMode);
-        QVERIFY(!m_state.ExchangeBusy);
     }
 
     void passwordStaysOutOfThePaneAndRestartsTheMap()
@@ -217,13 +178,6 @@ private Q_SLOTS:
 
         QVERIFY(m_runner->run(QuickCommands::grenadeSteps(1, 0)));
         QCOMPARE(dvar("scr_allow_fraggrenades"), QByteArray("0"));
-        {
-            const RaisedFlag capture(m_link->CaptureMode);
-            QCOMPARE(m_link->sendinfo(QuickCommands::kGrenadeQuestion.toString(), true),
-                     RconLink::Outcome::Answered);
-            m_link->WaitSeconds(1);
-            QCOMPARE(QuickCommands::readGrenades(m_link->ReplyBuffer).values, (QList<int>{1, 0}));
-        }
 
         QVERIFY(m_runner->run(QuickCommands::execSteps(u"match"_s)));
         QCOMPARE(dvar("g_password"), QByteArray("match"));

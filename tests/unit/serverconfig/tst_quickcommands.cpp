@@ -1,7 +1,5 @@
 // Quick commands without a window: friendly fire, the map commands, the Common
 // Tasks menu, the grenade switches and Exec CFG.
-#include "link/ReplyText.h"
-#include "practice-server/PracticeServer.h"
 #include "serverconfig/QuickCommands.h"
 #include "unit/serverconfig/StepText.h"
 
@@ -56,59 +54,6 @@ private Q_SLOTS:
         QVERIFY(friendlyFireSteps(4).isEmpty());
         QVERIFY(friendlyFireSteps(-1).isEmpty());
         QCOMPARE(friendlyFireLogLine(2), u"Friendly Fire Reflective"_s);
-    }
-
-    void readsTheGrenades_data()
-    {
-        QTest::addColumn<QString>("reply");
-        QTest::addColumn<QList<int>>("values");
-        QTest::addColumn<bool>("complete");
-        QTest::newRow("both")
-            << u"A scr_allow_fraggrenades \"0\"\nA scr_allow_smokegrenades \"1\"\n"_s
-            << QList<int>{1, 0} << true;
-        QTest::newRow("frag missing reads clear")
-            << u"A scr_allow_smokegrenades \"2\"\n"_s << QList<int>{2, 0} << true;
-        QTest::newRow("empty value reads clear")
-            << u"A scr_allow_fraggrenades \"1\"\nA scr_allow_smokegrenades \"\"\n"_s
-            << QList<int>{0, 1} << true;
-        QTest::newRow("longer names first")
-            << u"A scr_allow_fraggrenades_limit \"9\"\nA scr_allow_smokegrenades \"0\"\n"
-               u"A scr_allow_fraggrenades \"1\"\n"_s
-            << QList<int>{0, 1} << true;
-        QTest::newRow("nothing there") << QString() << QList<int>{0, 0} << true;
-        QTest::newRow("bad smoke ends before anything")
-            << u"A scr_allow_fraggrenades \"1\"\nA scr_allow_smokegrenades \"5\"\n"_s
-            << QList<int>{} << false;
-        QTest::newRow("bad frag keeps the smoke box")
-            << u"A scr_allow_fraggrenades \"on\"\nA scr_allow_smokegrenades \"1\"\n"_s
-            << QList<int>{1} << false;
-        QTest::newRow("cut before the quote")
-            << u"A scr_allow_smokegrenades \"1"_s << QList<int>{} << false;
-    }
-    void readsTheGrenades()
-    {
-        QFETCH(QString, reply);
-        QFETCH(QList<int>, values);
-        QFETCH(bool, complete);
-        const GrenadeReading reading = readGrenades(reply);
-        QCOMPARE(reading.values, values);
-        QCOMPARE(reading.complete, complete);
-    }
-
-    // The question lists the weapons and the vote switch too.
-    void readsTheGrenadesFromThePracticeServer()
-    {
-        PracticeOptions options;
-        options.simulate = false;
-        PracticeServer server(options);
-        server.console().run("scr_allow_smokegrenades 0");
-        const QString reply =
-            ReplyText::arrivedText(QByteArray(4, '\xff') + "print\n" +
-                                       server.console().run(kGrenadeQuestion.toString().toLatin1()),
-                                   true);
-        const GrenadeReading reading = readGrenades(reply);
-        QVERIFY(reading.complete);
-        QCOMPARE(reading.values, (QList<int>{0, 1}));
     }
 
     void sendsTheGrenades_data()

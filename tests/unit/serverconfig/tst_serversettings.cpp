@@ -1,8 +1,5 @@
-// The Server tab without its window: what a populate reads from each dvarlist
-// answer, what a send and the password row send.
-#include "common/CommonBoxes.h"
-#include "link/ReplyText.h"
-#include "practice-server/PracticeServer.h"
+// The Server tab without its window: the questions of a populate and what a
+// send and the password row send.
 #include "serverconfig/ServerSettings.h"
 #include "unit/serverconfig/StepText.h"
 
@@ -11,34 +8,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace ServerSettings;
-
-namespace {
-
-// The reply buffer as a populate sees it: header gone, blanks collapsed.
-QString captured(const QByteArray& printed)
-{
-    return ReplyText::arrivedText(QByteArray(4, '\xff') + "print\n" + printed, true);
-}
-
-QStringList valueText(const GroupReading& reading)
-{
-    QStringList out;
-    for (const FieldValue& v : reading.values) {
-        const Field& f = field(v.field);
-        out.append(f.control + u'=' +
-                   (f.kind == FieldKind::Text ? v.text : QString::number(v.check)));
-    }
-    return out;
-}
-
-PracticeOptions quietPractice()
-{
-    PracticeOptions o;
-    o.simulate = false;
-    return o;
-}
-
-} // namespace
 
 class TestServerSettings : public QObject
 {
@@ -69,109 +38,6 @@ private Q_SLOTS:
                 QVERIFY2(dvar.startsWith(pattern), qPrintable(dvar));
             }
         }
-    }
-
-    // The practice server's answers fill every field with what the server holds.
-    void readsThePracticeServersAnswers()
-    {
-        PracticeServer server(quietPractice());
-        server.console().run("scr_friendlyfire 3");
-        server.console().run("scr_drawfriend 2");
-        QStringList all;
-        std::optional<int> friendlyFire;
-        for (const PopulateGroup& group : populateGroups()) {
-            const GroupReading reading =
-                readGroup(group, captured(server.console().run(group.command.toLatin1())));
-            QVERIFY(reading.complete);
-            all += valueText(reading);
-            if (reading.friendlyFire) {
-                friendlyFire = reading.friendlyFire;
-            }
-        }
-        QStringList expected;
-        for (const PopulateGroup& group : populateGroups()) {
-            for (const std::optional<ServerField>& fill : group.fills) {
-                if (fill) {
-                    const Field& f = field(*fill);
-                    expected.append(f.control + u'=' +
-                                    QString::fromLatin1(server.dvars().value(f.dvar.toLatin1())));
-                }
-            }
-        }
-        QCOMPARE(all, expected);
-        QCOMPARE(friendlyFire, std::optional<int>(3));
-        QVERIFY(all.contains(u"chkteamicons=2"_s));
-        QVERIFY(all.contains(u"txtservername=^2Practice ^7Server"_s));
-    }
-
-    void readsOneGroup_data()
-    {
-        QTest::addColumn<int>("group");
-        QTest::addColumn<QString>("reply");
-        QTest::addColumn<QStringList>("values");
-        QTest::addColumn<int>("friendlyFire"); // -1: selection stays
-        QTest::addColumn<bool>("complete");
-
-        const QString scr = u"A scr_motd \"Hi all\"\nA scr_killcam \"1\"\nA scr_drawfriend \"0\"\n"
-                            u"A scr_friendlyfire \"%1\"\nA scr_teambalance \"%2\"\n"
-                            u"A scr_spectateenemy \"1\"\nA scr_allow_vote \"0\"\n"_s;
-        QTest::newRow("all there")
-            << 1 << scr.arg(u"1", u"1")
-            << QStringList{u"txtservermotd=Hi all"_s, u"chkkillcam=1"_s,   u"chkteamicons=0"_s,
-                           u"chkteambal=1"_s,         u"chkspecenemy=1"_s, u"chkvoting=0"_s}
-            << 1 << true;
-        QTest::newRow("friendly fire 5 stops after the MOTD and two boxes")
-            << 1 << scr.arg(u"5", u"1")
-            << QStringList{u"txtservermotd=Hi all"_s, u"chkkillcam=1"_s, u"chkteamicons=0"_s} << -1
-            << false;
-        QTest::newRow("a box of 3 stops behind friendly fire")
-            << 1 << scr.arg(u"2", u"3")
-            << QStringList{u"txtservermotd=Hi all"_s, u"chkkillcam=1"_s, u"chkteamicons=0"_s} << 2
-            << false;
-        QTest::newRow("whole-number reading of a box halves to even")
-            << 1 << scr.arg(u"0", u"1.5")
-            << QStringList{u"txtservermotd=Hi all"_s, u"chkkillcam=1"_s,   u"chkteamicons=0"_s,
-                           u"chkteambal=2"_s,         u"chkspecenemy=1"_s, u"chkvoting=0"_s}
-            << 0 << true;
-        QTest::newRow("missing box and option group keep what they show")
-            << 1 << u"A scr_motd \"\"\nA scr_killcam \"2\"\n"_s
-            << QStringList{u"txtservermotd="_s, u"chkkillcam=2"_s} << -1 << true;
-        QTest::newRow("missing text fields become empty")
-            << 0 << u"S A sv_maxclients \"24\"\n"_s
-            << QStringList{u"txtservername="_s, u"txtmaxclients=24"_s, u"txtmaxping="_s,
-                           u"txtmaxrate="_s, u"txtbantime="_s}
-            << -1 << true;
-        QTest::newRow("value cut before its closing quote")
-            << 0 << u"S A sv_hostname \"Half a na"_s << QStringList{} << -1 << false;
-        QTest::newRow("listing line cut after the name")
-            << 0 << u"S A sv_hostname \nS A sv_maxclients \"20\"\n"_s << QStringList{} << -1
-            << false;
-        QTest::newRow("name with blanks and colours")
-            << 0 << u"S A sv_hostname \"^1Big ^7Server\"\nA sv_kickBanTime \"600\"\n"_s
-            << QStringList{u"txtservername=^1Big ^7Server"_s, u"txtmaxclients="_s, u"txtmaxping="_s,
-                           u"txtmaxrate="_s, u"txtbantime=600"_s}
-            << -1 << true;
-        QTest::newRow("a mod's longer names are not taken for the tab's")
-            << 1
-            << u"A scr_motd_line2 \"x\"\nA scr_motd \"Hi\"\nA scr_killcam_time \"5\"\n"
-               u"A my_scr_killcam \"0\"\nA scr_killcam \"1\"\n"_s
-            << QStringList{u"txtservermotd=Hi"_s, u"chkkillcam=1"_s} << -1 << true;
-        QTest::newRow("free look greyed")
-            << 2 << u"A cl_freelook \"2\"\n"_s << QStringList{u"chkfreelook=2"_s} << -1 << true;
-        QTest::newRow("free look not a number")
-            << 2 << u"A cl_freelook \"yes\"\n"_s << QStringList{} << -1 << false;
-    }
-    void readsOneGroup()
-    {
-        QFETCH(int, group);
-        QFETCH(QString, reply);
-        QFETCH(QStringList, values);
-        QFETCH(int, friendlyFire);
-        QFETCH(bool, complete);
-        const GroupReading reading = readGroup(populateGroups().at(group), reply);
-        QCOMPARE(valueText(reading), values);
-        QCOMPARE(reading.friendlyFire.value_or(-1), friendlyFire);
-        QCOMPARE(reading.complete, complete);
     }
 
     void sendsAField_data()

@@ -1,0 +1,95 @@
+#include "ui/maps/MapsTab.h"
+
+#include "ui_MapsTab.h"
+
+#include "common/RaisedFlag.h"
+#include "link/CommandRunner.h"
+#include "link/Outputs.h"
+#include "link/RconLink.h"
+#include "link/SharedState.h"
+#include "serverconfig/MapList.h"
+#include "serverconfig/QuickCommands.h"
+#include "ui/TabContext.h"
+
+#include <QScopeGuard>
+
+MapsTab::MapsTab(const TabContext& context, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::MapsTab>()), m_context(context)
+{
+    m_ui->setupUi(this);
+    connect(m_ui->cmddefmaps, &QPushButton::clicked, this, &MapsTab::cmddefmaps_Click);
+    connect(m_ui->cmdpopmaps, &QPushButton::clicked, this, &MapsTab::cmdpopmaps_Click);
+    connect(m_ui->cmdmapload, &QPushButton::clicked, this, &MapsTab::cmdmapload_Click);
+    connect(m_ui->cmdrestartmap, &QPushButton::clicked, this, &MapsTab::commmap_restart_Click);
+    connect(m_ui->cmdrotatemap, &QPushButton::clicked, this, &MapsTab::commmap_rotate_Click);
+}
+
+MapsTab::~MapsTab() = default;
+
+QListWidget* MapsTab::lstmaps() const
+{
+    return m_ui->lstmaps;
+}
+
+void MapsTab::cmddefmaps_Click()
+{
+    m_ui->lstmaps->clear();
+    m_ui->lstmaps->addItems(MapList::stockMaps());
+}
+
+void MapsTab::cmdpopmaps_Click()
+{
+    const TabContext& c = m_context;
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    RconLink& link = c.link;
+    const RaisedFlag capture(link.CaptureMode);
+    c.outputs.ShowProgress(MapList::askingProgress(), ProgressMode::Replace);
+    const RaisedFlag busy(c.state.ExchangeBusy);
+    const auto hideProgress =
+        qScopeGuard([&c] { c.outputs.ShowProgress(QString(), ProgressMode::Replace); });
+
+    for (int attempt = 1; attempt <= MapList::kListAttempts; ++attempt) {
+        // Not quiet: the question's echo reaches the pane, the listing does not.
+        if (link.sendinfo(MapList::kListQuestion.toString()) != RconLink::Outcome::Answered) {
+            return;
+        }
+        link.WaitSeconds(1);
+        m_ui->lstmaps->clear();
+        const MapList::Listing listing = MapList::parseListing(link.ReplyBuffer);
+        if (listing.listed) {
+            m_ui->lstmaps->addItems(listing.names);
+            return;
+        }
+    }
+    showBox(c.dialogs, MapList::noListBox());
+}
+
+void MapsTab::cmdmapload_Click()
+{
+    const TabContext& c = m_context;
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    const QListWidgetItem* selected = m_ui->lstmaps->currentItem();
+    if (!selected || !selected->isSelected()) {
+        showBox(c.dialogs, MapList::selectMapBox());
+        return;
+    }
+    c.runner.run(MapList::loadMapSteps(selected->text()));
+}
+
+void MapsTab::commmap_restart_Click()
+{
+    if (m_context.runner.requireConnection()) {
+        m_context.runner.run(QuickCommands::mapRestartSteps());
+    }
+}
+
+void MapsTab::commmap_rotate_Click()
+{
+    if (m_context.runner.requireConnection()) {
+        m_context.runner.run(QuickCommands::mapRotateSteps());
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class MapsTab;
+}
+
+class QListWidget;
+struct TabContext;
+
+// The "Maps" page: the stock maps or the ones the server holds, loading the
+// selected one, and the map restart and next map of the Common Tasks menu.
+class MapsTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MapsTab(const TabContext& context, QWidget* parent = nullptr);
+    ~MapsTab() override;
+
+    QListWidget* lstmaps() const;
+
+    void cmddefmaps_Click();
+    void cmdpopmaps_Click();
+    void cmdmapload_Click();
+    // "Restart current map" and the Common Tasks item "Restart Map".
+    void commmap_restart_Click();
+    // "Next map in rotation" and the Common Tasks item "Next Map in Cycle".
+    void commmap_rotate_Click();
+
+private:
+    std::unique_ptr<Ui::MapsTab> m_ui;
+    const TabContext& m_context;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "serverconfig/GameModes.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class ModesTab;
+}
+
+class TaggedTextBox;
+struct TabContext;
+
+// The "COD2 Modes" page: the limits of the five game modes, checked and sent
+// with each frame's "Set", and the instant game-mode switch that the "Game
+// mode switch" menu drives too.
+class ModesTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ModesTab(const TabContext& context, QWidget* parent = nullptr);
+    ~ModesTab() override;
+
+    // A limits field by its place in the frame of `mode` (GameModes::Frame::fields).
+    TaggedTextBox* limitField(GameModes::Mode mode, int index) const;
+
+    // The "Set" button of a frame (cmdsetsd, cmdsetctf, ...): checks the
+    // fields, then sends them; a refusal puts the focus into its field.
+    void setLimits(GameModes::Mode mode);
+    // The "Defaults" button of a frame: the stock values back, nothing sent.
+    void putDefaults(GameModes::Mode mode);
+    // The instant switch, buttons 0 to 4; the menu items call it with theirs.
+    void cmdcod_Click(int index);
+
+private:
+    QStringList limitTexts(GameModes::Mode mode) const;
+
+    std::unique_ptr<Ui::ModesTab> m_ui;
+    const TabContext& m_context;
+};

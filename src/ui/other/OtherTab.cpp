@@ -1,0 +1,110 @@
+#include "ui/other/OtherTab.h"
+
+#include "ui_OtherTab.h"
+
+#include "common/RaisedFlag.h"
+#include "link/CommandRunner.h"
+#include "link/Outputs.h"
+#include "link/RconLink.h"
+#include "link/SharedState.h"
+#include "serverconfig/QuickCommands.h"
+#include "ui/TabContext.h"
+#include "ui/toolkit/ControlGroup.h"
+#include "ui/toolkit/TaggedCheckBox.h"
+
+#include <QMouseEvent>
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
+
+OtherTab::OtherTab(const TabContext& context, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::OtherTab>()), m_context(context)
+{
+    m_ui->setupUi(this);
+    for (const QuickCommands::GrenadeBox& box : QuickCommands::grenadeBoxes()) {
+        m_boxes.append(SettingControl(findChild<TaggedCheckBox*>(box.control)));
+        m_boxes.constLast().setChanged(false);
+    }
+    connectGroup(groupMembers<QPushButton>(this, u"cmdCodOther"_s), &QPushButton::clicked, this,
+                 &OtherTab::cmdCodOther_Click);
+    // The labels name the boxes, which have no caption of their own.
+    for (QLabel* label : {m_ui->lblCodOther_0, m_ui->lblCodOther_1}) {
+        label->installEventFilter(this);
+    }
+}
+
+OtherTab::~OtherTab() = default;
+
+TaggedCheckBox* OtherTab::chkCodOther(int index) const
+{
+    return index == 0 ? m_ui->chkCodOther_0 : index == 1 ? m_ui->chkCodOther_1 : nullptr;
+}
+
+bool OtherTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* label = qobject_cast<QLabel*>(watched);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (label && mouse->button() == Qt::LeftButton &&
+            label->rect().contains(mouse->position().toPoint())) {
+            if (auto* box = qobject_cast<QAbstractButton*>(label->buddy());
+                box && box->isEnabled()) {
+                box->click();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OtherTab::cmdCodOther_Click(int index)
+{
+    if (index == 0) {
+        sendBoxes();
+    } else if (index == 1) {
+        populateBoxes();
+    }
+}
+
+void OtherTab::populateBoxes()
+{
+    const TabContext& c = m_context;
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    RconLink& link = c.link;
+    const RaisedFlag capture(link.CaptureMode);
+    c.outputs.ShowProgress(QuickCommands::grenadeReadingProgress(), ProgressMode::Replace);
+    const RaisedFlag busy(c.state.ExchangeBusy);
+    const auto hideProgress =
+        qScopeGuard([&c] { c.outputs.ShowProgress(QString(), ProgressMode::Replace); });
+
+    if (link.sendinfo(QuickCommands::kGrenadeQuestion.toString(), true) !=
+        RconLink::Outcome::Answered) {
+        return;
+    }
+    link.WaitSeconds(1);
+    // A value the boxes cannot hold ends the populate without a word.
+    SettingControls::populate(m_boxes, link.ReplyBuffer, SettingControls::EmptyValue::Zero);
+}
+
+void OtherTab::sendBoxes()
+{
+    const TabContext& c = m_context;
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    if (showBox(c.dialogs, QuickCommands::grenadeSendQuestion(),
+                DialogService::Buttons::OkCancel) == DialogService::Answer::Cancel) {
+        return;
+    }
+    const RaisedFlag busy(c.state.ExchangeBusy);
+    SettingControls::sendChanged(m_boxes, c.runner, [](const SettingControl& box) {
+        const QList<QuickCommands::GrenadeBox>& table = QuickCommands::grenadeBoxes();
+        for (int i = 0; i < table.size(); ++i) {
+            if (table.at(i).control == box.widget()->objectName()) {
+                return QuickCommands::grenadeSteps(i, box.value().toInt());
+            }
+        }
+        return QList<CommandStep>();
+    });
+}

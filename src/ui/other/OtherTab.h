@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui/toolkit/SettingControls.h"
+#include "ui/toolkit/TaggedCheckBox.h"
+#include "ui/toolkit/TaggedTextBox.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class OtherTab;
+}
+
+struct TabContext;
+
+// The "COD2 other" page: the smoke and frag grenade switches, read from the
+// server and sent back as the changed boxes only.
+class OtherTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OtherTab(const TabContext& context, QWidget* parent = nullptr);
+    ~OtherTab() override;
+
+    TaggedCheckBox* chkCodOther(int index) const;
+
+    // Button 0 sends the changed boxes, button 1 populates them.
+    void cmdCodOther_Click(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void sendBoxes();
+    void populateBoxes();
+
+    std::unique_ptr<Ui::OtherTab> m_ui;
+    const TabContext& m_context;
+    QList<SettingControl> m_boxes;
+};

@@ -1,0 +1,231 @@
+#include "ui/server/ServerTab.h"
+
+#include "ui_ServerTab.h"
+
+#include "common/CommonBoxes.h"
+#include "common/RaisedFlag.h"
+#include "link/CommandRunner.h"
+#include "link/Outputs.h"
+#include "link/RconLink.h"
+#include "link/ReplyText.h"
+#include "link/SharedState.h"
+#include "serverconfig/QuickCommands.h"
+#include "ui/TabContext.h"
+#include "ui/toolkit/ControlGroup.h"
+#include "ui/toolkit/Tag.h"
+#include "ui/toolkit/TaggedCheckBox.h"
+#include "ui/toolkit/TaggedTextBox.h"
+
+#include <QMouseEvent>
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
+using namespace ServerSettings;
+
+ServerTab::ServerTab(const TabContext& context, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::ServerTab>()), m_context(context)
+{
+    m_ui->setupUi(this);
+
+    for (const Field& f : fields()) {
+        if (f.kind == FieldKind::Text) {
+            m_fields.append(SettingControl(findChild<TaggedTextBox*>(f.control)));
+        } else {
+            m_fields.append(SettingControl(findChild<TaggedCheckBox*>(f.control)));
+        }
+        // What the form put in at start is no change: a field the user never
+        // touched is never sent.
+        m_fields.constLast().setChanged(false);
+    }
+
+    connect(m_ui->cmdservpop, &QPushButton::clicked, this, &ServerTab::cmdservpop_Click);
+    connect(m_ui->cmdservsetbasics, &QPushButton::clicked, this,
+            &ServerTab::cmdservsetbasics_Click);
+    connect(m_ui->cmdservsetpass, &QPushButton::clicked, this, &ServerTab::cmdservsetpass_Click);
+    connect(m_ui->cmdservrempass, &QPushButton::clicked, this, &ServerTab::cmdservrempass_Click);
+    connect(m_ui->cmdff, &QPushButton::clicked, this, &ServerTab::cmdff_Click);
+
+    // The labels stand for the boxes' captions, so a click on one works the box.
+    for (QLabel* label : {m_ui->lblkillcam, m_ui->lblteamicons, m_ui->lblvoting, m_ui->lblfreelook,
+                          m_ui->lblteambal, m_ui->lblspecenemy}) {
+        label->installEventFilter(this);
+    }
+}
+
+ServerTab::~ServerTab() = default;
+
+const SettingControl& ServerTab::settingControl(ServerField field) const
+{
+    return m_fields.at(static_cast<qsizetype>(field));
+}
+
+QRadioButton* ServerTab::optff(int value) const
+{
+    return findChild<QRadioButton*>(groupMemberName(u"optff"_s, value));
+}
+
+QPushButton* ServerTab::cmdff() const
+{
+    return m_ui->cmdff;
+}
+
+QLineEdit* ServerTab::txtservpass() const
+{
+    return m_ui->txtservpass;
+}
+
+bool ServerTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* label = qobject_cast<QLabel*>(watched);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (label && mouse->button() == Qt::LeftButton &&
+            label->rect().contains(mouse->position().toPoint())) {
+            if (auto* box = qobject_cast<QAbstractButton*>(label->buddy());
+                box && box->isEnabled()) {
+                box->click();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ServerTab::cmdservpop_Click()
+{
+    const TabContext& c = m_context;
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    RconLink& link = c.link;
+    const RaisedFlag capture(link.CaptureMode);
+    c.outputs.ShowProgress(readingProgress(), ProgressMode::Replace);
+    const RaisedFlag busy(c.state.ExchangeBusy);
+    const auto hideProgress =
+        qScopeGuard([&c] { c.outputs.ShowProgress(QString(), ProgressMode::Replace); });
+
+    for (const PopulateGroup& group : populateGroups()) {
+        // Without an answer there is nothing to read: the group's fields keep
+        // what they show rather than being emptied.
+        if (link.sendinfo(group.command, true) != RconLink::Outcome::Answered) {
+            return;
+        }
+        // The later datagrams of a long listing come after the first one.
+        link.WaitSeconds(1);
+        const QString reply = link.ReplyBuffer;
+        if (!fillGroup(group, reply)) {
+            showBox(c.dialogs, CommonBoxes::slowServerResponse());
+            return;
+        }
+    }
+}
+
+bool ServerTab::fillGroup(const PopulateGroup& group, const QString& reply)
+{
+    QList<SettingControl> run;
+    const auto fillRun = [&run, &reply] {
+        const bool complete =
+            SettingControls::populate(run, reply, SettingControls::EmptyValue::Keep).complete;
+        run.clear();
+        return complete;
+    };
+    for (const std::optional<ServerField>& fill : group.fills) {
+        if (fill) {
+            run.append(settingControl(*fill));
+            continue;
+        }
+        // The option group sits between the boxes in the fill order.
+        if (!fillRun() || !fillFriendlyFire(reply)) {
+            return false;
+        }
+    }
+    return fillRun();
+}
+
+bool ServerTab::fillFriendlyFire(const QString& reply)
+{
+    const std::optional<QString> value = ReplyText::listedValue(reply, tagOf(m_ui->cmdff));
+    if (!value) {
+        return false;
+    }
+    if (value->isEmpty()) {
+        return true;
+    }
+    const std::optional<int> option = friendlyFireValue(*value);
+    if (!option) {
+        return false;
+    }
+    optff(*option)->setChecked(true);
+    return true;
+}
+
+void ServerTab::cmdservsetbasics_Click()
+{
+    const TabContext& c = m_context;
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    if (showBox(c.dialogs, sendQuestion(), DialogService::Buttons::OkCancel) ==
+        DialogService::Answer::Cancel) {
+        return;
+    }
+    const RaisedFlag busy(c.state.ExchangeBusy);
+    SettingControls::sendChanged(m_fields, c.runner, [this](const SettingControl& control) {
+        return sendStepsFor(control);
+    });
+}
+
+QList<CommandStep> ServerTab::sendStepsFor(const SettingControl& control)
+{
+    const std::optional<ServerField> id = fieldByControl(control.widget()->objectName());
+    if (!id) {
+        return {};
+    }
+    const SendPlan plan = sendSteps(*id, control.value());
+    if (plan.refused()) {
+        showBox(m_context.dialogs, *plan.refusal);
+    }
+    return plan.steps;
+}
+
+void ServerTab::cmdservsetpass_Click()
+{
+    const TabContext& c = m_context;
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    const SendPlan plan = setPasswordSteps(m_ui->txtservpass->text());
+    if (plan.refused()) {
+        showBox(c.dialogs, *plan.refusal);
+        return;
+    }
+    c.runner.run(plan.steps);
+}
+
+void ServerTab::cmdservrempass_Click()
+{
+    const TabContext& c = m_context;
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    c.runner.run(removePasswordSteps());
+}
+
+void ServerTab::cmdff_Click()
+{
+    // Read before anything is sent: the selection may change while it waits.
+    for (int value = 0; value < kFriendlyFireOptions; ++value) {
+        if (optff(value)->isChecked()) {
+            friendlyFire(value);
+            return;
+        }
+    }
+}
+
+void ServerTab::friendlyFire(int value)
+{
+    const QList<CommandStep> steps = QuickCommands::friendlyFireSteps(value);
+    if (steps.isEmpty() || !m_context.runner.requireConnection()) {
+        return;
+    }
+    m_context.runner.run(steps);
+}

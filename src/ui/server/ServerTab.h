@@ -1,0 +1,63 @@
+#pragma once
+
+#include "serverconfig/ServerSettings.h"
+#include "ui/toolkit/SettingControls.h"
+#include "ui/toolkit/TaggedCheckBox.h"
+#include "ui/toolkit/TaggedTextBox.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class ServerTab;
+}
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+struct TabContext;
+
+// The "Server" page: the settings changed most often on a running server,
+// read from it and written back as the changed fields only, the friendly-fire
+// mode and the join password.
+class ServerTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ServerTab(const TabContext& context, QWidget* parent = nullptr);
+    ~ServerTab() override;
+
+    // The tagged field of one row of the table (a TaggedTextBox or TaggedCheckBox).
+    const SettingControl& settingControl(ServerSettings::ServerField field) const;
+    QRadioButton* optff(int value) const;
+    QPushButton* cmdff() const;
+    QLineEdit* txtservpass() const;
+
+    void cmdservpop_Click();
+    void cmdservsetbasics_Click();
+    void cmdservsetpass_Click();
+    void cmdservrempass_Click();
+    // Runs the friendly-fire operation of the selected option.
+    void cmdff_Click();
+    // Friendly fire with value 0 (off) to 3 (shared): the command, one second,
+    // the broadcast and the log line. The Common Tasks items run it too.
+    void friendlyFire(int value);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Fills the controls of one populate group from its answer; false when a
+    // value could not be taken (the populate then ends).
+    bool fillGroup(const ServerSettings::PopulateGroup& group, const QString& reply);
+    bool fillFriendlyFire(const QString& reply);
+    QList<CommandStep> sendStepsFor(const SettingControl& control);
+
+    std::unique_ptr<Ui::ServerTab> m_ui;
+    const TabContext& m_context;
+    // In the order of ServerSettings::fields(), which is the send order.
+    QList<SettingControl> m_fields;
+};

@@ -1,0 +1,105 @@
+// The server-configuration tabs against Debian's openarena-server. The engine
+// has no "dvarlist" (its variables are cvars), so a populate gets an answer
+// that lists nothing; map restarts and game-type sets are commands it knows.
+#include "peer/PeerWindow.h"
+#include "serverconfig/ServerSettings.h"
+#include "ui/maps/MapsTab.h"
+#include "ui/modes/ModesTab.h"
+#include "ui/server/ServerTab.h"
+#include "ui/windows/ProgressWindow.h"
+
+#include <QElapsedTimer>
+
+using namespace Qt::StringLiterals;
+using namespace ServerSettings;
+
+class TestPeerServerConfig : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PeerWindow> m_peer;
+
+    ServerTab& server() const { return m_peer->window->server(); }
+    // What the engine printed for one console command, read with capture on.
+    QString ask(const QString& command) const
+    {
+        RconLink& link = m_peer->link();
+        const bool was = std::exchange(link.CaptureMode, true);
+        link.sendinfo(command, true);
+        link.CaptureMode = was;
+        return link.ReplyBuffer;
+    }
+    int engineCount(const QByteArray& text) const
+    {
+        return static_cast<int>(m_peer->engine.consoleOutput().count(text));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_peer = std::make_unique<PeerWindow>();
+        REQUIRE_ENGINE(*m_peer);
+        m_peer->connectWith(QString::fromLatin1(m_peer->engine.password()));
+        QVERIFY(m_peer->connected());
+    }
+    void cleanupTestCase() { m_peer.reset(); }
+    void cleanup()
+    {
+        QVERIFY2(m_peer->dialogs.unexpected().isEmpty(),
+                 qPrintable(m_peer->dialogs.unexpected().join(u'\n')));
+        QVERIFY(!m_peer->link().CaptureMode);
+        QVERIFY(!m_peer->window->state().ExchangeBusy);
+        QVERIFY(!m_peer->window->progress().isVisible());
+    }
+
+    void populateMeetsAServerWithoutDvarlist()
+    {
+        const QString listed = ask(u"dvarlist sv_*"_s);
+        QVERIFY2(!listed.contains(u"sv_hostname \""_s), qPrintable(listed));
+        qobject_cast<QLineEdit*>(server().settingControl(ServerField::Name).widget())
+            ->setText(u"typed"_s);
+        auto* killcam =
+            qobject_cast<TaggedCheckBox*>(server().settingControl(ServerField::KillCam).widget());
+        killcam->setValue(1);
+        server().cmdservpop_Click();
+        // Every question was answered, listing nothing: the text fields hold
+        // no value of the server's, the boxes keep theirs and their flags.
+        QVERIFY(server().settingControl(ServerField::Name).value().isEmpty());
+        QVERIFY(!server().settingControl(ServerField::Name).changed());
+        QCOMPARE(killcam->value(), 1);
+        QVERIFY(killcam->dataChanged());
+        QVERIFY(m_peer->dialogs.boxes().isEmpty());
+    }
+
+    void programGoesOnAfterwards()
+    {
+        const qsizetype before = m_peer->pane().size();
+        m_peer->link().sendinfo(u"status"_s);
+        m_peer->link().WaitSeconds(1);
+        const QString shown = m_peer->pane().mid(before);
+        QVERIFY2(shown.contains(m_peer->engine.options().bots.constFirst()), qPrintable(shown));
+    }
+
+    void mapRestartReachesTheEngine()
+    {
+        const int before = engineCount("Game Initialization");
+        QElapsedTimer wall;
+        wall.start();
+        m_peer->window->maps().commmap_restart_Click();
+        // Sent once, without waiting for an answer.
+        QVERIFY(wall.elapsed() < 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(engineCount("Game Initialization") > before, 15000);
+    }
+
+    void gameTypeSetReachesTheEngine()
+    {
+        // Deathmatch, whose restart the engine answers when it has reloaded.
+        m_peer->window->modes().cmdcod_Click(3);
+        QCOMPARE(m_peer->dialogs.boxes().size(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(ask(u"g_gametype"_s).contains(u"\"dm"_s), 20000);
+    }
+};
+
+QTEST_MAIN(TestPeerServerConfig)
+#include "tst_peer_serverconfig.moc"
