@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "common/Clock.h"
 #include "ui/main/MainWindow.h"
 #include "ui/toolkit/MessageBoxService.h"
@@ -6,6 +7,11 @@
 
 int main(int argc, char* argv[])
 {
+    // Before QApplication: --help and --version must answer without a display.
+    if (const std::optional<int> exitCode = answerCommandLine(argc, argv)) {
+        return *exitCode;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallowmere"));
     QApplication::setOrganizationName(QStringLiteral("Tallowmere"));

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <optional>
+
+// Answers --help, --version and a mistyped command line before the window toolkit starts, so
+// that they work without a display. Returns the exit code when the program should end there,
+// nothing when it should go on and open its window. Qt's own window options (-style,
+// -platform, -geometry, ...) are let through for QApplication to take.
+std::optional<int> answerCommandLine(int& argc, char** argv);
