@@ -25,11 +25,6 @@ IniResult fileFailure(const QFileDevice& file)
 
 IniFile::IniFile(QString path) : m_path(std::move(path)), m_nativePath(QFile::encodeName(m_path)) {}
 
-QString IniFile::pathInWorkingDirectory()
-{
-    return QDir::current().absoluteFilePath(kFileName.toString());
-}
-
 IniFile::Stamp IniFile::stampNow() const
 {
     // One stat per read: a load reads thousands of keys.

@@ -44,10 +44,6 @@ public:
 
     explicit IniFile(QString path);
 
-    // kFileName in the current working directory, as an absolute path. The main
-    // window takes it once at load and keeps it for the whole run.
-    static QString pathInWorkingDirectory();
-
     const QString& path() const { return m_path; }
 
     // The value cut to `limit` characters (kNoLimit: whole); nullopt when absent

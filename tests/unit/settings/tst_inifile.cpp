@@ -472,17 +472,6 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(iniPath()));
         QCOMPARE(ini.read(u"a", u"k", 199), std::nullopt);
     }
-
-    void pathInWorkingDirectory()
-    {
-        const QString old = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_dir->path()));
-        const QString path = IniFile::pathInWorkingDirectory();
-        QVERIFY(QDir::setCurrent(old));
-        QCOMPARE(QFileInfo(path).dir().canonicalPath(), QDir(m_dir->path()).canonicalPath());
-        QCOMPARE(QFileInfo(path).fileName(), u"tallowmere.ini"_s);
-        QVERIFY(QFileInfo(path).isAbsolute());
-    }
 };
 
 QTEST_GUILESS_MAIN(TestIniFile)
