@@ -1,18 +1,35 @@
-// Time of the populate's work after its wait: parse a full 64-player "status"
-// answer, feed the ping-999 tracker, build the grid rows and sort them. The
-// answer is printed the way the game prints it, cut into 1294-byte datagrams
-// and collected as the arrival handler does with capture on.
+// Time of the populate's work after its wait, in the Players tab itself: a full
+// 64-player "status" answer printed the way the game prints it, cut into
+// 1294-byte datagrams and collected through the link's own arrival steps with
+// capture on, then parsed, fed to the ping-999 tracker, added to the real grid
+// and sorted. Target: 5 ms. The getstatus answer of the query mode beside it.
+#include "common/Clock.h"
 #include "common/Cp1252.h"
+#include "link/CommandRunner.h"
+#include "link/ConnectionRowView.h"
+#include "link/Outputs.h"
+#include "link/RconLink.h"
+#include "link/ReplyText.h"
+#include "link/ServerConnection.h"
+#include "link/SharedState.h"
 #include "players/ColourCodes.h"
-#include "players/Player999.h"
 #include "players/PlayerGrid.h"
 #include "players/QueryReply.h"
-#include "players/StatusReply.h"
+#include "settings/IniFile.h"
+#include "settings/PasswordProtector.h"
+#include "support/QuietDialogs.h"
+#include "ui/TabContext.h"
+#include "ui/players/PlayersTab.h"
+#include "ui/toolkit/FlexGrid.h"
+#include "ui/toolkit/TaggedCheckBox.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -51,22 +68,30 @@ QString printedStatus(int players)
     return text + u'\n';
 }
 
-QString capture(const QString& printed, int chunk)
+// The datagrams of the answer as the game sends them.
+QList<QByteArray> datagrams(const QString& printed, int chunk)
 {
     const QByteArray header = QByteArray(4, '\xff') + QByteArrayLiteral("print\n");
-    const QString head = Cp1252::decode(header);
     const QByteArray bytes = Cp1252::encode(printed);
-    QString buffer;
+    QList<QByteArray> out;
     for (qsizetype i = 0; i < bytes.size(); i += chunk) {
-        QString text = Cp1252::decode(header + bytes.mid(i, chunk));
-        text.remove(head);
-        while (text.contains(u"  "_s)) {
-            text.replace(u"  "_s, u" "_s);
-        }
-        buffer += text;
+        out.append(header + bytes.mid(i, chunk));
     }
-    return buffer;
+    return out;
 }
+
+struct NoOutputs final : Outputs
+{
+    void AddOutputText(const QString&) override {}
+    void AddMessageLog(const QString&) override {}
+    void ShowProgress(const QString&, ProgressMode) override {}
+};
+
+struct NoRow final : ConnectionRowView
+{
+    QString serverText() const override { return QStringLiteral("127.0.0.1"); }
+    QString portText() const override { return QStringLiteral("28960"); }
+};
 
 QString queryAnswer(int players)
 {
@@ -81,49 +106,72 @@ QString queryAnswer(int players)
 
 } // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
+    QApplication app(argc, argv);
     constexpr int players = 64;
-    constexpr int rounds = 2000;
-    const QString reply = capture(printedStatus(players), 1294);
+    constexpr int rounds = 500;
+    const QList<QByteArray> answer = datagrams(printedStatus(players), 1294);
+
+    QuietDialogs dialogs;
+    SteadyClock clock;
+    NoOutputs outputs;
+    NoRow row;
+    SharedState state;
+    state.options.autokick999 = true;
+    RconLink link(dialogs, clock);
+    CommandRunner runner(link, state, outputs, dialogs);
+    ServerConnection connection(link, state, outputs, dialogs);
+    QTemporaryDir work;
+    IniFile ini(work.filePath(u"tallowmere.ini"_s));
+    PasswordProtector protector(work.path());
+    const TabContext context{link,       state, outputs, dialogs,   clock,      runner,
+                             connection, row,   ini,     protector, work.path()};
+    PlayersTab tab(context);
+    tab.complayersort()->setCurrentIndex(4); // Score
+    FlexGrid* grid = tab.msfplayers();
 
     qsizetype checksum = 0;
     QElapsedTimer timer;
     timer.start();
     for (int round = 0; round < rounds; ++round) {
-        Player999 tracker;
-        tracker.clearSeen();
-        const StatusReply parsed = parseStatusReply(reply);
-        QList<QStringList> rows;
-        rows.reserve(parsed.rows.size());
-        for (const StatusRow& row : parsed.rows) {
-            tracker.Add999(row.cleanName(), row.ping, row.num, true);
-            rows.append(PlayerGrid::statusRowCells(row, round % 2 == 0));
+        tab.chkremcol()->setValue(round % 2);
+        // What the arrival steps collect with capture on, datagram by datagram.
+        QString reply;
+        for (const QByteArray& datagram : answer) {
+            if (ReplyText::hasPacketHeader(datagram)) {
+                reply += ReplyText::arrivedText(datagram, true);
+            }
         }
-        checksum += GridLayout::sortOrder(rows, PlayerGrid::Score, true).size();
-        checksum += rows.size() + tracker.upperBound();
+        grid->cutToHeader();
+        tab.fillFromStatus(reply);
+        tab.complayersort_Click();
+        checksum += grid->Rows() - 1;
     }
     const double statusMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / rounds;
 
-    const QString answer = queryAnswer(players);
+    const QString query = queryAnswer(players);
     timer.restart();
     for (int round = 0; round < rounds; ++round) {
-        const QueryReply parsed = parseQueryReply(answer);
-        QList<QStringList> rows;
-        for (const QueryRow& row : parsed.rows) {
-            rows.prepend(PlayerGrid::queryRowCells(row, true));
+        const QueryReply parsed = parseQueryReply(query);
+        grid->cutToHeader();
+        for (const QueryRow& r : parsed.rows) {
+            grid->AddItem(PlayerGrid::queryRowText(r, true), 1);
         }
-        checksum += GridLayout::sortOrder(rows, PlayerGrid::Score, true).size();
-        checksum += rows.size();
+        tab.complayersort_Click();
+        checksum += grid->Rows() - 1;
     }
     const double queryMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / rounds;
 
-    if (checksum != qsizetype(rounds) * (players + 6 + players)) {
+    if (checksum != qsizetype(rounds) * (players + players)) {
         std::fprintf(stderr, "unexpected parse result (checksum %lld)\n",
                      static_cast<long long>(checksum));
         return 1;
     }
-    std::printf("status parse of %d players: %.4f ms\n", players, statusMs);
-    std::printf("getstatus parse of %d players: %.4f ms\n", players, queryMs);
+    std::printf("status answer of %d players collected, parsed, filled and sorted in the grid: "
+                "%.3f ms (target 5 ms)\n",
+                players, statusMs);
+    std::printf("getstatus answer of %d players parsed, filled and sorted: %.3f ms\n", players,
+                queryMs);
     return statusMs < 5.0 ? 0 : 2;
 }

@@ -1,10 +1,13 @@
-// Appending to the response pane must cost no more at 100 000 lines than at 100
-// (ratio at most 2 in one run).
+// Appending to the response pane must cost no more after 100 000 lines than at
+// 100 (ratio at most 2 in one run); also the cost and the memory of a line, and
+// that the pane stays at its bound.
+#include "link/RconLink.h"
 #include "ui/main/MainOutputs.h"
 #include "ui/windows/ProgressWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
@@ -12,12 +15,16 @@
 #include <cstdio>
 #include <vector>
 
+#include <malloc.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kLine = QStringLiteral(
     "  3    -2  112 123456 Joe^7                  50 10.0.0.7:28961         4321  5000\r\n");
 
-// Median wall nanoseconds of one append, over `rounds` batches of `batch` appends.
+// Median wall nanoseconds of one append, over `rounds` batches of `batch` appends,
+// the pane's repaint after each batch included.
 double appendCost(MainOutputs& session, int rounds, int batch)
 {
     std::vector<double> perAppend;
@@ -36,6 +43,16 @@ double appendCost(MainOutputs& session, int rounds, int batch)
 
 } // namespace
 
+long residentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -51,16 +68,32 @@ int main(int argc, char* argv[])
     for (int i = 0; i < 100; ++i) {
         session.AddOutputText(kLine);
     }
+    QApplication::processEvents();
+    malloc_trim(0);
+    const long startKb = residentKb();
     const double early = appendCost(session, 9, 20);
-    while (pane.document()->blockCount() < 100'000) {
+    // 100 000 lines: far past what the pane keeps, so it has been trimming for
+    // most of them.
+    constexpr int lines = 100'000;
+    for (int i = 0; i < lines; ++i) {
         session.AddOutputText(kLine);
     }
     QApplication::processEvents();
+    // What the trimming freed goes back to the system first, so that only what
+    // the pane holds is counted.
+    malloc_trim(0);
+    const long fullKb = residentKb();
     const double late = appendCost(session, 9, 20);
     const double ratio = late / early;
-    std::printf("pane append: %.1f us at ~100 lines, %.1f us at %d lines, ratio %.2f "
-                "(target <= 2): %s\n",
-                early / 1000.0, late / 1000.0, pane.document()->blockCount(), ratio,
-                ratio <= 2.0 ? "met" : "NOT MET");
+    const int kept = pane.document()->blockCount();
+    std::printf("pane append: %.1f us a line at ~100 lines, %.1f us a line after %d lines "
+                "(ratio %.2f, target <= 2): %s\n",
+                early / 1000.0, late / 1000.0, lines, ratio, ratio <= 2.0 ? "met" : "NOT MET");
+    std::printf("pane keeps %d lines (%lld characters, bound %lld); resident memory %+ld KiB "
+                "for them, %.0f bytes a kept line; %lld characters dropped\n",
+                kept, static_cast<long long>(pane.document()->characterCount()),
+                static_cast<long long>(RconLink::PaneKeepChars), fullKb - startKb,
+                kept > 0 ? static_cast<double>(fullKb - startKb) * 1024.0 / kept : 0.0,
+                static_cast<long long>(session.droppedChars()));
     return ratio <= 2.0 ? 0 : 1;
 }

@@ -209,17 +209,11 @@ void PlayersTab::readStatusReply(bool silent)
     link.sendinfo(u"status"_s, true);
     // The later datagrams of a long table come after the first one.
     link.WaitSeconds(1);
-
-    const StatusReply reply = parseStatusReply(link.ReplyBuffer);
-    const bool removeColour = ticked(m_ui->chkremcol);
-    for (const StatusRow& row : reply.rows) {
-        Add999(row.cleanName(), row.ping, row.num);
-        m_ui->msfplayers->AddItem(PlayerGrid::statusRowText(row, removeColour));
-    }
+    const StatusOutcome outcome = fillFromStatus(link.ReplyBuffer);
     if (silent) {
         return;
     }
-    switch (reply.outcome) {
+    switch (outcome) {
     case StatusOutcome::Players:
         break;
     case StatusOutcome::NoPlayers:
@@ -229,6 +223,17 @@ void PlayersTab::readStatusReply(bool silent)
         showBox(c.dialogs, CommonBoxes::slowServerResponse());
         break;
     }
+}
+
+StatusOutcome PlayersTab::fillFromStatus(const QString& reply)
+{
+    const StatusReply parsed = parseStatusReply(reply);
+    const bool removeColour = ticked(m_ui->chkremcol);
+    for (const StatusRow& row : parsed.rows) {
+        Add999(row.cleanName(), row.ping, row.num);
+        m_ui->msfplayers->AddItem(PlayerGrid::statusRowText(row, removeColour));
+    }
+    return parsed.outcome;
 }
 
 void PlayersTab::QueryPlayers()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "players/Player999.h"
+#include "players/StatusReply.h"
 
 #include <QWidget>
 
@@ -51,6 +52,9 @@ public:
     void complayersort_Click();
     // Fills the grid from the public status query (Query Mode).
     void QueryPlayers();
+    // Adds the rows of a "status" answer as the link collected it (capture on),
+    // feeding the ping-999 tracker: what a populate does once its wait is over.
+    StatusOutcome fillFromStatus(const QString& reply);
     void chkautoupdate_Click();
     void tmrplayer_Timer();
     // Counts one "status" row for the ping-999 kick.
