@@ -1,13 +1,16 @@
 // Start-up to the first shown frame of the main window, and the peak memory of
-// that start, against a bare Qt main window with nine empty tabs, in one run.
-// Targets: both at most 1.5 times the bare window's.
+// that start, against a bare Qt main window with nine empty tabs built as a
+// program of its own (bench_bare_window), in one run. Targets: time at most 1.5
+// times the bare window's, memory at most 1.3 times.
 #include "common/Clock.h"
+#include "support/FirstFrame.h"
 #include "ui/main/MainWindow.h"
 #include "ui/toolkit/MessageBoxService.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTabWidget>
@@ -21,54 +24,10 @@
 
 namespace {
 
-long peakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// Prints the peak memory once the window has drawn its first frame, then quits.
-class FirstFrame : public QObject
-{
-public:
-    explicit FirstFrame(QWidget* window) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            QTimer::singleShot(0, [] {
-                std::printf("shown %ld\n", peakRssKb());
-                std::fflush(stdout);
-                QApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_seen = false;
-};
-
-int child(int argc, char* argv[], bool bare)
+int child(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QTemporaryDir cwd;
-    QDir::setCurrent(cwd.path());
-    if (bare) {
-        QMainWindow window;
-        auto* tabs = new QTabWidget;
-        for (int i = 0; i < 9; ++i) {
-            tabs->addTab(new QWidget, QStringLiteral("Tab %1").arg(i + 1));
-        }
-        window.setCentralWidget(tabs);
-        window.resize(1180, 780);
-        FirstFrame watch(&window);
-        window.show();
-        return QApplication::exec();
-    }
     SteadyClock clock;
     MessageBoxService dialogs;
     MainWindow::Setup setup;
@@ -87,7 +46,7 @@ struct Sample
     long kb = 0;
 };
 
-Sample runChild(const QString& self, const QString& mode)
+Sample runChild(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -98,7 +57,7 @@ Sample runChild(const QString& self, const QString& mode)
     process.setProcessEnvironment(env);
     QElapsedTimer timer;
     timer.start();
-    process.start(self, {mode});
+    process.start(program, arguments);
     Sample sample;
     while (process.waitForReadyRead(30'000)) {
         const QByteArray line = process.readLine().trimmed();
@@ -122,15 +81,17 @@ double median(std::vector<double> v)
 
 int main(int argc, char* argv[])
 {
-    if (argc > 1 && (qstrcmp(argv[1], "main") == 0 || qstrcmp(argv[1], "bare") == 0)) {
-        return child(argc, argv, qstrcmp(argv[1], "bare") == 0);
+    if (argc > 1 && qstrcmp(argv[1], "main") == 0) {
+        return child(argc, argv);
     }
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
+    // The bare window is a program of its own, with nothing of Tallowmere's loaded.
+    const QString bare = QFileInfo(self).dir().filePath(QStringLiteral("bench_bare_window"));
     std::vector<double> mainMs, bareMs, mainKb, bareKb;
     for (int round = 0; round < 7; ++round) {
-        const Sample b = runChild(self, QStringLiteral("bare"));
-        const Sample m = runChild(self, QStringLiteral("main"));
+        const Sample b = runChild(bare, {});
+        const Sample m = runChild(self, {QStringLiteral("main")});
         if (b.kb == 0 || m.kb == 0) {
             std::fprintf(stderr, "a child did not show its window\n");
             return 1;
@@ -146,7 +107,7 @@ int main(int argc, char* argv[])
                 "(target <= 1.5): %s\n",
                 median(mainMs), median(bareMs), timeRatio, timeRatio <= 1.5 ? "met" : "NOT MET");
     std::printf("peak memory of the start: Tallowmere %.0f KiB, bare window %.0f KiB, ratio %.2f "
-                "(target <= 1.5): %s\n",
-                median(mainKb), median(bareKb), memRatio, memRatio <= 1.5 ? "met" : "NOT MET");
-    return timeRatio <= 1.5 && memRatio <= 1.5 ? 0 : 1;
+                "(target <= 1.3): %s\n",
+                median(mainKb), median(bareKb), memRatio, memRatio <= 1.3 ? "met" : "NOT MET");
+    return timeRatio <= 1.5 && memRatio <= 1.3 ? 0 : 1;
 }
