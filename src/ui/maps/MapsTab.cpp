@@ -39,6 +39,10 @@ void MapsTab::cmddefmaps_Click()
 
 void MapsTab::cmdpopmaps_Click()
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     const TabContext& c = m_context;
     if (!c.runner.requireConnection()) {
         return;
@@ -68,6 +72,10 @@ void MapsTab::cmdpopmaps_Click()
 
 void MapsTab::cmdmapload_Click()
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     const TabContext& c = m_context;
     if (!c.runner.requireConnection()) {
         return;
@@ -82,6 +90,10 @@ void MapsTab::cmdmapload_Click()
 
 void MapsTab::commmap_restart_Click()
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     if (m_context.runner.requireConnection()) {
         m_context.runner.run(QuickCommands::mapRestartSteps());
     }
@@ -89,6 +101,10 @@ void MapsTab::commmap_restart_Click()
 
 void MapsTab::commmap_rotate_Click()
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     if (m_context.runner.requireConnection()) {
         m_context.runner.run(QuickCommands::mapRotateSteps());
     }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "ui/toolkit/OneAtATime.h"
+
 #include <memory>
 
 namespace Ui {
@@ -34,4 +36,6 @@ public:
 private:
     std::unique_ptr<Ui::MapsTab> m_ui;
     const TabContext& m_context;
+    // An operation waits for the server: the others do not start meanwhile.
+    OneAtATime m_busy;
 };

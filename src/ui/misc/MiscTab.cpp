@@ -118,6 +118,10 @@ void MiscTab::cmdsmrpaste_Click(int index)
 
 void MiscTab::cmdsetservedit_Click()
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     const TabContext& c = m_context;
     const SendPlan plan = MapList::rotationSteps(m_ui->txtcurmaprot_1->toPlainText());
     // An empty edit box has nothing to send.
@@ -146,6 +150,10 @@ void MiscTab::lblsmrnotes_Click()
 
 void MiscTab::cmdcfgexec_Click()
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     const TabContext& c = m_context;
     if (!c.runner.requireConnection()) {
         return;

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "ui/toolkit/OneAtATime.h"
+
 #include <memory>
 
 namespace Ui {
@@ -44,4 +46,6 @@ private:
 
     std::unique_ptr<Ui::MiscTab> m_ui;
     const TabContext& m_context;
+    // An operation waits for the server: the others do not start meanwhile.
+    OneAtATime m_busy;
 };

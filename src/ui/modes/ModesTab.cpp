@@ -50,6 +50,10 @@ QStringList ModesTab::limitTexts(Mode mode) const
 
 void ModesTab::setLimits(Mode mode)
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     const TabContext& c = m_context;
     if (!c.runner.requireConnection()) {
         return;
@@ -78,6 +82,10 @@ void ModesTab::putDefaults(Mode mode)
 
 void ModesTab::cmdcod_Click(int index)
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     const QList<CommandStep> steps = switchSteps(index);
     if (steps.isEmpty() || !m_context.runner.requireConnection()) {
         return;

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "ui/toolkit/OneAtATime.h"
+
 #include <memory>
 
 namespace Ui {
@@ -40,4 +42,6 @@ private:
 
     std::unique_ptr<Ui::ModesTab> m_ui;
     const TabContext& m_context;
+    // An operation waits for the server: the others do not start meanwhile.
+    OneAtATime m_busy;
 };

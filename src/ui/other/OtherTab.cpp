@@ -58,6 +58,10 @@ bool OtherTab::eventFilter(QObject* watched, QEvent* event)
 
 void OtherTab::cmdCodOther_Click(int index)
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     if (index == 0) {
         sendBoxes();
     } else if (index == 1) {

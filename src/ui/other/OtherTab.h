@@ -7,6 +7,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "ui/toolkit/OneAtATime.h"
+
 #include <memory>
 
 namespace Ui {
@@ -40,4 +42,6 @@ private:
     std::unique_ptr<Ui::OtherTab> m_ui;
     const TabContext& m_context;
     QList<SettingControl> m_boxes;
+    // An operation waits for the server: the others do not start meanwhile.
+    OneAtATime m_busy;
 };

@@ -92,6 +92,10 @@ bool ServerTab::eventFilter(QObject* watched, QEvent* event)
 
 void ServerTab::cmdservpop_Click()
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     const TabContext& c = m_context;
     if (!c.runner.requireConnection()) {
         return;
@@ -160,6 +164,10 @@ bool ServerTab::fillFriendlyFire(const QString& reply)
 
 void ServerTab::cmdservsetbasics_Click()
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     const TabContext& c = m_context;
     if (!c.runner.requireConnection()) {
         return;
@@ -189,6 +197,10 @@ QList<CommandStep> ServerTab::sendStepsFor(const SettingControl& control)
 
 void ServerTab::cmdservsetpass_Click()
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     const TabContext& c = m_context;
     if (!c.runner.requireConnection()) {
         return;
@@ -203,6 +215,10 @@ void ServerTab::cmdservsetpass_Click()
 
 void ServerTab::cmdservrempass_Click()
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     const TabContext& c = m_context;
     if (!c.runner.requireConnection()) {
         return;
@@ -223,6 +239,10 @@ void ServerTab::cmdff_Click()
 
 void ServerTab::friendlyFire(int value)
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     const QList<CommandStep> steps = QuickCommands::friendlyFireSteps(value);
     if (steps.isEmpty() || !m_context.runner.requireConnection()) {
         return;

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "ui/toolkit/OneAtATime.h"
+
 #include <memory>
 
 namespace Ui {
@@ -60,4 +62,6 @@ private:
     const TabContext& m_context;
     // In the order of ServerSettings::fields(), which is the send order.
     QList<SettingControl> m_fields;
+    // An operation waits for the server: the others do not start meanwhile.
+    OneAtATime m_busy;
 };

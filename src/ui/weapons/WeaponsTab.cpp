@@ -133,6 +133,10 @@ TaggedCheckBox* WeaponsTab::weaponBox(int row) const
 
 void WeaponsTab::cmdpopwep_Click()
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     const TabContext& c = m_context;
     if (!c.runner.requireConnection()) {
         return;
@@ -163,6 +167,10 @@ void WeaponsTab::cmdpopwep_Click()
 
 void WeaponsTab::cmdwepsetserv_Click()
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     const TabContext& c = m_context;
     if (!c.runner.requireConnection()) {
         return;
@@ -180,12 +188,20 @@ void WeaponsTab::cmdwepsetserv_Click()
 
 void WeaponsTab::cmdwepselall_Click()
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     BoxesOnScreen boxes(m_boxes);
     WeaponBoxOps::setAll(boxes, 1);
 }
 
 void WeaponsTab::cmdwepunselall_Click()
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     BoxesOnScreen boxes(m_boxes);
     WeaponBoxOps::setAll(boxes, 0);
 }
@@ -202,6 +218,10 @@ void WeaponsTab::cmdnosnipers_Click()
 
 void WeaponsTab::runPreset(WeaponPresets::Preset preset)
 {
+    if (m_busy.running()) {
+        return;
+    }
+    const auto held = m_busy.hold();
     const TabContext& c = m_context;
     // Checked here, before any box changes: the screen must not show a policy
     // that the server never got.

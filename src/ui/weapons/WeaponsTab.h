@@ -5,6 +5,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "ui/toolkit/OneAtATime.h"
+
 #include <memory>
 
 namespace Ui {
@@ -44,4 +46,6 @@ private:
     const TabContext& m_context;
     // In processing order.
     QList<TaggedCheckBox*> m_boxes;
+    // An operation waits for the server: the others do not start meanwhile.
+    OneAtATime m_busy;
 };
