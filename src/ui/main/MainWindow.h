@@ -19,6 +19,7 @@ class Console;
 class DialogService;
 class IniFile;
 class MainOutputs;
+class MessagesTab;
 class MiscTab;
 class PasswordProtector;
 class PlayersTab;
@@ -66,6 +67,7 @@ public:
     ProgressWindow& progress() const { return *m_progress; }
     MiscTab& misc() const { return *m_misc; }
     PlayersTab& players() const { return *m_players; }
+    MessagesTab& messages() const { return *m_messages; }
     // The preferences window; nullptr until it is first opened.
     PrefsWindow* prefs() const { return m_prefs; }
 
@@ -82,8 +84,9 @@ private:
     void wireMenus();
     void stylePanes();
     void LoadPreferences();
-    // The unload: the server list written back, the records saved.
-    void unload();
+    // The unload: the server list written back, the records saved. False when
+    // the user chose to keep the window open (unsaved message sets).
+    bool unload();
     void helpabout_Click();
     void mpref_Click();
 
@@ -103,6 +106,7 @@ private:
     SavedServerList* m_saved = nullptr;
     MiscTab* m_misc = nullptr;
     PlayersTab* m_players = nullptr;
+    MessagesTab* m_messages = nullptr;
     AboutBox* m_about = nullptr;
     PrefsWindow* m_prefs = nullptr;
     bool m_loaded = false;
