@@ -87,8 +87,12 @@ MessagesTab::MessagesTab(const TabContext& context, QWidget* parent)
             &MessageSets::setSetBoxText);
     connect(m_ui->commessset, &QComboBox::activated, m_sets.get(), &MessageSets::chooseSetEntry);
     connect(m_ui->txtmess, &QLineEdit::textEdited, this, [this] { m_messageChanged = true; });
-    connect(m_ui->lstmess, &QListWidget::currentRowChanged, m_sets.get(),
-            &MessageSets::selectMessage);
+    // The selection, not the current row: the list makes its first row current
+    // when it takes the focus, and a picture must not act on a row nobody chose.
+    connect(m_ui->lstmess, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = m_ui->lstmess->selectedItems();
+        m_sets->selectMessage(chosen.isEmpty() ? -1 : m_ui->lstmess->row(chosen.constFirst()));
+    });
     connect(m_ui->lstmess, &QListWidget::itemDoubleClicked, this, &MessagesTab::lstmess_DblClick);
     connect(m_ui->imgup, &ClickLabel::clicked, this, &MessagesTab::imgup_Click);
     connect(m_ui->imgdown, &ClickLabel::clicked, this, &MessagesTab::imgdown_Click);
@@ -266,9 +270,8 @@ void MessagesTab::showMessages()
     const QSignalBlocker quiet(list);
     list->clear();
     list->addItems(m_sets->shownMessages());
-    list->setCurrentRow(m_sets->selectedMessage());
-    if (m_sets->selectedMessage() < 0) {
-        list->clearSelection();
+    if (const int row = m_sets->selectedMessage(); row >= 0) {
+        list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     }
 }
 
@@ -323,7 +326,6 @@ void MessagesTab::txtmess_LostFocus()
 
 void MessagesTab::lstmess_DblClick()
 {
-    m_sets->selectMessage(m_ui->lstmess->currentRow());
     if (const std::optional<QString> text = m_sets->openMessageForEditing()) {
         setMessageText(*text);
         m_ui->txtmess->setFocus(Qt::OtherFocusReason);
