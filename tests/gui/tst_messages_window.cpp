@@ -1,7 +1,8 @@
 // The Messages tab in the main window: the sets read at load and written back
 // across a restart, the automatic start of the cycle, the question when the
 // window closes with unsaved sets, the prefix box, the one-off message, and
-// Enter in the editor's boxes.
+// Enter in the editor's boxes. With TALLOWMERE_SCREENSHOT_DIR set, pictures of
+// the tab with sets in it are saved there for a person to look at.
 #include "common/GameCommand.h"
 #include "gui/WindowFixture.h"
 #include "link/LogFiles.h"
@@ -13,6 +14,7 @@
 #include "ui/toolkit/Tag.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -119,6 +121,13 @@ class TestMessagesWindow : public QObject
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(row)).center());
     }
+    static void saveShot(const WindowFixture& f, const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            f.window->grab().save(QDir(shots).filePath(u"messages-%1.png"_s.arg(name)));
+        }
+    }
     QStringList said(const WindowFixture& f) const
     {
         QStringList out;
@@ -163,6 +172,7 @@ private Q_SLOTS:
             selectSet(*f, u"B"_s);
             addMessage(*f, u"b2"_s);
             selectRow(*f, 0);
+            saveShot(*f, u"editing"_s);
             QTest::mouseClick(tab(*f).imgdel(), Qt::LeftButton);
             QCOMPARE(messageItems(*f), QStringList{u"b2"_s});
 
@@ -173,6 +183,7 @@ private Q_SLOTS:
             f->verifyNoUnexpectedBoxes();
         }
         auto again = window();
+        saveShot(*again, u"loaded"_s);
         QCOMPARE(setItems(*again), (QStringList{u"D"_s, u"B"_s, u"C"_s}));
         QCOMPARE(tab(*again).commessset()->currentText(), u"D"_s);
         QCOMPARE(messageItems(*again), (QStringList{u"d1 %IP%"_s, u"  d2 with blanks  "_s}));
@@ -396,6 +407,7 @@ private Q_SLOTS:
         f->dialogs.expect(u"Start Message Cycler"_s);
         QTest::mouseClick(tab(*f).cmdmessstart(), Qt::LeftButton);
         QVERIFY(tab(*f).cycler().running());
+        saveShot(*f, u"running"_s);
         QTest::mouseClick(connect, Qt::LeftButton);
         QCOMPARE(tagOf(connect), u"NO"_s);
         QVERIFY(!tab(*f).cycler().running());
