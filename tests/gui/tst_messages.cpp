@@ -634,6 +634,36 @@ private Q_SLOTS:
         run(u"press cmdmessstop"_s);
     }
 
+    // A server that stops answering while the cycle runs: the broadcast's "No
+    // response" box is open when the player refresh, say, gets no answer
+    // either; no second box comes on top of the first.
+    void oneNoResponseBoxAtATime()
+    {
+        f->server.setHandler([](const QByteArray&) { return QList<QByteArray>(); });
+        loadAndShow(kTwoSets);
+        f->connectToServer();
+        f->dialogs.expect(u"Start Message Cycler"_s);
+        run(u"press cmdmessstart"_s);
+        f->dialogs.allow(u"No response"_s);
+        int nestedOutcome = -1;
+        bool sent = false;
+        f->dialogs.setWhileOpen([&](const ScriptedDialogs::Box& box) {
+            if (box.title == u"No response"_s && !sent) {
+                sent = true;
+                nestedOutcome = int(f->link.sendinfo(u"status"_s, true));
+            }
+        });
+        QCOMPARE(tab().cycler().tmrmessage_Timer(), MessageCycler::Tick::NoAnswer);
+        f->dialogs.setWhileOpen(nullptr);
+        QCOMPARE(nestedOutcome, int(RconLink::Outcome::NoAnswer));
+        QCOMPARE(f->dialogs.titles(), (QStringList{u"Start Message Cycler"_s, u"No response"_s}));
+        QCOMPARE(f->dialogs.mostOpen(), 1);
+        // Once it is closed, the next send without an answer says so again.
+        f->dialogs.expect(u"No response"_s);
+        QCOMPARE(f->link.sendinfo(u"status"_s, true), RconLink::Outcome::NoAnswer);
+        run(u"press cmdmessstop"_s);
+    }
+
     void saveWhileRunningStopsTheCycler()
     {
         loadAndShow(kTwoSets);
