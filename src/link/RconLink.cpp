@@ -5,6 +5,7 @@
 #include "common/DialogService.h"
 #include "common/EventPump.h"
 #include "common/GameCommand.h"
+#include "common/RaisedFlag.h"
 #include "common/TimeText.h"
 #include "link/ReplyText.h"
 
@@ -235,7 +236,8 @@ RconLink::Outcome RconLink::sendinfo(const QString& comm, bool quietmode)
         }
         return Outcome::Answered;
     }
-    if (!m_abandoned && !minimized()) {
+    if (!m_abandoned && !minimized() && !m_noResponseOpen) {
+        const RaisedFlag open(m_noResponseOpen);
         m_dialogs.msgBox(u"No response from server in 15 seconds\r\n"
                          u"Could be server loading map! or \r\n"
                          u"Fragmented UDP packets which routers do not pass on\r\n"

@@ -189,4 +189,7 @@ private:
     bool m_truncatedBoxDue = false;
     bool m_truncatedBoxOpen = false;
     bool m_abandoned = false;
+    // A "No response" box is open: a second send that gets no answer meanwhile
+    // (the automatic refresh, the message cycle) adds none on top of it.
+    bool m_noResponseOpen = false;
 };

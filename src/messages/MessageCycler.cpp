@@ -41,11 +41,18 @@ MessageCycler::MessageCycler(RconLink& link, SharedState& state, Outputs& output
                              DialogService& dialogs, const Clock& clock, MessageSets& sets,
                              QObject* parent)
     : QObject(parent), m_link(link), m_state(state), m_outputs(outputs), m_dialogs(dialogs),
-      m_sets(sets), m_timer(clock), m_intervalText(QString::number(kDefaultInterval)),
-      m_prefix(u"RemoteUser"_s)
+      m_sets(sets), m_timer(clock), m_retry(clock),
+      m_intervalText(QString::number(kDefaultInterval)), m_prefix(u"RemoteUser"_s)
 {
     m_timer.setInterval(kTickMs);
     connect(&m_timer, &ClockTimer::timeout, this, &MessageCycler::tmrmessage_Timer);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &ClockTimer::timeout, this, [this] {
+        m_retry.stop();
+        if (running()) {
+            tmrmessage_Timer();
+        }
+    });
     connect(&m_state, &SharedState::connectionEnded, this, &MessageCycler::stop);
     connect(&m_sets, &MessageSets::aboutToSave, this, [this] {
         if (running()) {
@@ -157,6 +164,7 @@ void MessageCycler::stop()
         return;
     }
     m_timer.stop();
+    m_retry.stop();
     Q_EMIT runningChanged(false);
 }
 
@@ -207,10 +215,13 @@ MessageCycler::Tick MessageCycler::tick()
         return Tick::NotConnected;
     }
     // Another feature waits for a reply it is going to read: a command of
-    // ours now would empty its reply buffer.
+    // ours now would empty its reply buffer. That feature goes on only once
+    // this tick has returned, so the tick is tried again a moment later.
     if (m_link.CaptureMode) {
+        m_retry.start();
         return Tick::LinkBusy;
     }
+    m_retry.stop();
 
     // A text in the box that is no whole number from 1 to 10 leaves the last
     // good interval in force.

@@ -37,7 +37,7 @@ public:
     {
         NotConnected,   // the "Not Connected" box (unless minimized); nothing counted
         BoxAlreadyOpen, // not connected and that box is still open: nothing shown
-        LinkBusy,       // another feature is reading a reply: held to the next tick
+        LinkBusy,       // another feature is reading a reply: held, tried again shortly
         Overlapped,     // the previous tick is still waiting for the server
         Counted,        // a minute counted, no broadcast due
         SkippedBusy,    // a broadcast was due while a multi-command exchange ran
@@ -49,6 +49,8 @@ public:
     Q_ENUM(Tick)
 
     static constexpr int kTickMs = 60'000;
+    // How soon a tick held by another feature's reply is tried again.
+    static constexpr int kRetryMs = 1'000;
     static constexpr int kMinInterval = 1;
     static constexpr int kMaxInterval = 10;
     static constexpr int kDefaultInterval = 3;
@@ -127,6 +129,10 @@ private:
     MessageSets& m_sets;
     IniFile* m_ini = nullptr;
     ClockTimer m_timer;
+    // The held tick once more, when the link was busy: the player refresh runs
+    // on a timer of its own, often in step with this one, so waiting for the
+    // next minute could miss broadcast after broadcast.
+    ClockTimer m_retry;
     std::function<bool()> m_minimized;
 
     int m_cycleSet = 0;

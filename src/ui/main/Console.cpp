@@ -20,9 +20,12 @@ namespace {
 // Moves the focus on as the Tab key does.
 void focusNext(QWidget* from)
 {
+    // A widget that hands its focus to another (the line edit of a drop-down
+    // hands it to the drop-down) is skipped, as the Tab key skips it.
     QWidget* next = from->nextInFocusChain();
     while (next && next != from &&
-           (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled())) {
+           (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled() ||
+            next->focusProxy())) {
         next = next->nextInFocusChain();
     }
     if (next && next != from) {

@@ -12,7 +12,6 @@
 #include "settings/IniFile.h"
 #include "settings/Options.h"
 #include "settings/PasswordProtector.h"
-#include "settings/UserPrefix.h"
 #include "ui/TabContext.h"
 #include "ui/main/BoxesOverProgress.h"
 #include "ui/main/ConnectionRow.h"
@@ -21,6 +20,7 @@
 #include "ui/main/MainOutputs.h"
 #include "ui/main/SavedServerList.h"
 #include "ui/maps/MapsTab.h"
+#include "ui/messages/MessagesTab.h"
 #include "ui/misc/MiscTab.h"
 #include "ui/modes/ModesTab.h"
 #include "ui/other/OtherTab.h"
@@ -143,6 +143,12 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     buildTabs();
     wireMenus();
 
+    // The prefix and the one-off message work on the Messages tab's cycler; Enter
+    // in its editor boxes moves on instead of sending the direct command.
+    m_messages->attachMainControls({m_ui->txtprefix, m_ui->cmdmessage});
+    m_console->addBoxTakingNoCommand(m_messages->txtmess());
+    m_console->addBoxTakingNoCommand(m_messages->commessset());
+
     connect(m_ui->cmdsend, &QPushButton::clicked, m_console, &Console::cmdsend_Click);
     connect(m_ui->cmdstatus, &QPushButton::clicked, m_console, &Console::cmdstatus_Click);
     connect(m_ui->cmsserverinfo, &QPushButton::clicked, m_console, &Console::cmsserverinfo_Click);
@@ -192,7 +198,8 @@ void MainWindow::buildTabs()
     m_players = new PlayersTab(*m_context);
     tabs->addTab(m_players, u"Players"_s);
     tabs->addTab(placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s), u"Mods"_s);
-    tabs->addTab(placeholderPage(u"tabMessages"_s), u"Messages"_s);
+    m_messages = new MessagesTab(*m_context);
+    tabs->addTab(m_messages, u"Messages"_s);
     m_misc = new MiscTab(*m_context);
     tabs->addTab(m_misc, u"Misc"_s);
     m_other = new OtherTab(*m_context);
@@ -291,7 +298,8 @@ void MainWindow::load()
     // What an interrupted write of an earlier run left beside the file.
     m_ini->removeLeftovers();
     m_saved->load();
-    m_ui->txtprefix->setText(UserPrefix::read(*m_ini));
+    // The message sets (the first one shown) and the prefix.
+    m_messages->load();
     LoadPreferences();
 
     const Options& o = s.options;
@@ -302,13 +310,21 @@ void MainWindow::load()
             const RaisedFlag capture(m_link->CaptureMode);
             m_row->connectSequence();
         }
+        if (o.automessage) {
+            const RaisedFlag unattended(s.Unattended);
+            m_messages->startAtLaunch();
+        }
     }
 }
 
-void MainWindow::unload()
+bool MainWindow::unload()
 {
     if (m_unloaded) {
-        return;
+        return true;
+    }
+    // Unsaved message sets: the user may go back and save them.
+    if (m_loaded && !m_messages->unload()) {
+        return false;
     }
     SharedState& s = *m_state;
     m_link->close();
@@ -328,6 +344,7 @@ void MainWindow::unload()
     }
     m_progress->close();
     m_unloaded = true;
+    return true;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -354,7 +371,10 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    unload();
+    if (!unload()) {
+        event->ignore();
+        return;
+    }
     m_link->abandonWaits();
     if (m_about) {
         m_about->close();

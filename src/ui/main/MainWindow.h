@@ -21,6 +21,7 @@ class DialogService;
 class IniFile;
 class MainOutputs;
 class MapsTab;
+class MessagesTab;
 class MiscTab;
 class ModesTab;
 class OtherTab;
@@ -75,6 +76,7 @@ public:
     ModesTab& modes() const { return *m_modes; }
     MapsTab& maps() const { return *m_maps; }
     OtherTab& other() const { return *m_other; }
+    MessagesTab& messages() const { return *m_messages; }
     // The preferences window; nullptr until it is first opened.
     PrefsWindow* prefs() const { return m_prefs; }
 
@@ -91,8 +93,9 @@ private:
     void wireMenus();
     void stylePanes();
     void LoadPreferences();
-    // The unload: the server list written back, the records saved.
-    void unload();
+    // The unload: the server list written back, the records saved. False when
+    // the user chose to keep the window open (unsaved message sets).
+    bool unload();
     void enterPressed();
     void helpabout_Click();
     void mpref_Click();
@@ -119,6 +122,7 @@ private:
     ModesTab* m_modes = nullptr;
     MapsTab* m_maps = nullptr;
     OtherTab* m_other = nullptr;
+    MessagesTab* m_messages = nullptr;
     AboutBox* m_about = nullptr;
     PrefsWindow* m_prefs = nullptr;
     bool m_loaded = false;

@@ -383,7 +383,7 @@ private Q_SLOTS:
 
     // A due broadcast while a multi-command exchange runs is skipped and the
     // next comes a full interval later; while another feature reads a reply
-    // the tick waits for the next minute instead, counting nothing.
+    // the tick is held, counting nothing, and tried again a second later.
     void busySkips_data()
     {
         QTest::addColumn<QString>("flag");
@@ -391,7 +391,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("broadcasts");
         QTest::newRow("nothing raised") << QString() << Tick::Broadcast << QList<int>{1, 4, 7, 10};
         QTest::newRow("ExchangeBusy") << u"busy"_s << Tick::SkippedBusy << QList<int>{1, 7, 10};
-        QTest::newRow("CaptureMode") << u"capture"_s << Tick::LinkBusy << QList<int>{1, 5, 8};
+        QTest::newRow("CaptureMode") << u"capture"_s << Tick::LinkBusy << QList<int>{1, 4, 7, 10};
         QTest::newRow("ExchangeBusy when not due")
             << u"busy-early"_s << Tick::Broadcast << QList<int>{1, 4, 7, 10};
     }
@@ -420,6 +420,13 @@ private Q_SLOTS:
         m_state.ExchangeBusy = false;
         m_link.CaptureMode = false;
         QCOMPARE(minute4, atMinute4);
+        if (minute4 == Tick::LinkBusy) {
+            // The held tick comes again on the clock once the reply is read.
+            QSignalSpy retried(m_cycler.get(), &MessageCycler::tickEnded);
+            QTRY_COMPARE_WITH_TIMEOUT(retried.size(), 1, 5000);
+            QCOMPARE(retried.at(0).at(0).value<Tick>(), Tick::Broadcast);
+            got.append(4);
+        }
         got += runMinutes(5, 10);
         QCOMPARE(got, broadcasts);
         // A skipped broadcast does not use up its message.
