@@ -30,13 +30,15 @@ int child(int argc, char* argv[])
     QTemporaryDir cwd;
     SteadyClock clock;
     MessageBoxService dialogs;
+    // As the program starts (src/app/main.cpp).
     MainWindow::Setup setup;
     setup.keyFolder = cwd.path();
     setup.workDir = cwd.path();
+    setup.deferTabs = true;
     MainWindow window(dialogs, clock, std::move(setup));
     FirstFrame watch(&window);
     window.show();
-    window.load();
+    window.loadAfterFirstFrame();
     return QApplication::exec();
 }
 
@@ -89,7 +91,7 @@ int main(int argc, char* argv[])
     // The bare window is a program of its own, with nothing of Tallowmere's loaded.
     const QString bare = QFileInfo(self).dir().filePath(QStringLiteral("bench_bare_window"));
     std::vector<double> mainMs, bareMs, mainKb, bareKb;
-    for (int round = 0; round < 7; ++round) {
+    for (int round = 0; round < 15; ++round) {
         const Sample b = runChild(bare, {});
         const Sample m = runChild(self, {QStringLiteral("main")});
         if (b.kb == 0 || m.kb == 0) {

@@ -20,13 +20,12 @@ int main(int argc, char* argv[])
 
     SteadyClock clock;
     MessageBoxService dialogs;
-    MainWindow window(dialogs, clock);
+    MainWindow::Setup setup;
+    setup.deferTabs = true;
+    MainWindow window(dialogs, clock, std::move(setup));
     window.show();
-    // Shown first, so that an automatic connect runs in front of the user.
-    window.load();
-    // Closed while the automatic connect was still waiting: nothing left to run.
-    if (!window.isVisible()) {
-        return 0;
-    }
+    // The rest of the window and the load come right after the first frame, so
+    // the window is up at once and an automatic connect runs in front of the user.
+    window.loadAfterFirstFrame();
     return QApplication::exec();
 }

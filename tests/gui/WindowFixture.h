@@ -35,7 +35,25 @@ struct WindowFixture
     QString workDir;
     std::unique_ptr<MainWindow> window;
 
+    struct Options
+    {
+        QString keyFolder;
+        QString workDir;
+        bool deferTabs = false;
+    };
+
     WindowFixture() : WindowFixture(QString(), QString()) {}
+    explicit WindowFixture(const Options& options) : workDir(options.workDir)
+    {
+        if (workDir.isEmpty()) {
+            workDir = ownWork.path();
+        }
+        MainWindow::Setup setup;
+        setup.keyFolder = options.keyFolder.isEmpty() ? keys.path() : options.keyFolder;
+        setup.workDir = workDir;
+        setup.deferTabs = options.deferTabs;
+        window = std::make_unique<MainWindow>(dialogs, clock, std::move(setup));
+    }
     // A window that shares its password key, its working folder or both with an
     // earlier run (empty: its own).
     WindowFixture(const QString& keyFolder, const QString& work,

@@ -8,10 +8,12 @@
 #include "ui/toolkit/Tag.h"
 #include "ui/windows/ProgressWindow.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -167,6 +169,43 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(inWork(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s)));
         QVERIFY(QFile::exists(inWork(LogFiles::baseName(LogFiles::Record::Messages) + u".log"_s)));
         f->verifyNoUnexpectedBoxes();
+    }
+
+    void deferredPagesAreBuiltAfterTheFirstFrameInTheirPlaces()
+    {
+        WindowFixture::Options options;
+        options.keyFolder = m_keys.path();
+        options.workDir = m_dir->path();
+        options.deferTabs = true;
+        WindowFixture f(options);
+        auto* tabs = f.find<QTabWidget>(u"tabMain"_s);
+        const QStringList captions{u"Server"_s,   u"COD2 Modes"_s, u"Maps"_s,
+                                   u"Weapons"_s,  u"Players"_s,    u"Mods"_s,
+                                   u"Messages"_s, u"Misc"_s,       u"COD2 other"_s};
+        QStringList shown;
+        for (int i = 0; i < tabs->count(); ++i) {
+            shown.append(tabs->tabText(i));
+        }
+        QCOMPARE(shown, captions);
+        // Only the page on show is there with the first frame.
+        QVERIFY(f.window->findChild<QWidget*>(u"cmdservpop"_s));
+        QVERIFY(!f.window->findChild<QWidget*>(u"cmdplypop"_s));
+        f.window->show();
+        f.window->loadAfterFirstFrame();
+        QTRY_VERIFY(f.window->findChild<QWidget*>(u"cmdplypop"_s));
+        shown.clear();
+        for (int i = 0; i < tabs->count(); ++i) {
+            shown.append(tabs->tabText(i));
+        }
+        QCOMPARE(shown, captions);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY(f.window->findChild<QWidget*>(u"cmdpopwep"_s));
+        QVERIFY(f.window->findChild<QWidget*>(u"lblmods"_s));
+        // The load ran: the settings file was read (the prefix box has its default).
+        QCOMPARE(f.find<QLineEdit>(u"txtprefix"_s)->text(), u"RemoteUser"_s);
+        // The menus that work the late pages reach them.
+        QVERIFY(f.find<QAction>(u"gmsd"_s)->isEnabled());
+        f.verifyNoUnexpectedBoxes();
     }
 
     void twoServersOnOneHostAreTwoEntries()

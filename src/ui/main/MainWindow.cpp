@@ -142,12 +142,9 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     stylePanes();
     buildTabs();
     wireMenus();
-
-    // The prefix and the one-off message work on the Messages tab's cycler; Enter
-    // in its editor boxes moves on instead of sending the direct command.
-    m_messages->attachMainControls({m_ui->txtprefix, m_ui->cmdmessage});
-    m_console->addBoxTakingNoCommand(m_messages->txtmess());
-    m_console->addBoxTakingNoCommand(m_messages->commessset());
+    if (!setup.deferTabs) {
+        completeTabs();
+    }
 
     connect(m_ui->cmdsend, &QPushButton::clicked, m_console, &Console::cmdsend_Click);
     connect(m_ui->cmdstatus, &QPushButton::clicked, m_console, &Console::cmdstatus_Click);
@@ -187,23 +184,54 @@ void MainWindow::stylePanes()
 
 void MainWindow::buildTabs()
 {
+    // The pages in their order, with their captions. Only the Server page shows
+    // at start: the others are built now or, for a program that wants its first
+    // frame up sooner, right after it (completeTabs).
     QTabWidget* tabs = m_ui->tabMain;
     m_server = new ServerTab(*m_context);
     tabs->addTab(m_server, u"Server"_s);
+    for (const QString& caption : {u"COD2 Modes"_s, u"Maps"_s, u"Weapons"_s, u"Players"_s,
+                                   u"Mods"_s, u"Messages"_s, u"Misc"_s, u"COD2 other"_s}) {
+        tabs->addTab(new QWidget, caption);
+    }
+}
+
+void MainWindow::completeTabs()
+{
+    if (m_players) {
+        return;
+    }
+    QTabWidget* tabs = m_ui->tabMain;
+    const auto put = [tabs](int index, QWidget* page) {
+        const QString caption = tabs->tabText(index);
+        QWidget* stand = tabs->widget(index);
+        tabs->removeTab(index);
+        tabs->insertTab(index, page, caption);
+        delete stand;
+    };
+    const int current = tabs->currentIndex();
     m_modes = new ModesTab(*m_context);
-    tabs->addTab(m_modes, u"COD2 Modes"_s);
+    put(1, m_modes);
     m_maps = new MapsTab(*m_context);
-    tabs->addTab(m_maps, u"Maps"_s);
-    tabs->addTab(new WeaponsTab(*m_context), u"Weapons"_s);
+    put(2, m_maps);
+    put(3, new WeaponsTab(*m_context));
     m_players = new PlayersTab(*m_context);
-    tabs->addTab(m_players, u"Players"_s);
-    tabs->addTab(placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s), u"Mods"_s);
+    put(4, m_players);
+    put(5, placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s));
     m_messages = new MessagesTab(*m_context);
-    tabs->addTab(m_messages, u"Messages"_s);
+    put(6, m_messages);
     m_misc = new MiscTab(*m_context);
-    tabs->addTab(m_misc, u"Misc"_s);
+    put(7, m_misc);
     m_other = new OtherTab(*m_context);
-    tabs->addTab(m_other, u"COD2 other"_s);
+    put(8, m_other);
+    tabs->setCurrentIndex(current);
+
+    wireTabMenus();
+    // The prefix and the one-off message work on the Messages tab's cycler; Enter
+    // in its editor boxes moves on instead of sending the direct command.
+    m_messages->attachMainControls({m_ui->txtprefix, m_ui->cmdmessage});
+    m_console->addBoxTakingNoCommand(m_messages->txtmess());
+    m_console->addBoxTakingNoCommand(m_messages->commessset());
 }
 
 void MainWindow::wireMenus()
@@ -219,7 +247,10 @@ void MainWindow::wireMenus()
     connect(m_ui->mhelpforum, &QAction::triggered, this, [] { OpenUrl(HelpLinks::forum()); });
     connect(m_ui->helpabout, &QAction::triggered, this, &MainWindow::helpabout_Click);
     connect(m_ui->mpref, &QAction::triggered, this, &MainWindow::mpref_Click);
+}
 
+void MainWindow::wireTabMenus()
+{
     for (const QuickCommands::MenuItem& item : QuickCommands::menuItems()) {
         auto* action = findChild<QAction*>(item.name);
         if (!action) {
@@ -290,8 +321,22 @@ void MainWindow::LoadPreferences()
     m_players->applyStartPreferences(m_state->options);
 }
 
+void MainWindow::loadAfterFirstFrame()
+{
+    m_loadAfterFrame = true;
+    // Should no frame ever be drawn (a window started minimized), the load
+    // still runs.
+    QTimer::singleShot(1000, this, [this] {
+        if (m_loadAfterFrame) {
+            m_loadAfterFrame = false;
+            load();
+        }
+    });
+}
+
 void MainWindow::load()
 {
+    completeTabs();
     SharedState& s = *m_state;
     const RaisedFlag startingUp(s.StartingUp);
     m_loaded = true;
@@ -351,6 +396,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
         m_clickedRecently.start();
+    }
+    if (m_loadAfterFrame && watched == this && event->type() == QEvent::Paint) {
+        m_loadAfterFrame = false;
+        QTimer::singleShot(0, this, &MainWindow::load);
     }
     return QMainWindow::eventFilter(watched, event);
 }

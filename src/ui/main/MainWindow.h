@@ -53,6 +53,9 @@ public:
         QString workDir;
         // A link of the caller's, for a wire that tests control.
         std::unique_ptr<RconLink> link;
+        // Only the first page is built with the window, the others by the
+        // load, so that the first frame is up sooner.
+        bool deferTabs = false;
     };
 
     MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, QWidget* parent = nullptr);
@@ -62,6 +65,8 @@ public:
     // Reads the settings file and, when the preferences ask for it, connects
     // to the preferred server.
     void load();
+    // The load, once the shown window has drawn its first frame.
+    void loadAfterFirstFrame();
 
     const TabContext& context() const { return *m_context; }
     RconLink& link() const { return *m_link; }
@@ -90,7 +95,11 @@ protected:
 
 private:
     void buildTabs();
+    // Builds the pages that buildTabs left for later; once.
+    void completeTabs();
     void wireMenus();
+    // The menu entries that work a tab's operations.
+    void wireTabMenus();
     void stylePanes();
     void LoadPreferences();
     // The unload: the server list written back, the records saved. False when
@@ -126,6 +135,7 @@ private:
     AboutBox* m_about = nullptr;
     PrefsWindow* m_prefs = nullptr;
     bool m_loaded = false;
+    bool m_loadAfterFrame = false;
     bool m_unloaded = false;
     QElapsedTimer m_clickedRecently;
 };
