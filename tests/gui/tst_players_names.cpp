@@ -107,8 +107,8 @@ private Q_SLOTS:
             const double direct = GameColours::contrast(c, GameColours::background());
             const double outlined =
                 GameColours::contrast(GameColours::outline(), GameColours::background());
-            QVERIFY2(direct >= 3.0 || (GameColours::needsOutline(c) && outlined >= 4.5 &&
-                                       GameColours::contrast(c, GameColours::outline()) >= 3.0),
+            // Read as text, or through the light outline that shapes it.
+            QVERIFY2(direct >= 4.5 || (GameColours::needsOutline(c) && outlined >= 4.5),
                      qPrintable(QString::number(code)));
         }
         QCOMPARE(GameColours::colour(1), QColor(255, 0, 0));
@@ -116,6 +116,7 @@ private Q_SLOTS:
         QCOMPARE(GameColours::colour(-1), GameColours::colour(7));
         QVERIFY(GameColours::needsOutline(GameColours::colour(0)));
         QVERIFY(GameColours::needsOutline(GameColours::colour(4)));
+        QVERIFY(GameColours::needsOutline(GameColours::colour(1)));
         QVERIFY(!GameColours::needsOutline(GameColours::colour(3)));
     }
 

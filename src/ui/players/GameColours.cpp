@@ -1,5 +1,7 @@
 #include "ui/players/GameColours.h"
 
+#include "ui/toolkit/Contrast.h"
+
 #include <QtMath>
 
 #include <array>
@@ -16,16 +18,6 @@ const std::array<QColor, 10> kColours = {
     QColor(0, 0, 255),    QColor(0, 255, 255),   QColor(255, 0, 255), QColor(255, 255, 255),
     QColor(200, 160, 80), QColor(128, 128, 128),
 };
-
-double channel(double c)
-{
-    return c <= 0.03928 ? c / 12.92 : qPow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor& c)
-{
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
 
 } // namespace
 
@@ -44,14 +36,12 @@ QColor background()
 
 double contrast(const QColor& a, const QColor& b)
 {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+    return Contrast::ratio(a, b);
 }
 
 bool needsOutline(const QColor& colour)
 {
-    return contrast(colour, background()) < 3.0;
+    return contrast(colour, background()) < Contrast::kText;
 }
 
 QColor outline()

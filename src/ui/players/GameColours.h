@@ -11,11 +11,12 @@ namespace GameColours {
 QColor colour(int digit);
 
 // A dark ground, as the game's scoreboard has: the light colours stand out on
-// it, and the two dark ones (^0 black, ^4 blue) get an outline (see below).
+// it, and those that do not read well enough on it as text (^0 black, ^4
+// blue, ^1 red, ^6 magenta) get an outline (see below).
 QColor background();
 
 // Whether text of `colour` needs an outline to be read on background(): true
-// when the two differ by less than a contrast ratio of 3.
+// when the two differ by less than the contrast ratio text needs (4.5).
 bool needsOutline(const QColor& colour);
 // The light outline drawn around such text.
 QColor outline();

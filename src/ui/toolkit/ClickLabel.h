@@ -15,4 +15,12 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // The theme's link colour, made readable on the ground where a theme's own
+    // does not read (a dark theme that keeps the light theme's blue).
+    void followTheme();
+
+    bool m_following = false;
 };
