@@ -22,6 +22,7 @@ int main(int argc, char* argv[])
     MessageBoxService dialogs;
     MainWindow::Setup setup;
     setup.deferTabs = true;
+    setup.windowStateFile = MainWindow::defaultWindowStateFile();
     MainWindow window(dialogs, clock, std::move(setup));
     window.show();
     // The rest of the window and the load come right after the first frame, so

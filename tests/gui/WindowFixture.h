@@ -40,6 +40,7 @@ struct WindowFixture
         QString keyFolder;
         QString workDir;
         bool deferTabs = false;
+        QString windowStateFile;
     };
 
     WindowFixture() : WindowFixture(QString(), QString()) {}
@@ -52,6 +53,7 @@ struct WindowFixture
         setup.keyFolder = options.keyFolder.isEmpty() ? keys.path() : options.keyFolder;
         setup.workDir = workDir;
         setup.deferTabs = options.deferTabs;
+        setup.windowStateFile = options.windowStateFile;
         window = std::make_unique<MainWindow>(dialogs, clock, std::move(setup));
     }
     // A window that shares its password key, its working folder or both with an

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -169,6 +170,34 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(inWork(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s)));
         QVERIFY(QFile::exists(inWork(LogFiles::baseName(LogFiles::Record::Messages) + u".log"_s)));
         f->verifyNoUnexpectedBoxes();
+    }
+
+    void windowComesBackAsItWasLeft()
+    {
+        WindowFixture::Options options;
+        options.keyFolder = m_keys.path();
+        options.workDir = m_dir->path();
+        options.windowStateFile = m_keys.filePath(u"window.ini"_s);
+        QList<int> split;
+        {
+            WindowFixture f(options);
+            f.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+            f.window->resize(1030, 700);
+            auto* splitter = f.find<QSplitter>(u"splitMain"_s);
+            splitter->setSizes({300, 250});
+            QCoreApplication::processEvents();
+            split = splitter->sizes();
+            f.window->close();
+        }
+        // Not in the settings file of the working folder.
+        QVERIFY(!fileBytes(inWork(u"tallowmere.ini"_s)).contains("geometry"));
+        WindowFixture again(options);
+        again.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(again.window.get()));
+        QCOMPARE(again.window->size(), QSize(1030, 700));
+        QCOMPARE(again.find<QSplitter>(u"splitMain"_s)->sizes(), split);
+        again.verifyNoUnexpectedBoxes();
     }
 
     void deferredPagesAreBuiltAfterTheFirstFrameInTheirPlaces()

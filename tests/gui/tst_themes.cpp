@@ -142,8 +142,7 @@ private Q_SLOTS:
             problems += unreadable(f.window.get(), tabs->tabText(i));
             if (!shots.isEmpty()) {
                 f.window->grab().save(QDir(shots).filePath(
-                    u"theme-%1-%2.png"_s.arg(QString::fromLatin1(QTest::currentDataTag()))
-                        .arg(i)));
+                    u"theme-%1-%2.png"_s.arg(QString::fromLatin1(QTest::currentDataTag())).arg(i)));
             }
         }
         // The preferences window and the About box too.

@@ -39,7 +39,9 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QSettings>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -93,6 +95,8 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     resize(1180, 780);
     m_ui->sidePanel->setMinimumWidth(240);
     m_ui->splitTop->setSizes({880, 300});
+    m_windowState = setup.windowStateFile;
+    restoreWindowState();
 
     QFont title = m_ui->lblmain->font();
     title.setPointSizeF(title.pointSizeF() * 1.6);
@@ -425,8 +429,37 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     m_link->abandonWaits();
+    saveWindowState();
     if (m_about) {
         m_about->close();
     }
     event->accept();
+}
+
+QString MainWindow::defaultWindowStateFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           u"/Tallowmere/window.ini"_s;
+}
+
+void MainWindow::restoreWindowState()
+{
+    if (m_windowState.isEmpty()) {
+        return;
+    }
+    const QSettings stored(m_windowState, QSettings::IniFormat);
+    restoreGeometry(stored.value(u"geometry"_s).toByteArray());
+    m_ui->splitTop->restoreState(stored.value(u"splitTop"_s).toByteArray());
+    m_ui->splitMain->restoreState(stored.value(u"splitMain"_s).toByteArray());
+}
+
+void MainWindow::saveWindowState() const
+{
+    if (m_windowState.isEmpty()) {
+        return;
+    }
+    QSettings stored(m_windowState, QSettings::IniFormat);
+    stored.setValue(u"geometry"_s, saveGeometry());
+    stored.setValue(u"splitTop"_s, m_ui->splitTop->saveState());
+    stored.setValue(u"splitMain"_s, m_ui->splitMain->saveState());
 }

@@ -56,6 +56,11 @@ public:
         // Only the first page is built with the window, the others by the
         // load, so that the first frame is up sooner.
         bool deferTabs = false;
+        // Where the window keeps its size, place and the split between the
+        // tabs and the response pane from one run to the next (empty: it does
+        // not): defaultWindowStateFile() for the program. Not the settings
+        // file of the working folder, whose layout is fixed.
+        QString windowStateFile;
     };
 
     MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, QWidget* parent = nullptr);
@@ -87,6 +92,8 @@ public:
 
     // Hands an address to the desktop's default handler; failures are ignored.
     static void OpenUrl(const QString& address);
+    // In the user's configuration folder, beside the password key.
+    static QString defaultWindowStateFile();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -106,6 +113,8 @@ private:
     // the user chose to keep the window open (unsaved message sets).
     bool unload();
     void enterPressed();
+    void restoreWindowState();
+    void saveWindowState() const;
     void helpabout_Click();
     void mpref_Click();
 
@@ -136,6 +145,7 @@ private:
     PrefsWindow* m_prefs = nullptr;
     bool m_loaded = false;
     bool m_loadAfterFrame = false;
+    QString m_windowState;
     bool m_unloaded = false;
     QElapsedTimer m_clickedRecently;
 };
