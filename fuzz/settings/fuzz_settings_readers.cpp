@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "writing the file");
         check(file.write(bytes.data(), bytes.size()) == bytes.size(), "writing the file");
     }
-    const IniDocument doc = IniDocument::fromBytes(bytes);
+    const IniDocument doc = IniDocument::fromBytes(bytes.toByteArray());
     const IniFile ini(path);
     PasswordProtector protector(folder().filePath(u"keys"_s));
 
