@@ -33,6 +33,19 @@ bool isDigit(QChar c)
 
 } // namespace
 
+bool isDigits(QStringView text)
+{
+    if (text.isEmpty()) {
+        return false;
+    }
+    for (const QChar c : text) {
+        if (!isDigit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isNumeric(QStringView text)
 {
     text = trimmedBlanks(text);

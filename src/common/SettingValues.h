@@ -9,6 +9,9 @@
 // server gives back for its variables.
 namespace SettingValues {
 
+// One or more decimal digits and nothing else.
+bool isDigits(QStringView text);
+
 // A text is numeric when it reads as a decimal number: an optional sign, digits
 // with an optional decimal fraction, blanks allowed around it. An empty text is
 // not numeric, nor is an exponent or a thousands separator.

@@ -1,6 +1,7 @@
 #include "players/PlayerActions.h"
 
 #include "common/GameCommand.h"
+#include "common/SettingValues.h"
 #include "common/Spaces.h"
 
 #include "players/ColourCodes.h"
@@ -12,19 +13,6 @@ namespace PlayerActions {
 namespace {
 
 using Icon = DialogService::Icon;
-
-bool isDigits(QStringView text)
-{
-    if (text.isEmpty()) {
-        return false;
-    }
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The game's refusals of clientkick, banClient, tempBanClient and tell, and
 // the refusals of any rcon command (password, no server running). None of them
@@ -54,7 +42,8 @@ bool isRefusal(QStringView line)
     const QStringView inactive = u" is not active";
     return line.size() > client.size() + inactive.size() && line.startsWith(client) &&
            line.endsWith(inactive) &&
-           isDigits(line.sliced(client.size(), line.size() - client.size() - inactive.size()));
+           SettingValues::isDigits(
+               line.sliced(client.size(), line.size() - client.size() - inactive.size()));
 }
 
 // "3:^1Tom^7 EXE_PLAYERKICKED": the game dropped the client in slot `slot`.
@@ -66,7 +55,7 @@ bool isKickLine(QStringView line, int slot)
     }
     bool ok = false;
     const int kicked = line.first(colon).toInt(&ok);
-    return ok && isDigits(line.first(colon)) && kicked == slot;
+    return ok && SettingValues::isDigits(line.first(colon)) && kicked == slot;
 }
 
 } // namespace
@@ -115,7 +104,7 @@ std::optional<BoxText> refusal(Action action, bool playerSelected, bool queryMod
 
 bool isSlotNumber(const QString& num)
 {
-    return num.size() <= 3 && isDigits(num);
+    return num.size() <= 3 && SettingValues::isDigits(num);
 }
 
 std::optional<BoxText> slotRefusal(Action action, const QString& num)

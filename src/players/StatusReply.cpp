@@ -1,5 +1,6 @@
 #include "players/StatusReply.h"
 
+#include "common/SettingValues.h"
 #include "common/Spaces.h"
 #include "players/ColourCodes.h"
 
@@ -21,22 +22,9 @@ namespace {
 constexpr qsizetype AddressWidth = 22;
 constexpr qsizetype QportWidth = 5;
 
-bool isDigits(QStringView text)
-{
-    if (text.isEmpty()) {
-        return false;
-    }
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool isWholeNumber(QStringView text)
 {
-    return isDigits(text.startsWith(u'-') ? text.sliced(1) : text);
+    return SettingValues::isDigits(text.startsWith(u'-') ? text.sliced(1) : text);
 }
 
 } // namespace
@@ -90,7 +78,8 @@ std::optional<StatusRow> cutStatusLine(QStringView line)
         // A qport is a number: the address is stuck to it, and the qport is the
         // last five characters. Shorter addresses keep a blank of padding.
         const QStringView stuck = *qport;
-        if (stuck.size() < AddressWidth + QportWidth || !isDigits(stuck.last(QportWidth))) {
+        if (stuck.size() < AddressWidth + QportWidth ||
+            !SettingValues::isDigits(stuck.last(QportWidth))) {
             return std::nullopt;
         }
         row.address = stuck.chopped(QportWidth).toString();

@@ -1,5 +1,6 @@
 #include "settings/Options.h"
 
+#include "common/SettingValues.h"
 #include "settings/IniPasswords.h"
 
 #include <array>
@@ -107,19 +108,6 @@ template <class O> auto textMember(O& o, OptionKey key) -> decltype(&o.autoconne
     default:
         return nullptr;
     }
-}
-
-bool isDigits(QStringView text)
-{
-    if (text.isEmpty()) {
-        return false;
-    }
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -268,12 +256,12 @@ IniResult writeText(IniFile& ini, QStringView key, QStringView text)
 std::optional<Problem> checkMessageNumbers(QStringView messageSetText,
                                            QStringView messageIntervalText)
 {
-    if (!isDigits(messageSetText.trimmed())) {
+    if (!SettingValues::isDigits(messageSetText.trimmed())) {
         return Problem{u"Invalid Entry"_s, u"Message Set must be a whole number"_s};
     }
     const QStringView interval = messageIntervalText.trimmed();
     const qint16 minutes = wholeNumber(interval);
-    if (!isDigits(interval) || minutes < 1 || minutes > 10) {
+    if (!SettingValues::isDigits(interval) || minutes < 1 || minutes > 10) {
         return Problem{u"Invalid Entry"_s,
                        u"Message Interval must be a whole number of minutes from 1 to 10"_s};
     }

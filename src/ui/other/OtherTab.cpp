@@ -9,6 +9,7 @@
 #include "link/SharedState.h"
 #include "serverconfig/QuickCommands.h"
 #include "ui/TabContext.h"
+#include "ui/toolkit/BuddyClick.h"
 #include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 
@@ -28,9 +29,7 @@ OtherTab::OtherTab(const TabContext& context, QWidget* parent)
     connectGroup(groupMembers<QPushButton>(this, u"cmdCodOther"_s), &QPushButton::clicked, this,
                  &OtherTab::cmdCodOther_Click);
     // The labels name the boxes, which have no caption of their own.
-    for (QLabel* label : {m_ui->lblCodOther_0, m_ui->lblCodOther_1}) {
-        label->installEventFilter(this);
-    }
+    clickThroughToBuddies({m_ui->lblCodOther_0, m_ui->lblCodOther_1});
 }
 
 OtherTab::~OtherTab() = default;
@@ -38,22 +37,6 @@ OtherTab::~OtherTab() = default;
 TaggedCheckBox* OtherTab::chkCodOther(int index) const
 {
     return index == 0 ? m_ui->chkCodOther_0 : index == 1 ? m_ui->chkCodOther_1 : nullptr;
-}
-
-bool OtherTab::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* label = qobject_cast<QLabel*>(watched);
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (label && mouse->button() == Qt::LeftButton &&
-            label->rect().contains(mouse->position().toPoint())) {
-            if (auto* box = qobject_cast<QAbstractButton*>(label->buddy());
-                box && box->isEnabled()) {
-                box->click();
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void OtherTab::cmdCodOther_Click(int index)

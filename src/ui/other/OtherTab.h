@@ -32,9 +32,6 @@ public:
     // Button 0 sends the changed boxes, button 1 populates them.
     void cmdCodOther_Click(int index);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void sendBoxes();
     void populateBoxes();

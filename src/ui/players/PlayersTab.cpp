@@ -21,6 +21,7 @@
 #include "ui/TabContext.h"
 #include "ui/players/PlayerActionRunner.h"
 #include "ui/players/PlayerNameDelegate.h"
+#include "ui/toolkit/BuddyClick.h"
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 
@@ -71,25 +72,7 @@ PlayersTab::PlayersTab(const TabContext& context, QWidget* parent)
     connect(m_ui->cmdplymessage, &QPushButton::clicked, this, &PlayersTab::cmdplymessage_Click);
 
     // The labels stand for the boxes' captions, so a click on one works the box.
-    for (QLabel* label : {m_ui->lblremcol_0, m_ui->lblremcol_1, m_ui->lblremcol_2}) {
-        label->installEventFilter(this);
-    }
-}
-
-bool PlayersTab::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* label = qobject_cast<QLabel*>(watched);
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (label && mouse->button() == Qt::LeftButton &&
-            label->rect().contains(mouse->position().toPoint())) {
-            if (auto* box = qobject_cast<QAbstractButton*>(label->buddy());
-                box && box->isEnabled()) {
-                box->click();
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    clickThroughToBuddies({m_ui->lblremcol_0, m_ui->lblremcol_1, m_ui->lblremcol_2});
 }
 
 PlayersTab::~PlayersTab() = default;

@@ -65,9 +65,6 @@ public:
     void cmdtempban_Click();
     void cmdplymessage_Click();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // A new connection forgets the players of the server before and those seen
     // at ping 999.

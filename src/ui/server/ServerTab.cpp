@@ -11,6 +11,7 @@
 #include "link/SharedState.h"
 #include "serverconfig/QuickCommands.h"
 #include "ui/TabContext.h"
+#include "ui/toolkit/BuddyClick.h"
 #include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/toolkit/TaggedCheckBox.h"
@@ -46,10 +47,8 @@ ServerTab::ServerTab(const TabContext& context, QWidget* parent)
     connect(m_ui->cmdff, &QPushButton::clicked, this, &ServerTab::cmdff_Click);
 
     // The labels stand for the boxes' captions, so a click on one works the box.
-    for (QLabel* label : {m_ui->lblkillcam, m_ui->lblteamicons, m_ui->lblvoting, m_ui->lblfreelook,
-                          m_ui->lblteambal, m_ui->lblspecenemy}) {
-        label->installEventFilter(this);
-    }
+    clickThroughToBuddies({m_ui->lblkillcam, m_ui->lblteamicons, m_ui->lblvoting, m_ui->lblfreelook,
+                           m_ui->lblteambal, m_ui->lblspecenemy});
 }
 
 ServerTab::~ServerTab() = default;
@@ -72,22 +71,6 @@ QPushButton* ServerTab::cmdff() const
 QLineEdit* ServerTab::txtservpass() const
 {
     return m_ui->txtservpass;
-}
-
-bool ServerTab::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* label = qobject_cast<QLabel*>(watched);
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (label && mouse->button() == Qt::LeftButton &&
-            label->rect().contains(mouse->position().toPoint())) {
-            if (auto* box = qobject_cast<QAbstractButton*>(label->buddy());
-                box && box->isEnabled()) {
-                box->click();
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ServerTab::cmdservpop_Click()

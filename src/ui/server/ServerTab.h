@@ -48,9 +48,6 @@ public:
     // the broadcast and the log line. The Common Tasks items run it too.
     void friendlyFire(int value);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // Fills the controls of one populate group from its answer; false when a
     // value could not be taken (the populate then ends).
