@@ -31,6 +31,6 @@ ensure_packages() {
 }
 
 configure_and_build() {
-    cmake -S "$TOP" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake -S "$TOP" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${TALLOWMERE_BUILD_TYPE:-RelWithDebInfo}" "$@"
     cmake --build "$BUILD" -j "$JOBS"
 }

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(colour.isValid(), "a run without a colour");
         const double contrast = GameColours::contrast(colour, GameColours::background());
         check(contrast >= 1.0 && contrast <= 21.0, "a contrast outside 1 to 21");
-        check(GameColours::needsOutline(colour) == (contrast < 3.0), "an outline decided apart");
+        check(GameColours::needsOutline(colour) == (contrast < 4.5), "an outline decided apart");
 #endif
     }
     check(joined == stripped, "the runs are not the name without its codes");
