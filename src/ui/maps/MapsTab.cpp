@@ -2,16 +2,12 @@
 
 #include "ui_MapsTab.h"
 
-#include "common/RaisedFlag.h"
 #include "link/CommandRunner.h"
-#include "link/Outputs.h"
 #include "link/RconLink.h"
-#include "link/SharedState.h"
+#include "link/ReadingScope.h"
 #include "serverconfig/MapList.h"
 #include "serverconfig/QuickCommands.h"
 #include "ui/TabContext.h"
-
-#include <QScopeGuard>
 
 MapsTab::MapsTab(const TabContext& context, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::MapsTab>()), m_context(context)
@@ -48,11 +44,7 @@ void MapsTab::cmdpopmaps_Click()
         return;
     }
     RconLink& link = c.link;
-    const RaisedFlag capture(link.CaptureMode);
-    c.outputs.ShowProgress(MapList::askingProgress(), ProgressMode::Replace);
-    const RaisedFlag busy(c.state.ExchangeBusy);
-    const auto hideProgress =
-        qScopeGuard([&c] { c.outputs.ShowProgress(QString(), ProgressMode::Replace); });
+    const ReadingScope reading(link, c.state, c.outputs, MapList::askingProgress());
 
     for (int attempt = 1; attempt <= MapList::kListAttempts; ++attempt) {
         // Not quiet: the question's echo reaches the pane, the listing does not.

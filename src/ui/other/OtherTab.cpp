@@ -4,8 +4,8 @@
 
 #include "common/RaisedFlag.h"
 #include "link/CommandRunner.h"
-#include "link/Outputs.h"
 #include "link/RconLink.h"
+#include "link/ReadingScope.h"
 #include "link/SharedState.h"
 #include "serverconfig/QuickCommands.h"
 #include "ui/TabContext.h"
@@ -14,7 +14,6 @@
 #include "ui/toolkit/TaggedCheckBox.h"
 
 #include <QMouseEvent>
-#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -59,11 +58,7 @@ void OtherTab::populateBoxes()
         return;
     }
     RconLink& link = c.link;
-    const RaisedFlag capture(link.CaptureMode);
-    c.outputs.ShowProgress(QuickCommands::grenadeReadingProgress(), ProgressMode::Replace);
-    const RaisedFlag busy(c.state.ExchangeBusy);
-    const auto hideProgress =
-        qScopeGuard([&c] { c.outputs.ShowProgress(QString(), ProgressMode::Replace); });
+    const ReadingScope reading(link, c.state, c.outputs, QuickCommands::grenadeReadingProgress());
 
     if (link.sendinfo(QuickCommands::kGrenadeQuestion.toString(), true) !=
         RconLink::Outcome::Answered) {

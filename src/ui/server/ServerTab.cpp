@@ -5,8 +5,8 @@
 #include "common/CommonBoxes.h"
 #include "common/RaisedFlag.h"
 #include "link/CommandRunner.h"
-#include "link/Outputs.h"
 #include "link/RconLink.h"
+#include "link/ReadingScope.h"
 #include "link/ReplyText.h"
 #include "link/SharedState.h"
 #include "serverconfig/QuickCommands.h"
@@ -18,7 +18,6 @@
 #include "ui/toolkit/TaggedTextBox.h"
 
 #include <QMouseEvent>
-#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 using namespace ServerSettings;
@@ -84,11 +83,7 @@ void ServerTab::cmdservpop_Click()
         return;
     }
     RconLink& link = c.link;
-    const RaisedFlag capture(link.CaptureMode);
-    c.outputs.ShowProgress(readingProgress(), ProgressMode::Replace);
-    const RaisedFlag busy(c.state.ExchangeBusy);
-    const auto hideProgress =
-        qScopeGuard([&c] { c.outputs.ShowProgress(QString(), ProgressMode::Replace); });
+    const ReadingScope reading(link, c.state, c.outputs, readingProgress());
 
     for (const PopulateGroup& group : populateGroups()) {
         // Without an answer there is nothing to read: the group's fields keep

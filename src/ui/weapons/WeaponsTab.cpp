@@ -7,6 +7,7 @@
 #include "link/CommandRunner.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
+#include "link/ReadingScope.h"
 #include "link/SharedState.h"
 #include "ui/TabContext.h"
 #include "ui/toolkit/SettingControls.h"
@@ -142,27 +143,23 @@ void WeaponsTab::cmdpopwep_Click()
         return;
     }
     RconLink& link = c.link;
-    const RaisedFlag busy(c.state.ExchangeBusy);
-    {
-        const RaisedFlag capture(link.CaptureMode);
-        showProgressBefore(c.outputs, 0);
-        const RconLink::Outcome outcome = link.sendinfo(WeaponTable::kListCommand.toString(), true);
-        if (!reportedBySendinfo(outcome)) {
-            // The answer of the 21 switches fits in one datagram, so the values
-            // are read as soon as sendinfo returns.
-            const QString reply = link.ReplyBuffer;
-            const SettingControls::Populated filled = SettingControls::populate(
-                settingControls(m_boxes), reply, SettingControls::EmptyValue::Fail, [&c](int row) {
-                    if (row > 0) {
-                        showProgressBefore(c.outputs, row);
-                    }
-                });
-            if (!filled.complete) {
-                showBox(c.dialogs, CommonBoxes::slowServerResponseOrMod());
-            }
-        }
+    const ReadingScope reading(link, c.state, c.outputs, WeaponTable::progressBefore(0)->text);
+    const RconLink::Outcome outcome = link.sendinfo(WeaponTable::kListCommand.toString(), true);
+    if (reportedBySendinfo(outcome)) {
+        return;
     }
-    c.outputs.ShowProgress(QString(), ProgressMode::Replace);
+    // The answer of the 21 switches fits in one datagram, so the values are
+    // read as soon as sendinfo returns.
+    const QString reply = link.ReplyBuffer;
+    const SettingControls::Populated filled = SettingControls::populate(
+        settingControls(m_boxes), reply, SettingControls::EmptyValue::Fail, [&c](int row) {
+            if (row > 0) {
+                showProgressBefore(c.outputs, row);
+            }
+        });
+    if (!filled.complete) {
+        showBox(c.dialogs, CommonBoxes::slowServerResponseOrMod());
+    }
 }
 
 void WeaponsTab::cmdwepsetserv_Click()
