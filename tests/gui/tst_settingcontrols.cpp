@@ -168,7 +168,7 @@ private Q_SLOTS:
         ping->setText(u"80"_s);
         const QList<SettingControl> controls{SettingControl(name), SettingControl(killcam),
                                              SettingControl(clients), SettingControl(ping)};
-        const auto steps = [](const SettingControl& c) {
+        const auto steps = [](int, const SettingControl& c) {
             const auto form = c.dvar() == u"sv_hostname"_s ? GameCommand::Form::Quoted
                                                            : GameCommand::Form::Spaced;
             return QList<CommandStep>{

@@ -17,11 +17,23 @@ ModesTab::ModesTab(const TabContext& context, QWidget* parent)
 {
     m_ui->setupUi(this);
 
-    for (const Frame& fr : frames()) {
-        const Mode mode = fr.mode;
-        connect(findChild<QPushButton*>(fr.setButton), &QPushButton::clicked, this,
-                [this, mode] { setLimits(mode); });
-        connect(findChild<QPushButton*>(fr.defaultsButton), &QPushButton::clicked, this,
+    const Ui::ModesTab& ui = *m_ui;
+    // In the order of frames() and of each frame's fields.
+    m_frames = {{
+        {ui.cmdsetsd,
+         ui.cmdsddefaults,
+         {ui.txtgrace, ui.txtroundlen, ui.txtroundlim, ui.txtscorelim, ui.txttimelim}},
+        {ui.cmdsetctf, ui.cmdctfdefault, {ui.txtctfscorelim, ui.txtctftimelim}},
+        {ui.cmdsetdm, ui.cmddmdefault, {ui.txtdmscorelim, ui.txtdmtimelim}},
+        {ui.cmdsettdm, ui.cmdtdmdefault, {ui.txttdmscorelim, ui.txttdmtimelim}},
+        {ui.cmdsethq, ui.cmdhqdefault, {ui.txthqscorelim, ui.txthqtimelim}},
+    }};
+    for (int i = 0; i < kModeCount; ++i) {
+        const Mode mode = frames().at(i).mode;
+        const FrameControls& controls = m_frames.at(i);
+        Q_ASSERT(controls.fields.size() == frame(mode).fields.size());
+        connect(controls.set, &QPushButton::clicked, this, [this, mode] { setLimits(mode); });
+        connect(controls.defaults, &QPushButton::clicked, this,
                 [this, mode] { putDefaults(mode); });
     }
     connectGroup(groupMembers<QPushButton>(this, u"cmdcod"_s), &QPushButton::clicked, this,
@@ -32,18 +44,14 @@ ModesTab::~ModesTab() = default;
 
 TaggedTextBox* ModesTab::limitField(Mode mode, int index) const
 {
-    const QList<LimitField>& fields = frame(mode).fields;
-    if (index < 0 || index >= fields.size()) {
-        return nullptr;
-    }
-    return findChild<TaggedTextBox*>(fields.at(index).control);
+    return m_frames.at(static_cast<std::size_t>(mode)).fields.value(index);
 }
 
 QStringList ModesTab::limitTexts(Mode mode) const
 {
     QStringList texts;
-    for (int i = 0; i < frame(mode).fields.size(); ++i) {
-        texts.append(limitField(mode, i)->text());
+    for (const TaggedTextBox* box : m_frames.at(static_cast<std::size_t>(mode)).fields) {
+        texts.append(box->text());
     }
     return texts;
 }

@@ -6,12 +6,14 @@
 
 #include "ui/toolkit/OneAtATime.h"
 
+#include <array>
 #include <memory>
 
 namespace Ui {
 class ModesTab;
 }
 
+class QPushButton;
 class TaggedTextBox;
 struct TabContext;
 
@@ -40,8 +42,17 @@ public:
 private:
     QStringList limitTexts(GameModes::Mode mode) const;
 
+    // The controls of one frame of GameModes::frames().
+    struct FrameControls
+    {
+        QPushButton* set = nullptr;
+        QPushButton* defaults = nullptr;
+        QList<TaggedTextBox*> fields;
+    };
+
     std::unique_ptr<Ui::ModesTab> m_ui;
     const TabContext& m_context;
+    std::array<FrameControls, GameModes::kModeCount> m_frames;
     // An operation waits for the server: the others do not start meanwhile.
     OneAtATime m_busy;
 };

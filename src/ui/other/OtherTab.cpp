@@ -13,17 +13,17 @@
 #include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 
-#include <QMouseEvent>
-
 using namespace Qt::StringLiterals;
 
 OtherTab::OtherTab(const TabContext& context, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::OtherTab>()), m_context(context)
 {
     m_ui->setupUi(this);
-    for (const QuickCommands::GrenadeBox& box : QuickCommands::grenadeBoxes()) {
-        m_boxes.append(SettingControl(findChild<TaggedCheckBox*>(box.control)));
-        m_boxes.constLast().setChanged(false);
+    // In the order of grenadeBoxes().
+    m_boxes = {SettingControl(m_ui->chkCodOther_0), SettingControl(m_ui->chkCodOther_1)};
+    Q_ASSERT(m_boxes.size() == QuickCommands::grenadeBoxes().size());
+    for (const SettingControl& box : std::as_const(m_boxes)) {
+        box.setChanged(false);
     }
     connectGroup(groupMembers<QPushButton>(this, u"cmdCodOther"_s), &QPushButton::clicked, this,
                  &OtherTab::cmdCodOther_Click);
@@ -80,13 +80,8 @@ void OtherTab::sendBoxes()
         return;
     }
     const RaisedFlag busy(c.state.ExchangeBusy);
-    SettingControls::sendChanged(m_boxes, c.runner, [](const SettingControl& box) {
-        const QList<QuickCommands::GrenadeBox>& table = QuickCommands::grenadeBoxes();
-        for (int i = 0; i < table.size(); ++i) {
-            if (table.at(i).control == box.widget()->objectName()) {
-                return QuickCommands::grenadeSteps(i, box.value().toInt());
-            }
-        }
-        return QList<CommandStep>();
+    // m_boxes are in the order of grenadeBoxes().
+    SettingControls::sendChanged(m_boxes, c.runner, [](int index, const SettingControl& box) {
+        return QuickCommands::grenadeSteps(index, box.value().toInt());
     });
 }

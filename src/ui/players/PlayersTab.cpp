@@ -27,7 +27,6 @@
 
 #include <QComboBox>
 #include <QHeaderView>
-#include <QMouseEvent>
 #include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;

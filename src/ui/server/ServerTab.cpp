@@ -12,14 +12,12 @@
 #include "serverconfig/QuickCommands.h"
 #include "ui/TabContext.h"
 #include "ui/toolkit/BuddyClick.h"
-#include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"
 
-#include <QMouseEvent>
+#include <array>
 
-using namespace Qt::StringLiterals;
 using namespace ServerSettings;
 
 ServerTab::ServerTab(const TabContext& context, QWidget* parent)
@@ -27,15 +25,18 @@ ServerTab::ServerTab(const TabContext& context, QWidget* parent)
 {
     m_ui->setupUi(this);
 
-    for (const Field& f : fields()) {
-        if (f.kind == FieldKind::Text) {
-            m_fields.append(SettingControl(findChild<TaggedTextBox*>(f.control)));
-        } else {
-            m_fields.append(SettingControl(findChild<TaggedCheckBox*>(f.control)));
-        }
+    const Ui::ServerTab& ui = *m_ui;
+    m_fields = {SettingControl(ui.txtservername), SettingControl(ui.txtservermotd),
+                SettingControl(ui.chkkillcam),    SettingControl(ui.chkteamicons),
+                SettingControl(ui.chkvoting),     SettingControl(ui.txtmaxclients),
+                SettingControl(ui.txtmaxping),    SettingControl(ui.txtmaxrate),
+                SettingControl(ui.chkfreelook),   SettingControl(ui.chkteambal),
+                SettingControl(ui.chkspecenemy),  SettingControl(ui.txtbantime)};
+    Q_ASSERT(m_fields.size() == fields().size());
+    for (const SettingControl& field : std::as_const(m_fields)) {
         // What the form put in at start is no change: a field the user never
         // touched is never sent.
-        m_fields.constLast().setChanged(false);
+        field.setChanged(false);
     }
 
     connect(m_ui->cmdservpop, &QPushButton::clicked, this, &ServerTab::cmdservpop_Click);
@@ -59,7 +60,9 @@ const SettingControl& ServerTab::settingControl(ServerField field) const
 
 QRadioButton* ServerTab::optff(int value) const
 {
-    return findChild<QRadioButton*>(groupMemberName(u"optff"_s, value));
+    const std::array<QRadioButton*, kFriendlyFireOptions> options = {m_ui->optff_0, m_ui->optff_1,
+                                                                     m_ui->optff_2, m_ui->optff_3};
+    return value >= 0 && value < kFriendlyFireOptions ? options.at(value) : nullptr;
 }
 
 QPushButton* ServerTab::cmdff() const
@@ -155,18 +158,15 @@ void ServerTab::cmdservsetbasics_Click()
         return;
     }
     const RaisedFlag busy(c.state.ExchangeBusy);
-    SettingControls::sendChanged(m_fields, c.runner, [this](const SettingControl& control) {
-        return sendStepsFor(control);
-    });
+    SettingControls::sendChanged(m_fields, c.runner,
+                                 [this](int index, const SettingControl& control) {
+                                     return sendStepsFor(static_cast<ServerField>(index), control);
+                                 });
 }
 
-QList<CommandStep> ServerTab::sendStepsFor(const SettingControl& control)
+QList<CommandStep> ServerTab::sendStepsFor(ServerField field, const SettingControl& control)
 {
-    const std::optional<ServerField> id = fieldByControl(control.widget()->objectName());
-    if (!id) {
-        return {};
-    }
-    const SendPlan plan = sendSteps(*id, control.value());
+    const SendPlan plan = sendSteps(field, control.value());
     if (plan.refused()) {
         showBox(m_context.dialogs, *plan.refusal);
     }

@@ -53,7 +53,8 @@ private:
     // value could not be taken (the populate then ends).
     bool fillGroup(const ServerSettings::PopulateGroup& group, const QString& reply);
     bool fillFriendlyFire(const QString& reply);
-    QList<CommandStep> sendStepsFor(const SettingControl& control);
+    QList<CommandStep> sendStepsFor(ServerSettings::ServerField field,
+                                    const SettingControl& control);
 
     std::unique_ptr<Ui::ServerTab> m_ui;
     const TabContext& m_context;

@@ -103,14 +103,15 @@ Populated populate(const QList<SettingControl>& controls, const QString& reply, 
 }
 
 Sent sendChanged(const QList<SettingControl>& controls, CommandRunner& runner,
-                 const std::function<QList<CommandStep>(const SettingControl&)>& stepsFor)
+                 const std::function<QList<CommandStep>(int, const SettingControl&)>& stepsFor)
 {
     Sent result;
-    for (const SettingControl& control : controls) {
+    for (int i = 0; i < controls.size(); ++i) {
+        const SettingControl& control = controls[i];
         if (!control.changed()) {
             continue;
         }
-        const QList<CommandStep> steps = stepsFor(control);
+        const QList<CommandStep> steps = stepsFor(i, control);
         if (steps.isEmpty()) {
             continue;
         }

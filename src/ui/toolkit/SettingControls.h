@@ -75,12 +75,11 @@ struct Sent
 };
 
 // The delta of a Send: for each control in order whose flag is raised, runs
-// `stepsFor(control)` and lowers the flag when every step went through. A
-// command without an answer ends the Send there: that control's flag stays
-// raised, so the next Send tries it again, and nothing after it is sent. No
-// steps for a control (its value was refused) sends nothing for it and leaves
-// its flag raised; the Send goes on with the next one.
+// `stepsFor(index, control)` (its index in `controls`) and lowers the flag when every step went
+// through. A command without an answer ends the Send there: that control's flag stays raised, so
+// the next Send tries it again, and nothing after it is sent. No steps for a control (its value was
+// refused) sends nothing for it and leaves its flag raised; the Send goes on with the next one.
 Sent sendChanged(const QList<SettingControl>& controls, CommandRunner& runner,
-                 const std::function<QList<CommandStep>(const SettingControl&)>& stepsFor);
+                 const std::function<QList<CommandStep>(int, const SettingControl&)>& stepsFor);
 
 } // namespace SettingControls

@@ -10,6 +10,7 @@
 #include "link/ReadingScope.h"
 #include "link/SharedState.h"
 #include "ui/TabContext.h"
+#include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/SettingControls.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/toolkit/TaggedCheckBox.h"
@@ -49,15 +50,6 @@ QList<SettingControl> settingControls(const QList<TaggedCheckBox*>& boxes)
         controls.append(SettingControl(box));
     }
     return controls;
-}
-
-template <typename T> T* control(const QWidget* root, const QString& name)
-{
-    T* found = root->findChild<T*>(name);
-    if (!found) {
-        qFatal("the Weapons page has no control named %s", qPrintable(name));
-    }
-    return found;
 }
 
 void showProgressBefore(Outputs& outputs, int row)
@@ -106,22 +98,36 @@ WeaponsTab::~WeaponsTab() = default;
 
 void WeaponsTab::applyTable()
 {
-    m_ui->frmweapons->setTitle(WeaponTable::Texts::kWeaponsFrameCaption.toString());
+    const Ui::WeaponsTab& ui = *m_ui;
+    // In processing order, the order of WeaponTable::rows().
+    m_boxes = {ui.chkm1a1carbine,  ui.chkm1garand,  ui.chkthompson,      ui.chkbar,
+               ui.chkspringfield,  ui.chkgreasegun, ui.chkppsh,          ui.chknagant,
+               ui.chknagantsniper, ui.chkenfield,   ui.chkenfieldsniper, ui.chksten,
+               ui.chkbren,         ui.chkmp40,      ui.chkmp44,          ui.chkkar98k,
+               ui.chkkar98ksniper, ui.chkg43,       ui.chkpps42,         ui.chkshotgun,
+               ui.chksvt40};
+    Q_ASSERT(m_boxes.size() == WeaponTable::kCount);
+
+    ui.frmweapons->setTitle(WeaponTable::Texts::kWeaponsFrameCaption.toString());
+    const QList<QGroupBox*> frames =
+        groupMembers<QGroupBox>(this, WeaponTable::Texts::kFrameGroup.toString());
     for (int frame = 0; frame < WeaponTable::kFrameCount; ++frame) {
-        control<QGroupBox>(this, WeaponTable::frameObjectName(frame))
-            ->setTitle(WeaponTable::frameCaption(frame));
+        frames.at(frame)->setTitle(WeaponTable::frameCaption(frame));
     }
-    for (const WeaponTable::Weapon& weapon : WeaponTable::rows()) {
-        auto* box = control<TaggedCheckBox>(this, weapon.checkBox);
-        auto* label = control<QLabel>(this, WeaponTable::labelObjectName(weapon.label));
+    const QList<QLabel*> labels =
+        groupMembers<QLabel>(this, WeaponTable::Texts::kLabelGroup.toString());
+    for (int row = 0; row < WeaponTable::kCount; ++row) {
+        const WeaponTable::Weapon& weapon = WeaponTable::rows().at(row);
+        TaggedCheckBox* box = m_boxes.at(row);
+        QLabel* label = labels.at(weapon.label);
         setTag(box, weapon.dvar);
         box->setAccessibleName(weapon.caption);
         label->setText(weapon.caption);
         label->setToolTip(weapon.dvar);
-        m_boxes.append(box);
     }
-    for (const WeaponTable::Button& button : WeaponTable::buttons()) {
-        auto* push = control<QPushButton>(this, button.objectName);
+    for (QPushButton* push : {ui.cmdpopwep, ui.cmdwepsetserv, ui.cmdnosnipers, ui.cmdriflesonly,
+                              ui.cmdwepselall, ui.cmdwepunselall}) {
+        const WeaponTable::Button button = WeaponTable::button(push->objectName()).value();
         push->setText(button.caption);
         push->setToolTip(button.toolTip);
     }
@@ -177,10 +183,10 @@ void WeaponsTab::cmdwepsetserv_Click()
         return;
     }
     const RaisedFlag busy(c.state.ExchangeBusy);
-    SettingControls::sendChanged(settingControls(m_boxes), c.runner, [](const SettingControl& box) {
-        const int row = WeaponTable::rowOfCheckBox(box.widget()->objectName()).value();
-        return QList<CommandStep>{WeaponSend::step(row, box.value().toInt())};
-    });
+    SettingControls::sendChanged(
+        settingControls(m_boxes), c.runner, [](int row, const SettingControl& box) {
+            return QList<CommandStep>{WeaponSend::step(row, box.value().toInt())};
+        });
 }
 
 void WeaponsTab::cmdwepselall_Click()
