@@ -51,10 +51,8 @@ QString RconLink::open(const QString& host, quint16 port)
         std::optional<QHostInfo> answer;
         const int id =
             QHostInfo::lookupHost(host, this, [&answer](const QHostInfo& info) { answer = info; });
-        const qint64 deadline = m_clock.nowMs() + kLookupMs;
-        while (!answer && !m_abandoned && m_clock.nowMs() < deadline) {
-            pumpUntil(qMin(deadline, m_clock.nowMs() + 100));
-        }
+        EventPump::waitUntil(m_clock, m_clock.nowMs() + kLookupMs,
+                             [this, &answer] { return answer || m_abandoned; });
         if (!answer) {
             QHostInfo::abortHostLookup(id);
             return u"The address %1 could not be looked up in time."_s.arg(host);
@@ -255,7 +253,7 @@ void RconLink::waitForQuiet()
         if (m_clock.nowMs() >= quietFrom) {
             return;
         }
-        EventPump::waitUntil(m_clock, quietFrom);
+        EventPump::waitUntil(m_clock, quietFrom, [this] { return m_abandoned; });
     }
 }
 
@@ -293,9 +291,7 @@ void RconLink::pumpOnce()
 
 void RconLink::pumpUntil(qint64 deadlineMs)
 {
-    while (!m_abandoned && m_clock.nowMs() < deadlineMs) {
-        EventPump::waitUntil(m_clock, deadlineMs);
-    }
+    EventPump::waitUntil(m_clock, deadlineMs, [this] { return m_abandoned; });
 }
 
 std::optional<QString> RconLink::DvarValue(const QString& name) const

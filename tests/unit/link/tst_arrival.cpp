@@ -521,6 +521,19 @@ private Q_SLOTS:
         const qint64 now = clock.nowMs();
         QVERIFY2(now >= endMs && now < endMs + 400, qPrintable(QString::number(now)));
     }
+
+    // Shutting down while an operation waits: the wait that is running ends
+    // then, not at its deadline, and the ones after it do not start.
+    void abandonEndsTheRunningWait()
+    {
+        FakeWireLink link(m_dialogs, m_clock);
+        const qint64 start = m_clock.nowMs();
+        QTimer::singleShot(0, &link, [&link] { link.abandonWaits(); });
+        link.WaitSeconds(60);
+        link.WaitSeconds(60);
+        QVERIFY2(m_clock.nowMs() - start < 10'000,
+                 qPrintable(QString::number(m_clock.nowMs() - start)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestArrival)
