@@ -123,7 +123,11 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
     m_link.sendinfo(u"dvarlist sv_maprotation"_s, true);
     m_link.WaitSeconds(1);
     if (m_link.ReplyArrived) {
-        Q_EMIT rotationRead(m_link.DvarValue(u"sv_maprotation"_s).value_or(QString()));
+        // The pattern also lists sv_maprotationcurrent, the rest of the running
+        // rotation, and the game lists it first: the value read is the one on
+        // sv_maprotation's own line.
+        Q_EMIT rotationRead(
+            ReplyText::listedValue(m_link.ReplyBuffer, u"sv_maprotation").value_or(QString()));
     }
 
     if (!quiet) {

@@ -134,6 +134,34 @@ private Q_SLOTS:
         QCOMPARE(m_outputs->progress.at(0).first, u"Asking server for status"_s);
     }
 
+    void rotationIsReadFromItsOwnLine_data()
+    {
+        QTest::addColumn<QByteArray>("listing");
+        QTest::addColumn<QString>("rotation");
+        const QByteArray current = "S     A sv_maprotationcurrent \"map mp_decoy\"\n";
+        const QByteArray own = "S     A sv_maprotation \"gametype tdm map mp_toujane\"\n";
+        QTest::newRow("the rest of the rotation listed first")
+            << current + own << u"gametype tdm map mp_toujane"_s;
+        QTest::newRow("listed after it") << own + current << u"gametype tdm map mp_toujane"_s;
+        QTest::newRow("in capitals, as the game names it")
+            << QByteArray("S     A sv_mapRotationCurrent \"map mp_decoy\"\n"
+                          "S     A sv_mapRotation \"map mp_toujane\"\n")
+            << u"map mp_toujane"_s;
+        QTest::newRow("not listed") << current << QString();
+        QTest::newRow("no closing quote")
+            << QByteArray("S     A sv_maprotation \"map mp_toujane\n") << QString();
+    }
+    void rotationIsReadFromItsOwnLine()
+    {
+        QFETCH(QByteArray, listing);
+        QFETCH(QString, rotation);
+        m_game.answers["dvarlist sv_maprotation"] = listing + "\n1375 total dvars\n";
+        QSignalSpy read(m_connection.get(), &ServerConnection::rotationRead);
+        QCOMPARE(connect(), ServerConnection::Result::Connected);
+        QCOMPARE(read.count(), 1);
+        QCOMPARE(read.at(0).at(0).toString(), rotation);
+    }
+
     void noQueryAnswerEndsTheQuestionsButStaysConnected()
     {
         m_game.answerQuery = false;
