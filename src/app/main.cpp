@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "common/Clock.h"
+#include "players/PlayerHistory.h"
 #include "ui/main/MainWindow.h"
 #include "ui/toolkit/MessageBoxService.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     MainWindow::Setup setup;
     setup.deferTabs = true;
     setup.windowStateFile = MainWindow::defaultWindowStateFile();
+    setup.historyFile = PlayerHistory::defaultFile();
     MainWindow window(dialogs, clock, std::move(setup));
     window.show();
     // The rest of the window and the load come right after the first frame, so

@@ -48,8 +48,7 @@ const char* const kSchema[] = {
     "PRAGMA user_version = 1",
 };
 
-const QString kColumns =
-    u"guid, name, ip, server, first_seen, last_seen, seen FROM sighting"_s;
+const QString kColumns = u"guid, name, ip, server, first_seen, last_seen, seen FROM sighting"_s;
 
 // The trigram index finds parts of three characters or more.
 constexpr qsizetype kShortestIndexedPart = 3;
@@ -119,9 +118,9 @@ void PlayerHistory::fail(const QString& reason) const
     }
     m_failed = true;
     m_problem = reason;
-    Q_EMIT self->unavailable(u"Player history off for this run (%1): %2. Player lists are read "
-                             u"as usual but not recorded."_s.arg(QDir::toNativeSeparators(m_path),
-                                                                 reason));
+    Q_EMIT self->unavailable(
+        u"Player history off for this run (%1): %2. Player lists are read "
+        u"as usual but not recorded."_s.arg(QDir::toNativeSeparators(m_path), reason));
 }
 
 bool PlayerHistory::open()
@@ -160,8 +159,8 @@ bool PlayerHistory::createSchema()
     // WAL: a second copy reads and writes beside this one, and a process
     // killed in the middle of a write leaves a file that opens; NORMAL
     // synchronisation loses at most the last list reads on a power cut.
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
-                               "PRAGMA foreign_keys=OFF"}) {
+    for (const char* pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF"}) {
         if (!q.exec(QString::fromLatin1(pragma))) {
             fail(errorText(q.lastError()));
             return false;
@@ -317,11 +316,11 @@ QList<HistoryRow> PlayerHistory::search(SearchBy by, const QString& text) const
         }
         QString phrase = part;
         phrase.replace(u'"', u"\"\""_s);
-        return rows(u"SELECT s.guid, s.name, s.ip, s.server, s.first_seen, s.last_seen, s.seen"
-                    u" FROM sighting_name JOIN sighting s ON s.id = sighting_name.rowid"
-                    u" WHERE sighting_name MATCH ? ORDER BY s.last_seen DESC LIMIT %1"_s.arg(
-                        kLimit),
-                    {u'"' + phrase + u'"'});
+        return rows(
+            u"SELECT s.guid, s.name, s.ip, s.server, s.first_seen, s.last_seen, s.seen"
+            u" FROM sighting_name JOIN sighting s ON s.id = sighting_name.rowid"
+            u" WHERE sighting_name MATCH ? ORDER BY s.last_seen DESC LIMIT %1"_s.arg(kLimit),
+            {u'"' + phrase + u'"'});
     }
     case SearchBy::Guid:
         return rows(u"SELECT "_s + kColumns + u" WHERE guid >= ? AND guid < ?"_s + newest,

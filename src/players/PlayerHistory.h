@@ -77,8 +77,8 @@ public:
 
     // The note of the player these stand for (see noteKey); empty when none.
     QString note(const QString& guid, const QString& ip, const QString& name) const;
-    bool setNote(const QString& guid, const QString& ip, const QString& name,
-                 const QString& text, const QDateTime& when);
+    bool setNote(const QString& guid, const QString& ip, const QString& name, const QString& text,
+                 const QDateTime& when);
     // A player is his GUID; without one his IP, without that his name.
     static QString noteKey(const QString& guid, const QString& ip, const QString& name);
 

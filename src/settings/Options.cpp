@@ -172,6 +172,16 @@ Options read(const IniFile& ini, PasswordProtector& protector)
             break;
         }
     }
+    if (const std::optional<QString> value = ini.read(kSection, kHistoryRecordKey, 1)) {
+        options.historyrecord = flagValue(*value);
+    }
+    if (const std::optional<QString> value =
+            ini.read(kSection, kHistoryDaysKey, IniFile::kNoLimit)) {
+        const qint16 days = wholeNumber(value->trimmed());
+        if (days >= kHistoryDaysMin && days <= kHistoryDaysMax) {
+            options.historydays = days;
+        }
+    }
     return options;
 }
 
@@ -236,6 +246,14 @@ SaveOutcome save(IniFile& ini, PasswordProtector& protector, const Options& opti
 IniResult write(IniFile& ini, PasswordProtector& protector, const Options& options, OptionKey key)
 {
     return save(ini, protector, options, {key}).result;
+}
+
+IniResult writeHistory(IniFile& ini, const Options& options)
+{
+    const QString section = kSection.toString();
+    return ini.write(QList<IniChange>{
+        {section, kHistoryRecordKey.toString(), options.historyrecord ? u"1"_s : u"0"_s},
+        {section, kHistoryDaysKey.toString(), QString::number(options.historydays)}});
 }
 
 IniResult writeFlag(IniFile& ini, QStringView key, bool on)

@@ -33,6 +33,10 @@ struct Options
     bool automessage = false;
     qint16 messageset = 1;
     qint16 messagetime = 3;
+    // The player history, under keys of their own (kHistoryKeys): recording
+    // on or off, and how many days a player is kept after he was last seen.
+    bool historyrecord = true;
+    qint16 historydays = 180;
 
     bool operator==(const Options&) const = default;
 };
@@ -79,6 +83,16 @@ struct OptionEntry
 namespace OptionsIni {
 
 inline constexpr QStringView kSection = u"options";
+
+// The player history's keys, in the same section but outside the table: the
+// preferences window writes them on their own, after the table's keys.
+inline constexpr QStringView kHistoryRecordKey = u"historyrecord";
+inline constexpr QStringView kHistoryDaysKey = u"historydays";
+// Days outside this range read as the default.
+inline constexpr qint16 kHistoryDaysMin = 1;
+inline constexpr qint16 kHistoryDaysMax = 3650;
+// Writes both history keys from `options` in one replacement of the file.
+IniResult writeHistory(IniFile& ini, const Options& options);
 
 // Every option in table order (savercon first, messagetime last).
 std::span<const OptionEntry> table();

@@ -7,6 +7,7 @@
 #include "link/RconLink.h"
 #include "link/ServerConnection.h"
 #include "link/SharedState.h"
+#include "players/PlayerHistory.h"
 #include "serverconfig/GameModes.h"
 #include "serverconfig/QuickCommands.h"
 #include "settings/IniFile.h"
@@ -24,6 +25,7 @@
 #include "ui/misc/MiscTab.h"
 #include "ui/modes/ModesTab.h"
 #include "ui/other/OtherTab.h"
+#include "ui/players/PlayerHistoryPanel.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/server/ServerTab.h"
 #include "ui/toolkit/ClickLabel.h"
@@ -96,6 +98,7 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     m_ui->sidePanel->setMinimumWidth(240);
     m_ui->splitTop->setSizes({880, 300});
     m_windowState = setup.windowStateFile;
+    m_historyFile = setup.historyFile;
     restoreWindowState();
 
     QFont title = m_ui->lblmain->font();
@@ -350,6 +353,12 @@ void MainWindow::load()
     // The message sets (the first one shown) and the prefix.
     m_messages->load();
     LoadPreferences();
+    // After the first frame, before any list is read; a file that cannot be
+    // used leaves the program as it is, without history.
+    if (!m_historyFile.isEmpty() && !m_history) {
+        m_history = std::make_unique<PlayerHistory>(m_historyFile);
+        m_players->historyPanel()->start(m_history.get());
+    }
 
     const Options& o = s.options;
     if (o.autoconnect) {

@@ -26,6 +26,7 @@ class MiscTab;
 class ModesTab;
 class OtherTab;
 class PasswordProtector;
+class PlayerHistory;
 class PlayersTab;
 class PrefsWindow;
 class ProgressWindow;
@@ -61,6 +62,9 @@ public:
         // not): defaultWindowStateFile() for the program. Not the settings
         // file of the working folder, whose layout is fixed.
         QString windowStateFile;
+        // The player history's file, opened by the load (empty: no history is
+        // kept): PlayerHistory::defaultFile() for the program.
+        QString historyFile;
     };
 
     MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, QWidget* parent = nullptr);
@@ -130,6 +134,8 @@ private:
     std::unique_ptr<CommandRunner> m_runner;
     std::unique_ptr<ServerConnection> m_connection;
     std::unique_ptr<TabContext> m_context;
+    QString m_historyFile;
+    std::unique_ptr<PlayerHistory> m_history;
     ProgressWindow* m_progress = nullptr;
     ConnectionRow* m_row = nullptr;
     Console* m_console = nullptr;

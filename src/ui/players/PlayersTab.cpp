@@ -20,6 +20,7 @@
 #include "settings/Options.h"
 #include "ui/TabContext.h"
 #include "ui/players/PlayerActionRunner.h"
+#include "ui/players/PlayerHistoryPanel.h"
 #include "ui/players/PlayerNameDelegate.h"
 #include "ui/toolkit/BuddyClick.h"
 #include "ui/toolkit/FlexGrid.h"
@@ -69,6 +70,11 @@ PlayersTab::PlayersTab(const TabContext& context, QWidget* parent)
     connect(m_ui->cmdplyban, &QPushButton::clicked, this, &PlayersTab::cmdplyban_Click);
     connect(m_ui->cmdtempban, &QPushButton::clicked, this, &PlayersTab::cmdtempban_Click);
     connect(m_ui->cmdplymessage, &QPushButton::clicked, this, &PlayersTab::cmdplymessage_Click);
+
+    m_history = new PlayerHistoryPanel(context, grid, this);
+    m_ui->layPlayers->addWidget(m_history);
+    connect(this, &PlayersTab::statusRowsRead, m_history, &PlayerHistoryPanel::recordStatus);
+    connect(this, &PlayersTab::queryRowsRead, m_history, &PlayerHistoryPanel::recordQuery);
 
     // The labels stand for the boxes' captions, so a click on one works the box.
     clickThroughToBuddies({m_ui->lblremcol_0, m_ui->lblremcol_1, m_ui->lblremcol_2});
@@ -215,6 +221,7 @@ StatusOutcome PlayersTab::fillFromStatus(const QString& reply)
         Add999(row.cleanName(), row.ping, row.num);
         m_ui->msfplayers->AddItem(PlayerGrid::statusRowText(row, removeColour));
     }
+    Q_EMIT statusRowsRead(parsed.rows);
     return parsed.outcome;
 }
 
@@ -242,6 +249,7 @@ void PlayersTab::QueryPlayers()
     for (const QueryRow& row : reply.rows) {
         m_ui->msfplayers->AddItem(PlayerGrid::queryRowText(row, removeColour), 1);
     }
+    Q_EMIT queryRowsRead(reply.rows);
 }
 
 void PlayersTab::complayersort_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "players/Player999.h"
+#include "players/QueryReply.h"
 #include "players/StatusReply.h"
 
 #include <QWidget>
@@ -15,6 +16,7 @@ struct Options;
 class ClockTimer;
 class FlexGrid;
 class PlayerActionRunner;
+class PlayerHistoryPanel;
 class QComboBox;
 struct TabContext;
 class TaggedCheckBox;
@@ -65,6 +67,14 @@ public:
     void cmdtempban_Click();
     void cmdplymessage_Click();
 
+    // The history of the players seen, under the action buttons.
+    PlayerHistoryPanel* historyPanel() const { return m_history; }
+
+Q_SIGNALS:
+    // The players of each list read, as parsed (a cut-off table's rows too).
+    void statusRowsRead(const QList<StatusRow>& rows);
+    void queryRowsRead(const QList<QueryRow>& rows);
+
 private:
     // A new connection forgets the players of the server before and those seen
     // at ping 999.
@@ -88,5 +98,6 @@ private:
     ClockTimer* m_tmrplayer = nullptr;
     Player999 m_player999;
     std::unique_ptr<PlayerActionRunner> m_actions;
+    PlayerHistoryPanel* m_history = nullptr;
     bool m_running = false;
 };

@@ -115,6 +115,7 @@ PrefsWindow::PrefsWindow(const TabContext& context, QWidget* parent)
             &PrefsWindow::chkautoconnect_Click);
     connect(m_ui->chkautomessages, &TaggedCheckBox::valueChanged, this,
             &PrefsWindow::chkautomessages_Click);
+    connect(m_ui->chkhistory, &TaggedCheckBox::valueChanged, this, &PrefsWindow::chkhistory_Click);
     connect(m_ui->cmdsave, &QPushButton::clicked, this, &PrefsWindow::cmdsave_Click);
     connect(m_ui->cmdexit, &QPushButton::clicked, this, &PrefsWindow::cmdexit_Click);
 
@@ -122,6 +123,7 @@ PrefsWindow::PrefsWindow(const TabContext& context, QWidget* parent)
     chkauto999_Click();
     chkautoconnect_Click();
     chkautomessages_Click();
+    chkhistory_Click();
 }
 
 PrefsWindow::~PrefsWindow() = default;
@@ -161,6 +163,10 @@ void PrefsWindow::fillFromOptions()
     m_ui->txtmessint->setText(QString::number(o.messagetime));
     m_openedMessageSet = m_ui->txtmesset->text();
     m_openedMessageInterval = m_ui->txtmessint->text();
+    m_ui->chkhistory->setValue(o.historyrecord ? 1 : 0);
+    m_ui->txthistdays->setValue(o.historydays);
+    m_openedHistoryRecord = o.historyrecord;
+    m_openedHistoryDays = m_ui->txthistdays->value();
 }
 
 TaggedCheckBox* PrefsWindow::flagBox(OptionKey key) const
@@ -290,6 +296,28 @@ void PrefsWindow::cmdsave_Click()
         return;
     }
 
+    // The history's keys are outside the table: written on their own, when changed.
+    const bool historyRecord = ticked(m_ui->chkhistory);
+    const int historyDays = m_ui->txthistdays->value();
+    if (historyRecord != m_openedHistoryRecord || historyDays != m_openedHistoryDays) {
+        Options& o = m_context.state.options;
+        const Options kept = o;
+        o.historyrecord = historyRecord;
+        o.historydays = static_cast<qint16>(historyDays);
+        const IniResult written = OptionsIni::writeHistory(m_context.ini, o);
+        if (!written.ok()) {
+            o.historyrecord = kept.historyrecord;
+            o.historydays = kept.historydays;
+            dialogs.msgBox(
+                u"Failed to write these preferences to the INI file: "_s +
+                    OptionsIni::kHistoryRecordKey.toString() + u", "_s +
+                    OptionsIni::kHistoryDaysKey.toString() + u"\r\n"_s + written.errorLine(),
+                DialogService::Buttons::Ok, DialogService::Icon::Exclamation, u"INI Write Fail"_s);
+            closeQuietly();
+            return;
+        }
+    }
+
     dialogs.msgBox(u"Preferences saved."_s, DialogService::Buttons::Ok,
                    DialogService::Icon::Information, u"Saved"_s);
     closeQuietly();
@@ -362,4 +390,11 @@ void PrefsWindow::chkautomessages_Click()
     const bool on = ticked(m_ui->chkautomessages);
     m_ui->txtmesset->setEnabled(on);
     m_ui->txtmessint->setEnabled(on);
+}
+
+void PrefsWindow::chkhistory_Click()
+{
+    const bool on = ticked(m_ui->chkhistory);
+    m_ui->txthistdays->setEnabled(on);
+    m_ui->lblhistdays->setEnabled(on);
 }

@@ -37,6 +37,7 @@ public:
     void chkauto999_Click();
     void chkautoconnect_Click();
     void chkautomessages_Click();
+    void chkhistory_Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,4 +62,7 @@ private:
     QString m_openedMessageSet;
     QString m_openedMessageInterval;
     bool m_closeAnswered = false;
+    // The history's two settings as the window opened; saved when they differ.
+    bool m_openedHistoryRecord = true;
+    int m_openedHistoryDays = 0;
 };

@@ -181,17 +181,17 @@ private Q_SLOTS:
             << name << u"bad wo"_s << QStringList{u"Big ^1Bad ^7Wolf"_s};
         QTest::newRow("codes typed in the search are ignored too")
             << name << u"^3BAD^7 W"_s << QStringList{u"Big ^1Bad ^7Wolf"_s};
-        QTest::newRow("newest first") << name << u"wolf"_s
-                                      << QStringList{u"WolfCub"_s, u"Big ^1Bad ^7Wolf"_s};
+        QTest::newRow("newest first")
+            << name << u"wolf"_s << QStringList{u"WolfCub"_s, u"Big ^1Bad ^7Wolf"_s};
         QTest::newRow("two letters") << name << u"ub"_s << QStringList{u"WolfCub"_s};
         QTest::newRow("a quote in the name") << name << u"o\"n"_s << QStringList{u"O\"Neil"_s};
         QTest::newRow("no such name") << name << u"zebra"_s << QStringList{};
-        QTest::newRow("guid prefix") << guid << u"12"_s
-                                     << QStringList{u"WolfCub"_s, u"Big ^1Bad ^7Wolf"_s};
+        QTest::newRow("guid prefix")
+            << guid << u"12"_s << QStringList{u"WolfCub"_s, u"Big ^1Bad ^7Wolf"_s};
         QTest::newRow("guid inside is no prefix") << guid << u"34"_s << QStringList{};
         QTest::newRow("ip prefix") << ip << u"81.2."_s << QStringList{u"Big ^1Bad ^7Wolf"_s};
-        QTest::newRow("ip prefix of two") << ip << u"8"_s
-                                          << QStringList{u"O\"Neil"_s, u"Big ^1Bad ^7Wolf"_s};
+        QTest::newRow("ip prefix of two")
+            << ip << u"8"_s << QStringList{u"O\"Neil"_s, u"Big ^1Bad ^7Wolf"_s};
         QTest::newRow("nothing typed") << name << u"  "_s << QStringList{};
     }
     void search()
@@ -203,10 +203,8 @@ private Q_SLOTS:
         QVERIFY(h.open());
         h.forgetAll();
         QVERIFY(h.record(u"s:1"_s, {seen(u"1234"_s, u"Big ^1Bad ^7Wolf"_s, u"81.2.3.4"_s)}, T0));
-        QVERIFY(h.record(u"s:1"_s, {seen(u"1299"_s, u"WolfCub"_s, u"90.0.0.1"_s)},
-                         T0.addSecs(10)));
-        QVERIFY(h.record(u"s:1"_s, {seen(u"5512"_s, u"O\"Neil"_s, u"88.0.0.1"_s)},
-                         T0.addSecs(20)));
+        QVERIFY(h.record(u"s:1"_s, {seen(u"1299"_s, u"WolfCub"_s, u"90.0.0.1"_s)}, T0.addSecs(10)));
+        QVERIFY(h.record(u"s:1"_s, {seen(u"5512"_s, u"O\"Neil"_s, u"88.0.0.1"_s)}, T0.addSecs(20)));
         QCOMPARE(namesOf(h.search(PlayerHistory::SearchBy(by), text)), names);
     }
 
@@ -255,8 +253,7 @@ private Q_SLOTS:
         QVERIFY(h.record(u"s:1"_s, {seen(u"1"_s, u"Ancient"_s, u"1.0.0.1"_s)}, T0));
         QVERIFY(h.record(u"s:1"_s, {seen(u"2"_s, u"Recent"_s, u"1.0.0.2"_s)}, T0.addDays(200)));
         QCOMPARE(h.prune(T0.addDays(20)), 1);
-        QCOMPARE(namesOf(h.search(PlayerHistory::SearchBy::Ip, u"1."_s)),
-                 QStringList{u"Recent"_s});
+        QCOMPARE(namesOf(h.search(PlayerHistory::SearchBy::Ip, u"1."_s)), QStringList{u"Recent"_s});
         // The name index forgot the pruned line too.
         QVERIFY(h.search(PlayerHistory::SearchBy::Name, u"ancient"_s).isEmpty());
 

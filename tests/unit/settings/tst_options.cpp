@@ -288,6 +288,37 @@ private Q_SLOTS:
         }
     }
 
+    void historyKeys_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<int>("days");
+        QTest::newRow("absent") << ""_ba << true << 180;
+        QTest::newRow("off, 30 days") << "historyrecord=0\r\nhistorydays=30\r\n"_ba << false << 30;
+        QTest::newRow("no days at all") << "historydays=0\r\n"_ba << true << 180;
+        QTest::newRow("past ten years") << "historydays=4000\r\n"_ba << true << 180;
+        QTest::newRow("not a number") << "historydays=soon\r\n"_ba << true << 180;
+    }
+    void historyKeys()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, record);
+        QFETCH(int, days);
+        putFile(iniPath(), "[options]\r\nsavercon=0\r\n" + lines);
+        PasswordProtector protector(keyFolder());
+        IniFile ini(iniPath());
+        Options read = OptionsIni::read(ini, protector);
+        QCOMPARE(read.historyrecord, record);
+        QCOMPARE(int(read.historydays), days);
+        QVERIFY(!read.savercon);
+
+        read.historyrecord = !record;
+        read.historydays = 7;
+        QVERIFY(OptionsIni::writeHistory(ini, read).ok());
+        const Options again = OptionsIni::read(ini, protector);
+        QCOMPARE(again, read);
+    }
+
     void singleWriters()
     {
         IniFile ini(iniPath());

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "players/PlayerHistory.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class PlayerHistoryPanel;
+}
+
+class FlexGrid;
+class QTreeWidget;
+struct TabContext;
+
+// The Players tab's history: what was seen of the selected player (his other
+// names by GUID and by IP, where and when, the admin's note) and a search over
+// every player recorded. Shows "History off" until a history is started.
+class PlayerHistoryPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PlayerHistoryPanel(const TabContext& context, FlexGrid* grid, QWidget* parent = nullptr);
+    ~PlayerHistoryPanel() override;
+
+    // Opens the history, removes what is older than the preference's days and
+    // from then on records every list read. A history that cannot be used says
+    // so once in the message log.
+    void start(PlayerHistory* history);
+    PlayerHistory* history() const { return m_history; }
+
+    // The players of one list read.
+    void recordStatus(const QList<StatusRow>& rows);
+    void recordQuery(const QList<QueryRow>& rows);
+
+    // The grid's selected player, or nobody.
+    void showSelected();
+    void cmdhistsearch_Click();
+    void cmdhistnote_Click();
+    void cmdhistforget_Click();
+    void cmdhistcopyname_Click();
+    void cmdhistcopyguid_Click();
+    void cmdhistcopyip_Click();
+
+    QTreeWidget* lsthistaliases() const;
+    QTreeWidget* lsthistfound() const;
+
+private:
+    void record(const QList<SeenPlayer>& players);
+    void showState();
+    void copyFound(int column);
+    static void fill(QTreeWidget* list, const QList<HistoryRow>& rows);
+
+    std::unique_ptr<Ui::PlayerHistoryPanel> m_ui;
+    const TabContext& m_context;
+    FlexGrid* m_grid;
+    QPointer<PlayerHistory> m_history;
+    // The player the note belongs to.
+    QString m_guid;
+    QString m_ip;
+    QString m_name;
+};
