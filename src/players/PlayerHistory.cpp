@@ -50,6 +50,9 @@ const char* const kSchema[] = {
 
 const QString kColumns = u"guid, name, ip, server, first_seen, last_seen, seen FROM sighting"_s;
 
+// A prefix search that matches this many lines walks them newest first.
+constexpr int kManyMatches = 20000;
+
 // The trigram index finds parts of three characters or more.
 constexpr qsizetype kShortestIndexedPart = 3;
 
@@ -308,8 +311,19 @@ QList<HistoryRow> PlayerHistory::search(SearchBy by, const QString& text) const
             return {};
         }
         if (part.size() < kShortestIndexedPart) {
-            // Too short for the index: every line is read once, which beats
-            // walking the lines newest first when few of them hold the part.
+            // Too short for the index. Most such parts are in many names, so
+            // the newest lines hold enough of them; only when they do not is
+            // every line read.
+            const QList<HistoryRow> recent =
+                rows(u"SELECT * FROM (SELECT guid, name, ip, server, first_seen, last_seen,"
+                     u" seen, plain FROM sighting INDEXED BY sighting_last"
+                     u" ORDER BY last_seen DESC LIMIT %1)"
+                     u" WHERE instr(plain, ?) > 0 LIMIT %2"_s.arg(kManyMatches)
+                         .arg(kLimit),
+                     {part});
+            if (recent.size() >= kLimit || !m_open) {
+                return recent;
+            }
             return rows(u"SELECT "_s + kColumns + u" NOT INDEXED WHERE instr(plain, ?) > 0"_s +
                             newest,
                         {part});
@@ -323,13 +337,39 @@ QList<HistoryRow> PlayerHistory::search(SearchBy by, const QString& text) const
             {u'"' + phrase + u'"'});
     }
     case SearchBy::Guid:
-        return rows(u"SELECT "_s + kColumns + u" WHERE guid >= ? AND guid < ?"_s + newest,
-                    {wanted, pastPrefix(wanted)});
+        return prefixSearch(u"guid"_s, wanted);
     case SearchBy::Ip:
-        return rows(u"SELECT "_s + kColumns + u" WHERE ip >= ? AND ip < ?"_s + newest,
-                    {wanted, pastPrefix(wanted)});
+        return prefixSearch(u"ip"_s, wanted);
     }
     return {};
+}
+
+QList<HistoryRow> PlayerHistory::prefixSearch(const QString& column, const QString& prefix) const
+{
+    const QVariantList range{prefix, pastPrefix(prefix)};
+    const QString inRange = u" %1 >= ? AND %1 < ?"_s.arg(column);
+    // A short prefix ("1") matches a good part of the history: walking the
+    // lines newest first finds the newest of them at once, where sorting every
+    // match would not. A longer one matches few, which its own index finds.
+    QSqlQuery count(database());
+    count.prepare(u"SELECT count(*) FROM (SELECT 1 FROM sighting WHERE"_s + inRange +
+                  u" LIMIT %1)"_s.arg(kManyMatches));
+    for (const QVariant& v : range) {
+        count.addBindValue(v);
+    }
+    if (!count.exec() || !count.next()) {
+        fail(errorText(count.lastError()));
+        return {};
+    }
+    const bool many = count.value(0).toInt() >= kManyMatches;
+    count.finish();
+    const QString newest = u" ORDER BY last_seen DESC LIMIT %1"_s.arg(kLimit);
+    if (many) {
+        return rows(u"SELECT "_s + kColumns + u" INDEXED BY sighting_last WHERE"_s +
+                        u" +%1 >= ? AND +%1 < ?"_s.arg(column) + newest,
+                    range);
+    }
+    return rows(u"SELECT "_s + kColumns + u" WHERE"_s + inRange + newest, range);
 }
 
 QString PlayerHistory::noteKey(const QString& guid, const QString& ip, const QString& name)

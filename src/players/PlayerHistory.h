@@ -109,6 +109,8 @@ private:
     // Turns the history off; the first call emits unavailable().
     void fail(const QString& reason) const;
     QList<HistoryRow> rows(const QString& sql, const QVariantList& values) const;
+    // Lines whose `column` starts with `prefix`, newest first.
+    QList<HistoryRow> prefixSearch(const QString& column, const QString& prefix) const;
 
     QString m_path;
     QString m_connection;

@@ -208,6 +208,45 @@ private Q_SLOTS:
         QCOMPARE(namesOf(h.search(PlayerHistory::SearchBy(by), text)), names);
     }
 
+    void partsFoundInManyLinesAreStillNewestFirst_data()
+    {
+        QTest::addColumn<int>("by");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("guid") << int(PlayerHistory::SearchBy::Guid) << u"1"_s;
+        QTest::newRow("ip") << int(PlayerHistory::SearchBy::Ip) << u"10."_s;
+        QTest::newRow("two letters") << int(PlayerHistory::SearchBy::Name) << u"rp"_s;
+    }
+    void partsFoundInManyLinesAreStillNewestFirst()
+    {
+        QFETCH(int, by);
+        QFETCH(QString, text);
+        // Enough lines that a short part matches more of them than are sorted.
+        const QString file = path(u"many.sqlite"_s);
+        PlayerHistory h(file);
+        QVERIFY(h.open());
+        if (h.rowCount() == 0) {
+            QList<SeenPlayer> list;
+            for (int i = 0; i < 30000; ++i) {
+                const QString n = QString::number(100000 + i);
+                list.append(seen(n, u"^3Warp "_s + n, u"10.0."_s + n));
+            }
+            QVERIFY(h.record(u"s:1"_s, list, T0));
+            // Each newer one was seen later, the newest last.
+            for (int i = 0; i < 300; ++i) {
+                const QString n = QString::number(129999 - i);
+                QVERIFY(h.record(u"s:1"_s, {seen(n, u"^3Warp "_s + n, u"10.0."_s + n)},
+                                 T0.addSecs(3000 - i)));
+            }
+        }
+        const QList<HistoryRow> found = h.search(PlayerHistory::SearchBy(by), text);
+        QCOMPARE(found.size(), PlayerHistory::kLimit);
+        QCOMPARE(found.first().guid, u"129999"_s);
+        for (int i = 1; i < found.size(); ++i) {
+            QVERIFY(found.at(i - 1).lastSeen >= found.at(i).lastSeen);
+        }
+        QCOMPARE(found.last().guid, QString::number(129999 - PlayerHistory::kLimit + 1));
+    }
+
     void notesBelongToThePlayer()
     {
         PlayerHistory h(path(u"notes.sqlite"_s));
