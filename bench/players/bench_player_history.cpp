@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -18,6 +19,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -83,13 +87,17 @@ int main(int argc, char* argv[])
     QDir().mkpath(folder);
     const QString file = QDir(folder).filePath(u"bench-history.sqlite"_s);
 
-    PlayerHistory history(file);
-    if (!history.open()) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file),
-                     qPrintable(history.problem()));
-        return 1;
+    {
+        // Makes the tables; the file is then filled as months of list reads
+        // would have filled it, and opened again as the next start opens it.
+        PlayerHistory empty(file);
+        if (!empty.open()) {
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file),
+                         qPrintable(empty.problem()));
+            return 1;
+        }
     }
-    if (history.rowCount() < qint64(kPlayers) * kLinesPerPlayer) {
+    if (!QFileInfo::exists(file + u".filled"_s)) {
         QElapsedTimer built;
         built.start();
         {
@@ -105,15 +113,29 @@ int main(int argc, char* argv[])
                 return 1;
             }
             db.commit();
+            // One big write leaves the name index in many pieces, which the
+            // next small writes would merge; months of list reads leave it
+            // merged as they go.
+            q.exec(u"INSERT INTO sighting_name(sighting_name) VALUES ('optimize')"_s);
             q.exec(u"ANALYZE"_s);
             q.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
             q.finish();
             db.close();
         }
         QSqlDatabase::removeDatabase(u"fill"_s);
-        std::printf("built %lld lines of %d players in %.1f s\n",
-                    static_cast<long long>(history.rowCount()), kPlayers,
-                    double(built.elapsed()) / 1000.0);
+        QFile(file + u".filled"_s).open(QIODevice::WriteOnly);
+#ifdef Q_OS_UNIX
+        // The new file on disk before the timing, not written back during it.
+        ::sync();
+#endif
+        std::printf("built %d lines of %d players in %.1f s\n", kPlayers * kLinesPerPlayer,
+                    kPlayers, double(built.elapsed()) / 1000.0);
+    }
+    PlayerHistory history(file);
+    if (!history.open()) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file),
+                     qPrintable(history.problem()));
+        return 1;
     }
 
     // A full server: 48 regulars the history knows and 16 newcomers each time

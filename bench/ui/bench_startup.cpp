@@ -35,6 +35,7 @@ int child(int argc, char* argv[])
     setup.keyFolder = cwd.path();
     setup.workDir = cwd.path();
     setup.deferTabs = true;
+    setup.historyFile = cwd.filePath(QStringLiteral("player-history.sqlite"));
     MainWindow window(dialogs, clock, std::move(setup));
     FirstFrame watch(&window);
     window.show();
