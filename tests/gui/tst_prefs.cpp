@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -321,6 +322,36 @@ private Q_SLOTS:
         openPrefs();
         QCOMPARE(control<QSlider>(u"sldautoplayer"_s)->value(), 25);
         QCOMPARE(control<PasswordBox>(u"txtpass"_s)->text(), u"hunter2"_s);
+        finish();
+    }
+
+    void historySettingsAreSavedOnlyWhenChanged()
+    {
+        writeIni("[options]\nsavercon=0\n");
+        start();
+        openPrefs();
+        QCOMPARE(box(u"chkhistory"_s)->value(), 1);
+        QSpinBox* days = control<QSpinBox>(u"txthistdays"_s);
+        QCOMPARE(days->value(), 180);
+        save();
+        // Nothing of the history was touched, so nothing of it is written.
+        QVERIFY2(!readIni().contains("history"), readIni().constData());
+
+        openPrefs();
+        days->setValue(30);
+        box(u"chkhistory"_s)->click();
+        QVERIFY(!days->isEnabled());
+        save();
+        QVERIFY(!f->state().options.historyrecord);
+        QCOMPARE(f->state().options.historydays, qint16(30));
+        finish();
+
+        start();
+        QVERIFY(!f->state().options.historyrecord);
+        QCOMPARE(f->state().options.historydays, qint16(30));
+        openPrefs();
+        QCOMPARE(box(u"chkhistory"_s)->value(), 0);
+        QCOMPARE(control<QSpinBox>(u"txthistdays"_s)->value(), 30);
         finish();
     }
 
