@@ -314,7 +314,7 @@ QList<HistoryRow> PlayerHistory::search(SearchBy by, const QString& text) const
             // Too short for the index. Most such parts are in many names, so
             // the newest lines hold enough of them; only when they do not is
             // every line read.
-            const QList<HistoryRow> recent =
+            QList<HistoryRow> recent =
                 rows(u"SELECT * FROM (SELECT guid, name, ip, server, first_seen, last_seen,"
                      u" seen, plain FROM sighting INDEXED BY sighting_last"
                      u" ORDER BY last_seen DESC LIMIT %1)"
