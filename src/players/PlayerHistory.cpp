@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -501,7 +502,11 @@ QString PlayerHistory::knownGuid(const QString& guid)
 QString PlayerHistory::ipOf(const QString& address)
 {
     const qsizetype colon = address.lastIndexOf(u':');
-    return (colon < 0 ? address : address.left(colon)).trimmed();
+    const QString ip = (colon < 0 ? address : address.left(colon)).trimmed();
+    // The game writes "bot" and "loopback" in place of an address; every bot
+    // would be every other bot's alias.
+    static const QRegularExpression dotted(u"^[0-9]{1,3}(\\.[0-9]{1,3}){3}$"_s);
+    return dotted.match(ip).hasMatch() ? ip : QString();
 }
 
 QString PlayerHistory::plainName(const QString& name)

@@ -94,7 +94,8 @@ public:
     static QList<SeenPlayer> fromQuery(const QList<QueryRow>& rows);
     // "0" (and nothing) is no GUID.
     static QString knownGuid(const QString& guid);
-    // The address field of a "status" line without its port.
+    // The address field of a "status" line without its port; empty for what
+    // is no IPv4 address ("bot", "loopback").
     static QString ipOf(const QString& address);
     // What the name search compares: no colour codes, case folded.
     static QString plainName(const QString& name);

@@ -127,7 +127,9 @@ private Q_SLOTS:
         QCOMPARE(players.at(0).name, u"^1Big ^7Tom^7"_s);
         QCOMPARE(players.at(0).ip, u"81.2.3.4"_s);
         QCOMPARE(players.at(1).guid, QString());
-        QCOMPARE(PlayerHistory::ipOf(u"loopback"_s), u"loopback"_s);
+        QCOMPARE(PlayerHistory::ipOf(u"192.168.100.200:-28960"_s), u"192.168.100.200"_s);
+        QCOMPARE(PlayerHistory::ipOf(u"loopback"_s), QString());
+        QCOMPARE(PlayerHistory::ipOf(u"bot"_s), QString());
         QCOMPARE(PlayerHistory::plainName(u" ^1BiG^^7x "_s), u"big^x"_s);
 
         const QList<SeenPlayer> query = PlayerHistory::fromQuery({{u"5"_s, u"40"_s, u"^2Al"_s}});
