@@ -1,6 +1,7 @@
 // The Players tab's history panel: what each populate records, the selected
 // player's other names and note, the search and its copy buttons, "Forget all",
 // and a history file that cannot be used, against the practice server.
+#include "common/ClockTimer.h"
 #include "gui/TabFixture.h"
 #include "players/PlayerGrid.h"
 #include "players/PlayerHistory.h"
@@ -136,6 +137,20 @@ private Q_SLOTS:
         QVERIFY(again.open());
         QCOMPARE(again.aliases(u"815335"_s, QString()).at(0).seen, 2);
         QCOMPARE(again.note(u"815335"_s, QString(), QString()), u"watch his aim"_s);
+    }
+
+    void theAutomaticRefreshRecordsEachRead()
+    {
+        startHistory();
+        f->state.options.autoqplayerint = 5;
+        tab().chkautoupdate()->setValue(1);
+        QVERIFY(tab().tmrplayer().isActive());
+        // The first read at once, then one a tick (five seconds on the fast clock).
+        QTRY_VERIFY_WITH_TIMEOUT(!history->aliases(u"815335"_s, QString()).isEmpty() &&
+                                     history->aliases(u"815335"_s, QString()).at(0).seen >= 3,
+                                 10000);
+        tab().chkautoupdate()->setValue(0);
+        f->verifyNoUnexpectedBoxes();
     }
 
     void queryModeRecordsTheNames()
