@@ -93,4 +93,18 @@ template <typename Tab> struct TabFixture
     {
         QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected().join(u'\n')));
     }
+
+    // What every test leaves behind: no box shown that it did not expect nor one
+    // it expected and never came, every exchange flag lowered (a flag left up
+    // holds the timers back or swallows the next answer) and the progress
+    // window closed.
+    void verifyQuiescent() const
+    {
+        verifyNoUnexpectedBoxes();
+        QCOMPARE(dialogs.pending(), 0);
+        QVERIFY(!link.CaptureMode);
+        QVERIFY(!link.SkipWait);
+        QVERIFY(!state.ExchangeBusy);
+        QVERIFY2(outputs.progressText.isEmpty(), qPrintable(outputs.progressText));
+    }
 };

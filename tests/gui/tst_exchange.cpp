@@ -50,6 +50,16 @@ private Q_SLOTS:
         QCOMPARE(f->pane().count(u">>RCON sent"_s), 1);
     }
 
+    // "sec" may be the start of the password cut off by the end of a datagram,
+    // so the pane holds it back; once nothing more has come it shows after all.
+    void heldEndOfAnAnswerShowsWhenNoMoreComes()
+    {
+        f->server.setHandler([](const QByteArray&) { return answer("word sec"); });
+        f->link().sendinfo(u"status"_s, true);
+        QCOMPARE(f->link().ReplyBuffer, u"word sec"_s);
+        QTRY_COMPARE(f->pane(), u"word sec"_s);
+    }
+
     void quietModeLeavesOutTheSentLine()
     {
         f->server.setHandler([](const QByteArray&) { return answer("x\n"); });

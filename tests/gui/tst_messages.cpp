@@ -183,8 +183,7 @@ private Q_SLOTS:
     void init() { f = std::make_unique<Fixture>(); }
     void cleanup()
     {
-        f->verifyNoUnexpectedBoxes();
-        QCOMPARE(f->dialogs.pending(), 0);
+        f->verifyQuiescent();
         f.reset();
     }
 

@@ -39,8 +39,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        f->verifyNoUnexpectedBoxes();
-        QCOMPARE(f->dialogs.pending(), 0);
+        f->verifyQuiescent();
         f.reset();
     }
 

@@ -58,11 +58,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        f->verifyNoUnexpectedBoxes();
-        QCOMPARE(f->dialogs.pending(), 0);
-        QVERIFY(!f->link.SkipWait);
-        // None of these operations holds the timers back.
-        QVERIFY(!f->state.ExchangeBusy);
+        f->verifyQuiescent();
         f.reset();
     }
 

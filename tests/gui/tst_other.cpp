@@ -81,11 +81,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        f->verifyNoUnexpectedBoxes();
-        QCOMPARE(f->dialogs.pending(), 0);
-        QVERIFY(!f->link.CaptureMode);
-        QVERIFY(!f->state.ExchangeBusy);
-        QVERIFY(f->outputs.progressText.isEmpty());
+        f->verifyQuiescent();
         f.reset();
     }
 

@@ -126,7 +126,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        p->f->verifyNoUnexpectedBoxes();
+        p->f->verifyQuiescent();
         p.reset();
     }
 

@@ -63,7 +63,7 @@ private Q_SLOTS:
     void init() { p = std::make_unique<PlayersFixture>(); }
     void cleanup()
     {
-        p->f->verifyNoUnexpectedBoxes();
+        p->f->verifyQuiescent();
         p.reset();
     }
 

@@ -70,7 +70,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        p->f->verifyNoUnexpectedBoxes();
+        p->f->verifyQuiescent();
         p.reset();
     }
 

@@ -135,11 +135,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        f->verifyNoUnexpectedBoxes();
-        QCOMPARE(f->dialogs.pending(), 0);
-        QVERIFY(!f->link.CaptureMode);
-        QVERIFY(!f->state.ExchangeBusy);
-        QVERIFY(!f->link.SkipWait);
+        f->verifyQuiescent();
         f.reset();
     }
 

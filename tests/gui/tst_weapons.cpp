@@ -188,11 +188,7 @@ struct WeaponsFixture
         f.connectToServer();
         seen.clear();
     }
-    void verifyBoxes() const
-    {
-        f.verifyNoUnexpectedBoxes();
-        QCOMPARE(f.dialogs.pending(), 0);
-    }
+    void verifyQuiescent() const { f.verifyQuiescent(); }
 };
 
 class TestWeapons : public QObject
@@ -401,7 +397,7 @@ void TestWeapons::populateFillsUpToTheFirstUnusableValue()
             QCOMPARE(w.box(row)->dataChanged(), row % 2 == 1);
         }
     }
-    w.verifyBoxes();
+    w.verifyQuiescent();
     if (!complete) {
         const ScriptedDialogs::Box& box = w.f.dialogs.boxes().constLast();
         QCOMPARE(box.text, u"The server is not responding quickly enough\r"
@@ -448,7 +444,7 @@ void TestWeapons::populateWithoutAnAnswerChangesNothing()
     // sendinfo says so itself; no second box follows.
     w.f.dialogs.expect(u"No response"_s);
     w.press(u"cmdpopwep"_s);
-    w.verifyBoxes();
+    w.verifyQuiescent();
     QCOMPARE(w.f.dialogs.boxes().size(), 1);
     QCOMPARE(w.values(), QList<int>(WeaponTable::kCount, 1));
     QCOMPARE(w.raised(), allRows());
@@ -485,7 +481,7 @@ void TestWeapons::paneShowsConsoleRepliesAgainAfterPopulate()
         w.f.dialogs.expect(box);
     }
     w.press(u"cmdpopwep"_s);
-    w.verifyBoxes();
+    w.verifyQuiescent();
     QVERIFY(w.f.outputs.pane.isEmpty());
 
     w.silentFrom.reset();
@@ -555,7 +551,7 @@ void TestWeapons::sendSendsTheChangedBoxesInTableOrder()
     w.f.dialogs.expect(u"Send to Server?"_s);
     w.press(u"cmdwepsetserv"_s);
 
-    w.verifyBoxes();
+    w.verifyQuiescent();
     const ScriptedDialogs::Box& question = w.f.dialogs.boxes().constLast();
     QCOMPARE(question.text,
              u"Send weapon settings to server?\rOnly changed values will be sent."_s);
@@ -581,7 +577,7 @@ void TestWeapons::sendSendsTheChangedBoxesInTableOrder()
     w.seen.clear();
     w.f.dialogs.expect(u"Send to Server?"_s);
     w.press(u"cmdwepsetserv"_s);
-    w.verifyBoxes();
+    w.verifyQuiescent();
     QVERIFY(w.seen.isEmpty());
 }
 
@@ -594,7 +590,7 @@ void TestWeapons::sendStopsAtACommandWithoutAnswer()
     w.f.dialogs.expect(u"Send to Server?"_s);
     w.f.dialogs.expect(u"No response"_s);
     w.press(u"cmdwepsetserv"_s);
-    w.verifyBoxes();
+    w.verifyQuiescent();
     // Four answered, the fifth tried five times, nothing after it.
     QList<QByteArray> expected;
     for (int row = 0; row < 4; ++row) {
@@ -616,7 +612,7 @@ void TestWeapons::sendStopsAtACommandWithoutAnswer()
     w.seen.clear();
     w.f.dialogs.expect(u"Send to Server?"_s);
     w.press(u"cmdwepsetserv"_s);
-    w.verifyBoxes();
+    w.verifyQuiescent();
     QCOMPARE(w.seen.size(), WeaponTable::kCount - 4);
     QCOMPARE(w.seen.constFirst().command, dvarOf(4).toLatin1() + "\"1\"");
     QVERIFY(w.raised().isEmpty());
@@ -702,7 +698,7 @@ void TestWeapons::presetsSendTheirSets()
     w.f.dialogs.expect(riflesOnly ? u"Rifles only?"_s : u"No Snipers"_s);
     w.press(preset);
 
-    w.verifyBoxes();
+    w.verifyQuiescent();
     const ScriptedDialogs::Box& question = w.f.dialogs.boxes().constLast();
     QCOMPARE(question.text,
              riflesOnly ? u"Set weapons to rifles only on server?\rScreen will reflect changes"_s
@@ -762,7 +758,7 @@ void TestWeapons::presetStopsAtACommandWithoutAnswer()
     w.f.dialogs.expect(preset == u"cmdriflesonly"_s ? u"Rifles only?"_s : u"No Snipers"_s);
     w.f.dialogs.expect(u"No response"_s);
     w.press(preset);
-    w.verifyBoxes();
+    w.verifyQuiescent();
     QCOMPARE(w.commands().size(), silentAt + 5);
     QCOMPARE(w.values(), values);
     QCOMPARE(w.raised(), raised);
@@ -773,7 +769,7 @@ void TestWeapons::presetStopsAtACommandWithoutAnswer()
     w.seen.clear();
     w.f.dialogs.expect(u"Send to Server?"_s);
     w.press(u"cmdwepsetserv"_s);
-    w.verifyBoxes();
+    w.verifyQuiescent();
     QCOMPARE(w.seen.size(), raised.size());
     QVERIFY(w.raised().isEmpty());
 }
@@ -802,7 +798,7 @@ void TestWeapons::cancelChangesNothing()
     w.connect();
     w.f.dialogs.expect(question, DialogService::Answer::Cancel);
     w.press(button);
-    w.verifyBoxes();
+    w.verifyQuiescent();
     QVERIFY(w.seen.isEmpty());
     QCOMPARE(w.values(), values);
     QCOMPARE(w.raised(), raised);
@@ -837,7 +833,7 @@ void TestWeapons::notConnectedShowsOneBoxAndChangesNothing()
     w.f.outputs = RecordingOutputs();
     w.f.dialogs.expect(u"Not Connected"_s);
     w.press(button);
-    w.verifyBoxes();
+    w.verifyQuiescent();
     QCOMPARE(w.f.dialogs.boxes().size(), 1);
     QCOMPARE(w.f.dialogs.boxes().constFirst().text, u"You need to connect to a server first"_s);
     QCOMPARE(w.f.dialogs.boxes().constFirst().icon, DialogService::Icon::Exclamation);
@@ -905,7 +901,7 @@ void TestWeapons::practiceServerGetsThePolicies()
     QCOMPARE(onServer(), noSnipers);
     QCOMPARE(w.f.outputs.log.constLast(), u"No snipers set on server."_s);
     QCOMPARE(dropped, 0);
-    w.verifyBoxes();
+    w.verifyQuiescent();
 }
 
 QTEST_MAIN(TestWeapons)
