@@ -1,7 +1,5 @@
 // The baseline of bench_startup: a bare Qt main window with nine empty tabs, as
 // large as Tallowmere's, in a program that loads nothing but Qt.
-#include "support/FirstFrame.h"
-
 #include <QApplication>
 #include <QMainWindow>
 #include <QTabWidget>
@@ -16,7 +14,6 @@ int main(int argc, char* argv[])
     }
     window.setCentralWidget(tabs);
     window.resize(1180, 780);
-    FirstFrame watch(&window);
     window.show();
     return QApplication::exec();
 }
