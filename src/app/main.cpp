@@ -17,7 +17,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tallowmere"));
     QApplication::setOrganizationName(QStringLiteral("Tallowmere"));
     QApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tallowmere.svg")));
 
     SteadyClock clock;
     MessageBoxService dialogs;
@@ -29,6 +28,9 @@ int main(int argc, char* argv[])
     window.show();
     // The rest of the window and the load come right after the first frame, so
     // the window is up at once and an automatic connect runs in front of the user.
+    // The icon too: reading it loads the image plugins.
+    window.afterFirstFrame(
+        [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/tallowmere.svg"))); });
     window.loadAfterFirstFrame();
     return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include "support/GameScript.h"
 #include "support/TestFiles.h"
 #include "ui/main/SavedServerList.h"
+#include "ui/server/ServerTab.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/windows/ProgressWindow.h"
@@ -18,6 +19,33 @@
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Counts the events of one type that reach a widget.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QWidget* widget, QEvent::Type type, int& count) : m_type(type), m_count(count)
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == m_type) {
+            ++m_count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type m_type;
+    int& m_count;
+};
+
+} // namespace
 
 class TestLifecycle : public QObject
 {
@@ -216,8 +244,8 @@ private Q_SLOTS:
             shown.append(tabs->tabText(i));
         }
         QCOMPARE(shown, captions);
-        // Only the page on show is there with the first frame.
-        QVERIFY(f.window->findChild<QWidget*>(u"cmdservpop"_s));
+        // The first frame has the pages' captions only, not even the page on show.
+        QVERIFY(!f.window->findChild<QWidget*>(u"cmdservpop"_s));
         QVERIFY(!f.window->findChild<QWidget*>(u"cmdplypop"_s));
         f.window->show();
         f.window->loadAfterFirstFrame();
@@ -228,12 +256,38 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, captions);
         QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(tabs->currentWidget(), &f.window->server());
+        QVERIFY(f.window->findChild<QWidget*>(u"cmdservpop"_s));
         QVERIFY(f.window->findChild<QWidget*>(u"cmdpopwep"_s));
         QVERIFY(f.window->findChild<QWidget*>(u"lblmods"_s));
         // The load ran: the settings file was read (the prefix box has its default).
         QCOMPARE(f.find<QLineEdit>(u"txtprefix"_s)->text(), u"RemoteUser"_s);
         // The menus that work the late pages reach them.
         QVERIFY(f.find<QAction>(u"gmsd"_s)->isEnabled());
+        f.verifyNoUnexpectedBoxes();
+    }
+
+    // What waits for the first frame runs after it, in the order given; what
+    // comes later runs at the next turn of the event loop.
+    void workAfterTheFirstFrameRunsInItsOrder()
+    {
+        WindowFixture f;
+        int paints = 0;
+        EventCounter counter(f.window.get(), QEvent::Paint, paints);
+        QStringList done;
+        const auto record = [&](const QString& name) {
+            return [&, name] { done.append(name + (paints > 0 ? u" after"_s : u" before"_s)); };
+        };
+        f.window->afterFirstFrame(record(u"first"_s));
+        f.window->afterFirstFrame(record(u"second"_s));
+        QCoreApplication::processEvents();
+        QVERIFY(done.isEmpty());
+        f.window->show();
+        QTRY_COMPARE(done, (QStringList{u"first after"_s, u"second after"_s}));
+        f.window->afterFirstFrame(record(u"later"_s));
+        QCOMPARE(done.size(), 2);
+        QTRY_COMPARE(done.size(), 3);
+        QCOMPARE(done.last(), u"later after"_s);
         f.verifyNoUnexpectedBoxes();
     }
 

@@ -14,6 +14,7 @@
 #include "settings/Options.h"
 #include "settings/PasswordProtector.h"
 #include "ui/TabContext.h"
+#include "ui/main/AfterFirstFrame.h"
 #include "ui/main/BoxesOverProgress.h"
 #include "ui/main/ConnectionRow.h"
 #include "ui/main/Console.h"
@@ -88,6 +89,7 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
 
     m_ui->setupUi(this);
     qApp->installEventFilter(this);
+    m_afterFirstFrame = new AfterFirstFrame(this);
     m_ui->comserver->setEditText(u"127.0.0.1"_s);
     m_ui->comport->setEditText(u"28960"_s);
     m_ui->splitTop->setStretchFactor(0, 4);
@@ -181,7 +183,13 @@ void MainWindow::stylePanes()
     palette.setColor(QPalette::Base, QColor(24, 28, 36));
     palette.setColor(QPalette::Text, QColor(255, 255, 0));
     m_ui->txtoutput->setPalette(palette);
+}
+
+void MainWindow::stylePaneFont()
+{
     // Fixed pitch, so the server's tables (status, dvarlist) keep their columns.
+    // The pane is empty until the load, so a deferred window sets it after its
+    // first frame, without loading that font before.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(10);
     font.setBold(true);
@@ -191,14 +199,13 @@ void MainWindow::stylePanes()
 
 void MainWindow::buildTabs()
 {
-    // The pages in their order, with their captions. Only the Server page shows
-    // at start: the others are built now or, for a program that wants its first
-    // frame up sooner, right after it (completeTabs).
+    // The pages in their order, with their captions, as stand-ins: the pages
+    // themselves are built now or, for a program that wants its first frame up
+    // sooner, right after it (completeTabs).
     QTabWidget* tabs = m_ui->tabMain;
-    m_server = new ServerTab(*m_context);
-    tabs->addTab(m_server, u"Server"_s);
-    for (const QString& caption : {u"COD2 Modes"_s, u"Maps"_s, u"Weapons"_s, u"Players"_s,
-                                   u"Mods"_s, u"Messages"_s, u"Misc"_s, u"COD2 other"_s}) {
+    for (const QString& caption :
+         {u"Server"_s, u"COD2 Modes"_s, u"Maps"_s, u"Weapons"_s, u"Players"_s, u"Mods"_s,
+          u"Messages"_s, u"Misc"_s, u"COD2 other"_s}) {
         tabs->addTab(new QWidget, caption);
     }
 }
@@ -208,6 +215,7 @@ void MainWindow::completeTabs()
     if (m_players) {
         return;
     }
+    stylePaneFont();
     QTabWidget* tabs = m_ui->tabMain;
     const auto put = [tabs](int index, QWidget* page) {
         const QString caption = tabs->tabText(index);
@@ -217,6 +225,8 @@ void MainWindow::completeTabs()
         delete stand;
     };
     const int current = tabs->currentIndex();
+    m_server = new ServerTab(*m_context);
+    put(0, m_server);
     m_modes = new ModesTab(*m_context);
     put(1, m_modes);
     m_maps = new MapsTab(*m_context);
@@ -330,15 +340,12 @@ void MainWindow::LoadPreferences()
 
 void MainWindow::loadAfterFirstFrame()
 {
-    m_loadAfterFrame = true;
-    // Should no frame ever be drawn (a window started minimized), the load
-    // still runs.
-    QTimer::singleShot(1000, this, [this] {
-        if (m_loadAfterFrame) {
-            m_loadAfterFrame = false;
-            load();
-        }
-    });
+    afterFirstFrame([this] { load(); });
+}
+
+void MainWindow::afterFirstFrame(std::function<void()> work)
+{
+    m_afterFirstFrame->add(std::move(work));
 }
 
 void MainWindow::load()
@@ -409,10 +416,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
         m_clickedRecently.start();
-    }
-    if (m_loadAfterFrame && watched == this && event->type() == QEvent::Paint) {
-        m_loadAfterFrame = false;
-        QTimer::singleShot(0, this, &MainWindow::load);
     }
     return QMainWindow::eventFilter(watched, event);
 }

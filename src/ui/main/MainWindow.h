@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 
+#include <functional>
+
 #include <memory>
 
 namespace Ui {
@@ -12,6 +14,7 @@ class MainWindow;
 }
 
 class AboutBox;
+class AfterFirstFrame;
 class BoxesOverProgress;
 class Clock;
 class CommandRunner;
@@ -54,8 +57,8 @@ public:
         QString workDir;
         // A link of the caller's, for a wire that tests control.
         std::unique_ptr<RconLink> link;
-        // Only the first page is built with the window, the others by the
-        // load, so that the first frame is up sooner.
+        // The pages are built by the load, after the first frame, so that
+        // the first frame is up sooner.
         bool deferTabs = false;
         // Where the window keeps its size, place and the split between the
         // tabs and the response pane from one run to the next (empty: it does
@@ -76,6 +79,9 @@ public:
     void load();
     // The load, once the shown window has drawn its first frame.
     void loadAfterFirstFrame();
+    // Work for once the window has drawn its first frame (AfterFirstFrame):
+    // what the first frame does not show waits here, in the order given.
+    void afterFirstFrame(std::function<void()> work);
 
     const TabContext& context() const { return *m_context; }
     RconLink& link() const { return *m_link; }
@@ -112,6 +118,7 @@ private:
     // The menu entries that work a tab's operations.
     void wireTabMenus();
     void stylePanes();
+    void stylePaneFont();
     void LoadPreferences();
     // The unload: the server list written back, the records saved. False when
     // the user chose to keep the window open (unsaved message sets).
@@ -149,8 +156,8 @@ private:
     MessagesTab* m_messages = nullptr;
     AboutBox* m_about = nullptr;
     PrefsWindow* m_prefs = nullptr;
+    AfterFirstFrame* m_afterFirstFrame = nullptr;
     bool m_loaded = false;
-    bool m_loadAfterFrame = false;
     QString m_windowState;
     bool m_unloaded = false;
     QElapsedTimer m_clickedRecently;
