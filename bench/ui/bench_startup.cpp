@@ -8,7 +8,7 @@
 //   teardown);
 // - peak memory (maximum resident set) of the process, from the kernel.
 // Targets: the first frame at most 1.3 times the bare window's, peak memory at
-// most 1.2 times.
+// most 1.2 times. Usage: bench_startup [program], the build's own by default.
 #include <QByteArray>
 #include <QTemporaryDir>
 
@@ -152,10 +152,12 @@ bool add(Series& s, const Sample& frame, const Sample& whole)
 
 } // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
     const char* const bare = TALLOWMERE_BARE_WINDOW;
-    const char* const program = TALLOWMERE_PROGRAM;
+    // Another build of the program may be named, to compare it on the same
+    // machine.
+    const char* const program = argc > 1 ? argv[1] : TALLOWMERE_PROGRAM;
     // Once each first, for the page cache.
     runOnce(bare, false);
     runOnce(program, false);
