@@ -30,4 +30,39 @@ QString commandSafe(QStringView text)
     return out;
 }
 
+std::optional<QChar> unsendableIn(QStringView value, bool quoted)
+{
+    for (const QChar c : value) {
+        if (c == kPercent || (quoted && c == u'"')) {
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
+bool hasUnquotedComment(QStringView text)
+{
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'"') {
+            inQuotes = !inQuotes;
+        } else if (!inQuotes && c == u'/' && i + 1 < text.size() &&
+                   (text.at(i + 1) == u'/' || text.at(i + 1) == u'*')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString chatText(QStringView text)
+{
+    if (!hasUnquotedComment(text)) {
+        return text.toString();
+    }
+    QString inner = text.toString();
+    inner.replace(u'"', u'\'');
+    return u'"' + inner + u'"';
+}
+
 } // namespace GameCommand

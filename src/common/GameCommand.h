@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 // Console commands as the game server reads them.
 namespace GameCommand {
 
@@ -38,11 +40,26 @@ inline QString quoted(QStringView name, QStringView value)
 // grid) loses its LF, CR and NUL characters.
 QString commandSafe(QStringView text);
 
-// A double quote inside a value sent between double quotes would end the value
-// early on the server: such a value cannot reach it intact.
-inline bool fitsInQuotes(QStringView value)
-{
-    return !value.contains(u'"');
-}
+// The engine reads "%" in a command line as ".": a typed value holding one
+// would reach the server as another value than the one sent and logged.
+inline constexpr QChar kPercent = u'%';
+
+// The first character of a typed value (a server name, a message of the day,
+// a join password, a rotation) that cannot reach the server as typed: a double
+// quote in a value sent between double quotes (`quoted`), a "%" in any value.
+// nullopt when the value goes as typed. Message texts are not values: their
+// "%" stays (the placeholders use it).
+std::optional<QChar> unsendableIn(QStringView value, bool quoted);
+
+// Whether the engine would end the command line inside `text`: it reads an
+// unquoted "//" or "/*" as the start of a comment and drops the rest
+// ("say visit http://clan.example" reaches the players as "visit http:").
+bool hasUnquotedComment(QStringView text);
+
+// The text of a "say" or "tell" as it goes on the line: as typed, or, when it
+// holds an unquoted comment start, between double quotes, which the engine
+// takes off before the players see it (a double quote inside becomes a single
+// one, which would otherwise end the quotes early).
+QString chatText(QStringView text);
 
 } // namespace GameCommand

@@ -71,6 +71,25 @@ bool hasPacketHeader(QByteArrayView datagram)
     return datagram.startsWith(QByteArrayView("\xff\xff\xff\xff", 4));
 }
 
+QString statusMap(QStringView reply)
+{
+    const QStringView prefix = u"map: ";
+    if (!reply.startsWith(prefix)) {
+        return QString();
+    }
+    QStringView line = reply.sliced(prefix.size());
+    const qsizetype lf = line.indexOf(u'\n');
+    if (lf < 0) {
+        // The line may go on in a datagram that did not arrive.
+        return QString();
+    }
+    line = line.first(lf);
+    if (line.endsWith(u'\r')) {
+        line.chop(1);
+    }
+    return line.toString();
+}
+
 QString arrivedText(QByteArrayView datagram, bool capture)
 {
     static constexpr QByteArrayView printHeader("\xff\xff\xff\xffprint\n", 10);

@@ -30,6 +30,11 @@ std::optional<QString> listedValue(QStringView buffer, QStringView name);
 // after the key (its backslash) up to the next backslash or the end of the line.
 QString infoValue(QStringView buffer, QStringView key);
 
+// The map named by the "map: " line with which the answer to "status" begins;
+// empty when the text does not begin with a whole such line. Nothing else in
+// the answer names the map: a player may be called "mapname".
+QString statusMap(QStringView reply);
+
 // The configuration files named in an answer to "fdir *.cfg": each loose file of
 // the game folder ("/server.cfg") without its "/" and its extension. Files inside
 // archives have no "/" and are left out.

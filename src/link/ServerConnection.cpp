@@ -7,6 +7,8 @@
 #include "link/ReplyText.h"
 #include "link/SharedState.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -18,6 +20,9 @@ const QStringList kRefusals = {
     u"Bad rconpassword."_s,
     u"The server must set 'rcon_password' for clients to use 'rcon'."_s,
     u"No rconpassword set on the server."_s,
+    // An empty password token: the game asks for the other way of logging in
+    // and runs nothing.
+    u"You must log in with 'rcon login <password>' before using 'rcon'."_s,
 };
 
 } // namespace
@@ -99,6 +104,10 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
         return Result::PasswordRefused;
     }
 
+    // The map comes from the "map:" line of this answer only: the info string
+    // read below follows it in the same buffer, after the players' names.
+    const QString map = ReplyText::statusMap(m_link.ReplyBuffer);
+    const qsizetype statusLength = m_link.ReplyBuffer.size();
     m_state.setConnected(server, port);
     m_outputs.AddMessageLog(u"Connected to server "_s + server + u':' + port);
     const bool quiet = m_state.StartingUp;
@@ -114,8 +123,12 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
         }
         return Result::Connected;
     }
-    m_outputs.AddOutputText(u"Server running game mode ["_s + m_link.infoValue(u"g_gametype"_s) +
-                            u"] on map ["_s + m_link.infoValue(u"mapname"_s) + u"]\r\n"_s);
+    m_outputs.AddOutputText(
+        u"Server running game mode ["_s +
+        ReplyText::infoValue(QStringView(m_link.ReplyBuffer)
+                                 .sliced(std::min(statusLength, m_link.ReplyBuffer.size())),
+                             u"g_gametype") +
+        u"] on map ["_s + map + u"]\r\n"_s);
 
     if (!quiet) {
         m_outputs.ShowProgress(u"Asking server for Map rotation"_s, ProgressMode::Add);

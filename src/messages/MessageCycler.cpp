@@ -32,7 +32,8 @@ std::optional<int> intervalIn(QStringView text)
 
 QString sayCommand(QStringView text)
 {
-    return u"say "_s + GameCommand::kBroadcastPrefix.toString() + GameCommand::commandSafe(text);
+    return u"say "_s + GameCommand::chatText(GameCommand::kBroadcastPrefix.toString() +
+                                             GameCommand::commandSafe(text));
 }
 
 } // namespace
@@ -324,7 +325,8 @@ bool MessageCycler::sendMessage()
     }
     const QString prefix = GameCommand::commandSafe(m_prefix);
     CommandStep step;
-    step.command = u"say "_s + GameCommand::kBroadcastPrefix.toString() + prefix + u' ' + text;
+    step.command = u"say "_s + GameCommand::chatText(GameCommand::kBroadcastPrefix.toString() +
+                                                     prefix + u' ' + text);
     step.quiet = true;
     step.fireAndForget = true;
     step.logLine = MessageTexts::oneOffLogLine(prefix, text);

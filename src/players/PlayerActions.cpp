@@ -33,6 +33,16 @@ bool isRefusal(QStringView line)
             return true;
         }
     }
+    // "This GUID (123456) is already banned": the ban list holds him, and the
+    // game leaves him on the server.
+    const QStringView guidAt = u"This GUID (";
+    const QStringView banned = u") is already banned";
+    if (line.size() > guidAt.size() + banned.size() && line.startsWith(guidAt) &&
+        line.endsWith(banned) &&
+        SettingValues::isDigits(
+            line.sliced(guidAt.size(), line.size() - guidAt.size() - banned.size()))) {
+        return true;
+    }
     if (line.startsWith(u"Bad slot number:") || line.startsWith(u"Bad client slot:") ||
         line.startsWith(u"Usage: ")) {
         return true;
@@ -46,16 +56,31 @@ bool isRefusal(QStringView line)
                line.sliced(client.size(), line.size() - client.size() - inactive.size()));
 }
 
+constexpr QStringView KickedWord = u" EXE_PLAYERKICKED";
+
 // "3:^1Tom^7 EXE_PLAYERKICKED": the game dropped the client in slot `slot`.
 bool isKickLine(QStringView line, int slot)
 {
     const qsizetype colon = line.indexOf(u':');
-    if (colon <= 0 || !line.endsWith(u" EXE_PLAYERKICKED")) {
+    if (colon <= 0 || !line.endsWith(KickedWord)) {
         return false;
     }
     bool ok = false;
     const int kicked = line.first(colon).toInt(&ok);
     return ok && SettingValues::isDigits(line.first(colon)) && kicked == slot;
+}
+
+QString kickLineName(QStringView line)
+{
+    const qsizetype colon = line.indexOf(u':');
+    return line.sliced(colon + 1, line.size() - colon - 1 - KickedWord.size()).toString();
+}
+
+// "^1Tom^7 (guid 123456) was kicked for cheating": the temporary ban's line,
+// printed only when the guid went on the ban list.
+bool isCheatingLine(QStringView line)
+{
+    return line.endsWith(u") was kicked for cheating") && line.contains(u" (guid ");
 }
 
 } // namespace
@@ -140,24 +165,88 @@ ServerVerdict judgeAnswer(Action action, const QString& num, QStringView answer)
 {
     const int slot = isSlotNumber(num) ? num.toInt() : -1;
     QString refusal;
+    std::optional<QString> kicked;
+    bool banLine = false;
     for (QStringView line : answer.tokenize(u'\n')) {
         if (line.endsWith(u'\r')) {
             line.chop(1);
         }
         line = Spaces::trimmed(line);
-        if (action != Action::Message && slot >= 0 && isKickLine(line, slot)) {
+        if (action != Action::Message && slot >= 0 && !kicked && isKickLine(line, slot)) {
             // The kick line is printed only once the client is dropped, and a
             // name inside it cannot make it a refusal.
-            return {Verdict::Done, QString()};
+            kicked = kickLineName(line);
+            continue;
         }
-        if (refusal.isEmpty() && isRefusal(line)) {
+        if (kicked && isCheatingLine(line)) {
+            banLine = true;
+            continue;
+        }
+        if (!kicked && refusal.isEmpty() && isRefusal(line)) {
             refusal = line.toString();
         }
     }
+    if (kicked) {
+        const Verdict verdict =
+            action == Action::TempBan && !banLine ? Verdict::KickedOnly : Verdict::Done;
+        return {verdict, QString(), *kicked};
+    }
     if (!refusal.isEmpty()) {
-        return {Verdict::Refused, refusal};
+        return {Verdict::Refused, refusal, QString()};
     }
     return {};
+}
+
+bool isSamePlayer(const QString& kickedName, const QString& rowName)
+{
+    const auto key = [](const QString& name) {
+        return Spaces::collapsed(Spaces::trimmed(StripColourCodes(name)));
+    };
+    return key(kickedName) == key(rowName);
+}
+
+QString doneLogLine(Action action, const QString& rowName, const ServerVerdict& verdict)
+{
+    if (verdict.verdict != Verdict::Done && verdict.verdict != Verdict::KickedOnly) {
+        return QString();
+    }
+    const QString listed = GameCommand::commandSafe(rowName);
+    const QString dropped = GameCommand::commandSafe(verdict.kickedName);
+    const bool same = verdict.kickedName.isEmpty() || isSamePlayer(verdict.kickedName, rowName);
+    if (verdict.verdict == Verdict::KickedOnly) {
+        return u"Player kicked, not banned: the server bans no guid 0 ["_s +
+               (same ? listed : dropped) + u']';
+    }
+    if (same) {
+        return logLine(action, rowName);
+    }
+    // The slot was given to another player after the list was read: the game
+    // dropped whoever held it when the command came.
+    switch (action) {
+    case Action::Kick:
+        return u"Player Kicked >"_s + dropped + u"< in place of >"_s + listed +
+               u"< (the slot held another player)"_s;
+    case Action::Ban:
+        return u"Player banned and kicked ["_s + dropped + u"] in place of ["_s + listed +
+               u"] (the slot held another player)"_s;
+    case Action::TempBan:
+        return u"Player temporary banned and kicked ["_s + dropped + u"] in place of ["_s + listed +
+               u"] (the slot held another player)"_s;
+    case Action::Message:
+        break;
+    }
+    return logLine(action, rowName);
+}
+
+std::optional<BoxText> guidZeroWarning(Action action, const QString& guid)
+{
+    if ((action != Action::Ban && action != Action::TempBan) || guid != u"0"_s) {
+        return std::nullopt;
+    }
+    return BoxText{u"Guid 0"_s,
+                   u"This player's guid is 0: the server cannot ban him, it can only kick him\r"
+                   u"Kick him anyway?"_s,
+                   Icon::Question};
 }
 
 QString refusedLogLine(Action action, const QString& name, const QString& serverText)
@@ -233,7 +322,7 @@ PrivateMessage privateMessage(const QString& shownName, const QString& num, cons
     m.name = removeColour ? shownName : StripColourCodes(shownName);
     m.text = GameCommand::commandSafe(applyPlaceholder(typed, m.name));
     m.logLine = u"Private message to ["_s + GameCommand::commandSafe(m.name) + u"]: "_s + m.text;
-    m.command = u"tell "_s + GameCommand::commandSafe(num) + u' ' + m.text;
+    m.command = u"tell "_s + GameCommand::commandSafe(num) + u' ' + GameCommand::chatText(m.text);
     return m;
 }
 

@@ -46,14 +46,20 @@ QString logLine(Action action, const QString& name);
 // What the server's answer to an action's command says.
 enum class Verdict
 {
-    Done,    // the game's kick line for the slot (a ban or temporary ban prints it too)
-    Refused, // a line with which the game refuses the command; nothing was done
-    Unknown, // neither: an empty answer, or text the game does not print for it
+    Done,       // the game's kick line for the slot (a ban or temporary ban prints it too)
+    KickedOnly, // a temporary ban answered by the kick line alone: the player's guid
+                // is 0, so the game kicked him and banned nobody
+    Refused,    // a line with which the game refuses the command; nothing was done
+    Unknown,    // neither: an empty answer, or text the game does not print for it
 };
 struct ServerVerdict
 {
     Verdict verdict = Verdict::Unknown;
     QString serverText; // with Refused: the refusing line, trimmed
+    // With Done and KickedOnly: the name in the kick line, as the game printed
+    // it: the player actually dropped, who is not the one listed when the slot
+    // was given to someone else since.
+    QString kickedName;
     bool operator==(const ServerVerdict&) const = default;
 };
 // Reads the answer to the command of `action` on slot `num` as the link
@@ -62,6 +68,21 @@ struct ServerVerdict
 ServerVerdict judgeAnswer(Action action, const QString& num, QStringView answer);
 // The message-log line of an action the server refused, with the server's words.
 QString refusedLogLine(Action action, const QString& name, const QString& serverText);
+
+// Whether the name in a kick line is the player of the row acted on: compared
+// without colour codes and with runs of blanks as one (the grid may show the
+// name either way).
+bool isSamePlayer(const QString& kickedName, const QString& rowName);
+// The log line of what the server did, read from its answer: the action's own
+// line when it dropped the row's player; the kick of someone else when the slot
+// held another player by then; a kick without a ban for a temporary ban of a
+// player whose guid is 0. Empty for Refused and Unknown.
+QString doneLogLine(Action action, const QString& rowName, const ServerVerdict& verdict);
+
+// The game bans by guid: a player whose guid is 0 can only be kicked. The
+// question asked before a ban or temporary ban of such a player; nullopt for
+// other actions and guids.
+std::optional<BoxText> guidZeroWarning(Action action, const QString& guid);
 
 // The input box that asks for the private message.
 struct MessageInput

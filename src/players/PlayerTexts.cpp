@@ -21,3 +21,12 @@ QString askingForPlayers()
 }
 
 } // namespace PlayerTexts
+
+BoxText PlayerTexts::listIncomplete()
+{
+    return {u"Slow Server Response"_s,
+            u"The server is not responding quickly enough\r"
+            u"The player list arrived incomplete: only the players shown were read\r"
+            u"Try populate again"_s,
+            DialogService::Icon::Exclamation};
+}

@@ -4,6 +4,12 @@
 #include "common/Spaces.h"
 #include "players/ColourCodes.h"
 
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
 QString StatusRow::cleanName() const
 {
     return StripColourCodes(name);
@@ -25,6 +31,123 @@ constexpr qsizetype QportWidth = 5;
 bool isWholeNumber(QStringView text)
 {
     return SettingValues::isDigits(text.startsWith(u'-') ? text.sliced(1) : text);
+}
+
+constexpr qsizetype NameWidth = 16;
+
+// A number printed with "%<width>i" at `pos`: right-aligned in `width`
+// characters, or wider without a blank when it does not fit. Returns where it
+// ends, or -1.
+qsizetype numberEnd(QStringView line, qsizetype pos, qsizetype width)
+{
+    const qsizetype n = line.size();
+    if (pos + width > n) {
+        return -1;
+    }
+    if (isWholeNumber(Spaces::trimmed(line.sliced(pos, width))) &&
+        line.at(pos + width - 1) != u' ') {
+        if (pos + width == n || line.at(pos + width) == u' ') {
+            return pos + width;
+        }
+    }
+    // Wider than its field: no leading blank, digits up to the next blank.
+    qsizetype end = pos;
+    while (end < n && line.at(end) != u' ') {
+        ++end;
+    }
+    return end - pos > width && isWholeNumber(line.sliced(pos, end - pos)) ? end : -1;
+}
+
+// The same read from the right: the field ends at `end`. Returns its start.
+qsizetype numberStart(QStringView line, qsizetype end, qsizetype width)
+{
+    if (end - width < 0) {
+        return -1;
+    }
+    const QStringView field = line.sliced(end - width, width);
+    if (field.back() == u' ' || !isWholeNumber(Spaces::trimmed(field))) {
+        return -1;
+    }
+    return end - width;
+}
+
+bool isOctet(QStringView text)
+{
+    bool ok = false;
+    return !text.isEmpty() && text.size() <= 3 && SettingValues::isDigits(text) &&
+           text.toInt(&ok) <= 255 && ok;
+}
+
+// "ip:port" as the game prints a client's address (ports above 32767
+// negative), or a word such as "bot" or "loopback" for clients without one.
+bool isAddress(QStringView text)
+{
+    if (text.isEmpty()) {
+        return false;
+    }
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0) {
+        for (QChar c : text) {
+            if (c < u'a' || c > u'z') {
+                return false;
+            }
+        }
+        return true;
+    }
+    const QStringView port = text.sliced(colon + 1);
+    bool ok = false;
+    const int number = port.toInt(&ok);
+    if (!isWholeNumber(port) || !ok || number < -32768 || number > 65535) {
+        return false;
+    }
+    const QStringView host = text.first(colon);
+    int parts = 0;
+    for (QStringView octet : host.tokenize(u'.', Qt::KeepEmptyParts)) {
+        if (!isOctet(octet)) {
+            return false;
+        }
+        ++parts;
+    }
+    return parts == 4;
+}
+
+bool isPing(QStringView text)
+{
+    return text == u"CNCT" || text == u"ZMBI" || isWholeNumber(text);
+}
+
+// Characters the game draws of a name: a "^" and the character after it are a
+// colour code. The game's own count and the stricter digits-only reading of
+// the codes agree on every name but those with "^" before a letter; both
+// paddings are taken.
+qsizetype drawnLoose(QStringView name)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name.at(i) == u'^' && i + 1 < name.size() && name.at(i + 1) != u'^') {
+            ++i;
+            continue;
+        }
+        ++count;
+    }
+    return count;
+}
+
+bool paddingFits(QStringView name, qsizetype padding)
+{
+    const auto expected = [](qsizetype drawn) { return std::max<qsizetype>(0, NameWidth - drawn); };
+    return padding == expected(StripColourCodes(name.toString()).size()) ||
+           padding == expected(drawnLoose(name));
+}
+
+// The fields every reading checks: a row that holds another kind of text in
+// one of them is two rows joined, or not a row.
+bool fieldsFit(const StatusRow& row)
+{
+    return row.num.size() <= 3 && SettingValues::isDigits(row.num) && isWholeNumber(row.score) &&
+           isPing(row.ping) && isWholeNumber(row.guid) && row.name.endsWith(u"^7") &&
+           isWholeNumber(row.lastmsg) && isAddress(row.address) &&
+           SettingValues::isDigits(row.qport) && SettingValues::isDigits(row.rate);
 }
 
 } // namespace
@@ -125,43 +248,199 @@ std::optional<StatusRow> cutStatusLine(QStringView line)
     return row;
 }
 
+std::optional<StatusRow> readStatusRow(QStringView line)
+{
+    StatusRow row;
+    // From the left: slot, score, ping, guid, each followed by one blank.
+    qsizetype pos = numberEnd(line, 0, 3);
+    if (pos < 0 || pos >= line.size()) {
+        return std::nullopt;
+    }
+    row.num = Spaces::trimmed(line.first(pos)).toString();
+    const qsizetype scoreAt = pos + 1;
+    pos = numberEnd(line, scoreAt, 5);
+    if (pos < 0 || pos >= line.size()) {
+        return std::nullopt;
+    }
+    row.score = Spaces::trimmed(line.sliced(scoreAt, pos - scoreAt)).toString();
+    const qsizetype pingAt = pos + 1;
+    if (pingAt + 4 <= line.size() &&
+        (line.sliced(pingAt, 4) == u"CNCT" || line.sliced(pingAt, 4) == u"ZMBI")) {
+        pos = pingAt + 4;
+    } else {
+        pos = numberEnd(line, pingAt, 4);
+    }
+    if (pos < 0 || pos >= line.size() || line.at(pos) != u' ') {
+        return std::nullopt;
+    }
+    row.ping = Spaces::trimmed(line.sliced(pingAt, pos - pingAt)).toString();
+    const qsizetype guidAt = pos + 1;
+    pos = numberEnd(line, guidAt, 6);
+    if (pos < 0 || pos >= line.size()) {
+        return std::nullopt;
+    }
+    row.guid = Spaces::trimmed(line.sliced(guidAt, pos - guidAt)).toString();
+    const qsizetype nameAt = pos + 1;
+
+    // From the right: " %5i" rate, "%5i" qport, the address padded to 22.
+    qsizetype end = numberStart(line, line.size(), 5);
+    if (end < 1 || line.at(end - 1) != u' ') {
+        return std::nullopt;
+    }
+    row.rate = Spaces::trimmed(line.sliced(end, line.size() - end)).toString();
+    const qsizetype qportEnd = end - 1;
+    const qsizetype qportAt = numberStart(line, qportEnd, 5);
+    if (qportAt < 0) {
+        return std::nullopt;
+    }
+    row.qport = Spaces::trimmed(line.sliced(qportAt, qportEnd - qportAt)).toString();
+    qsizetype addressEnd = qportAt;
+    while (addressEnd > nameAt && line.at(addressEnd - 1) == u' ') {
+        --addressEnd;
+    }
+    qsizetype addressAt = addressEnd;
+    while (addressAt > nameAt && line.at(addressAt - 1) != u' ') {
+        --addressAt;
+    }
+    const qsizetype addressLength = addressEnd - addressAt;
+    if (addressLength == 0 ||
+        qportAt - addressEnd != std::max<qsizetype>(0, AddressWidth - addressLength)) {
+        return std::nullopt;
+    }
+    row.address = line.sliced(addressAt, addressLength).toString();
+    // "%7i " before the address.
+    if (addressAt < 1 || line.at(addressAt - 1) != u' ') {
+        return std::nullopt;
+    }
+    const qsizetype lastmsgAt = numberStart(line, addressAt - 1, 7);
+    if (lastmsgAt < nameAt) {
+        return std::nullopt;
+    }
+    row.lastmsg = Spaces::trimmed(line.sliced(lastmsgAt, addressAt - 1 - lastmsgAt)).toString();
+
+    // The name, the "^7" after it and its padding fill what is left.
+    const QStringView field = line.sliced(nameAt, lastmsgAt - nameAt);
+    qsizetype nameEnd = field.size();
+    while (nameEnd > 0 && field.at(nameEnd - 1) == u' ') {
+        --nameEnd;
+    }
+    const QStringView name = field.first(nameEnd);
+    if (!name.endsWith(u"^7") || !paddingFits(name.chopped(2), field.size() - nameEnd)) {
+        return std::nullopt;
+    }
+    row.name = name.toString();
+    if (!fieldsFit(row)) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+namespace {
+
+const QString HeadingWords = u"num score ping guid name lastmsg address qport rate"_s;
+const QString RawHeading =
+    u"\nnum score ping guid   name            lastmsg address               qport rate"_s;
+const QString DashWords =
+    u"--- ----- ---- ------ --------------- ------- --------------------- ----- -----"_s;
+
+} // namespace
+
 StatusReply parseStatusReply(QStringView reply)
 {
     StatusReply result;
-
-    // "map: ...", the column names and the dashes come first.
-    qsizetype p = -1;
-    for (int i = 0; i < 3; ++i) {
-        p = reply.indexOf(u'\n', p + 1);
-        if (p < 0) {
-            return result;
-        }
-    }
-    qsizetype start = p + 1;
-    if (reply.size() - start < 4 || reply.at(start) == u'\n') {
-        return result;
-    }
-
-    result.outcome = StatusOutcome::Players;
-    for (;;) {
-        const qsizetype lf = reply.indexOf(u'\n', start);
+    // The heading as the game prints it says that the blanks are as sent;
+    // without it (its datagram lost), the runs of blanks the game pads every
+    // row with do, as reducing them on arrival leaves none longer than two
+    // where datagrams of 1294 bytes join.
+    bool headingSeen = false;
+    for (qsizetype at = 0, n = 0; at >= 0 && n < 3; ++n) {
+        const qsizetype lf = reply.indexOf(u'\n', at);
         if (lf < 0) {
-            // The game sends every line with its line feed and the table with an
-            // empty line after it; text that stops short is a lost datagram.
-            result.outcome = StatusOutcome::Failed;
-            return result;
+            break;
         }
-        std::optional<StatusRow> row = cutStatusLine(reply.sliced(start, lf - start));
-        if (!row) {
-            result.outcome = StatusOutcome::Failed;
-            return result;
+        headingSeen =
+            headingSeen ||
+            Spaces::collapsed(Spaces::trimmed(reply.sliced(at, lf - at).trimmed())) == HeadingWords;
+        at = lf + 1;
+    }
+    const bool asSent = reply.contains(RawHeading) || (!headingSeen && reply.contains(u"   "));
+
+    QList<QStringView> lines;
+    bool lastHasEnd = true;
+    for (qsizetype start = 0; start < reply.size();) {
+        const qsizetype lf = reply.indexOf(u'\n', start);
+        QStringView line = reply.sliced(start, (lf < 0 ? reply.size() : lf) - start);
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
         }
-        result.rows.append(std::move(*row));
-        // The table ends at an empty line, or where the text ends after a
-        // complete line.
-        if (lf + 1 >= reply.size() || reply.at(lf + 1) == u'\n') {
-            return result;
+        lines.append(line);
+        if (lf < 0) {
+            lastHasEnd = false;
+            break;
         }
         start = lf + 1;
     }
+
+    qsizetype i = 0;
+    bool whole = true;
+    bool sawTable = false;
+    if (i < lines.size() && reply.startsWith(u"map: ") && (i + 1 < lines.size() || lastHasEnd)) {
+        result.map = lines.at(i).sliced(5).toString();
+        sawTable = true;
+        ++i;
+    } else {
+        whole = false;
+    }
+    for (const QString& words : {HeadingWords, DashWords}) {
+        if (i < lines.size() && (i + 1 < lines.size() || lastHasEnd) &&
+            Spaces::collapsed(Spaces::trimmed(lines.at(i))) == words) {
+            sawTable = true;
+            ++i;
+        } else {
+            whole = false;
+        }
+    }
+
+    bool ended = false;
+    QSet<int> slots;
+    for (; i < lines.size(); ++i) {
+        const QStringView line = lines.at(i);
+        const bool cutShort = i + 1 == lines.size() && !lastHasEnd;
+        if (line.isEmpty() && !cutShort) {
+            ended = true;
+            break;
+        }
+        if (cutShort) {
+            // The rest of this row is in a datagram that did not arrive.
+            whole = false;
+            break;
+        }
+        std::optional<StatusRow> row = asSent ? readStatusRow(line) : cutStatusLine(line);
+        if (row && !asSent && !fieldsFit(*row)) {
+            row.reset();
+        }
+        // The game lists each slot once (in ascending order); a slot read
+        // again is a datagram that came twice, or a row joined to another.
+        if (!row || slots.contains(row->num.toInt())) {
+            whole = false;
+            continue;
+        }
+        slots.insert(row->num.toInt());
+        result.rows.append(std::move(*row));
+    }
+    if (!ended) {
+        whole = false;
+    }
+    if (!result.rows.isEmpty()) {
+        sawTable = true;
+    }
+    if (!sawTable) {
+        // No line of a status table: a refusal, or no answer at all.
+        result.outcome = StatusOutcome::NoPlayers;
+    } else if (!whole) {
+        result.outcome = StatusOutcome::Incomplete;
+    } else {
+        result.outcome = result.rows.isEmpty() ? StatusOutcome::NoPlayers : StatusOutcome::Players;
+    }
+    return result;
 }

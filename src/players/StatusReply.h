@@ -29,23 +29,36 @@ struct StatusRow
 
 enum class StatusOutcome
 {
-    Players,   // the table was read to its end
-    NoPlayers, // no player lines follow the three heading lines
-    Failed,    // a line could not be cut, or the answer stops in the middle of a line
+    Players,    // the table arrived whole: map line, heading, rows, the empty line
+    NoPlayers,  // a whole table without rows, or no table at all (a refusal, nothing)
+    Incomplete, // part of the table is missing or could not be read
 };
 
 struct StatusReply
 {
     StatusOutcome outcome = StatusOutcome::NoPlayers;
-    // With Failed: the lines read before the bad one, which stay in the grid.
+    // The rows that read right, slots ascending. With Incomplete they are shown
+    // with a word that the list is short.
     QList<StatusRow> rows;
+    // The map of the "map:" line, empty when that line did not arrive.
+    QString map;
 };
 
-// Reads the "status" answer as collected with capture on (rcon headers
-// removed, LF line ends, runs of spaces reduced per datagram). The player lines
-// start after the third line feed and end at the first empty line; a line that
-// ends without its line feed means that the rest of the answer did not arrive.
+// Reads the "status" answer by the game's layout: "map: <name>", the column
+// heading, the dashes, then one row a player in ascending slot order in the
+// game's fixed widths, and an empty line. A row that does not fit (two rows
+// joined where a datagram went missing, a row cut short, a slot out of order)
+// is not read, and the reply is Incomplete; so is a table without its start or
+// its empty line. The text is the answer as the server sent it (LF or CR LF
+// line ends); text whose runs of blanks were reduced on arrival is read word by
+// word instead, where fewer joins can be told from a row.
 StatusReply parseStatusReply(QStringView reply);
+
+// One row in the game's fixed layout (without its line end): slot %3i, score
+// %5i, ping %4i (or CNCT, ZMBI), guid %6i, the name and "^7" padded to 16 drawn
+// characters, lastmsg %7i, the address padded to 22, qport %5i, rate " %5i".
+// nullopt when any field or padding does not fit.
+std::optional<StatusRow> readStatusRow(QStringView line);
 
 // Cuts one player line (without its line feed) into its nine fields: four words
 // from the left, four from the right, and the name in between, which may hold

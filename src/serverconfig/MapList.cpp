@@ -150,8 +150,8 @@ SendPlan rotationSteps(const QString& editText)
     if (oneLine.simplified().compare(kRotationHint, Qt::CaseInsensitive) == 0) {
         return SendPlan::refuse(rotationHintBox());
     }
-    if (!GameCommand::fitsInQuotes(oneLine)) {
-        return SendPlan::refuse(SendPlanBoxes::doubleQuoteIn(kRotationEditLabel.toString()));
+    if (const auto bad = GameCommand::unsendableIn(oneLine, true)) {
+        return SendPlan::refuse(SendPlanBoxes::unsendableIn(kRotationEditLabel.toString(), *bad));
     }
     return SendPlan::of(
         {{GameCommand::spaced(u"sv_maprotationcurrent", u"\""_s + oneLine + u"\""_s), true, false,

@@ -38,9 +38,10 @@ QList<CommandStep> friendlyFireSteps(int value)
         return {};
     }
     const FriendlyFireText& t = friendlyFireTexts().at(value);
-    return {{u"scr_friendlyfire "_s + QString::number(value), true, false, 1, QString(), 0},
-            {u"say "_s + GameCommand::kBroadcastPrefix.toString() + t.broadcast, true, false, 0,
-             t.logLine, 0}};
+    return {
+        {u"scr_friendlyfire "_s + QString::number(value), true, false, 1, QString(), 0},
+        {u"say "_s + GameCommand::chatText(GameCommand::kBroadcastPrefix.toString() + t.broadcast),
+         true, false, 0, t.logLine, 0}};
 }
 
 QString friendlyFireLogLine(int value)

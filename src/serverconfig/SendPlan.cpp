@@ -14,4 +14,17 @@ BoxText doubleQuoteIn(const QString& field)
             DialogService::Icon::Exclamation};
 }
 
+BoxText unsendableIn(const QString& field, QChar character)
+{
+    if (character == u'"') {
+        return doubleQuoteIn(field);
+    }
+    return {u"Percent sign not allowed"_s,
+            u"\""_s + field +
+                u"\" holds a percent sign (%).\r"
+                u"The server reads it as a full stop, so it would keep another value than the "
+                u"one sent.\rRemove it and try again; nothing was sent for this field."_s,
+            DialogService::Icon::Exclamation};
+}
+
 } // namespace SendPlanBoxes

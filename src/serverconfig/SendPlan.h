@@ -29,5 +29,8 @@ namespace SendPlanBoxes {
 // itself: the server would end the value there. `field` is the caption the
 // user knows the field by.
 BoxText doubleQuoteIn(const QString& field);
+// The box for a value holding a character the server would not keep as sent
+// (GameCommand::unsendableIn): the double quote's box, or the percent sign's.
+BoxText unsendableIn(const QString& field, QChar character);
 
 } // namespace SendPlanBoxes

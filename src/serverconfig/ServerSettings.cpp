@@ -125,8 +125,8 @@ SendPlan sendSteps(ServerField id, const QString& value)
 {
     const Field& f = field(id);
     const QString safe = GameCommand::commandSafe(value);
-    if (f.form == Form::Quoted && !GameCommand::fitsInQuotes(safe)) {
-        return SendPlan::refuse(SendPlanBoxes::doubleQuoteIn(f.label));
+    if (const auto bad = GameCommand::unsendableIn(safe, f.form == Form::Quoted)) {
+        return SendPlan::refuse(SendPlanBoxes::unsendableIn(f.label, *bad));
     }
     const QString command = GameCommand::build(f.form, f.dvar, safe);
     if (id == SF::Voting) {
@@ -151,8 +151,8 @@ SendPlan setPasswordSteps(const QString& password)
     if (safe.isEmpty()) {
         return SendPlan::refuse(noPasswordGiven());
     }
-    if (!GameCommand::fitsInQuotes(safe)) {
-        return SendPlan::refuse(SendPlanBoxes::doubleQuoteIn(kPasswordLabel.toString()));
+    if (const auto bad = GameCommand::unsendableIn(safe, true)) {
+        return SendPlan::refuse(SendPlanBoxes::unsendableIn(kPasswordLabel.toString(), *bad));
     }
     return SendPlan::of(
         {{u"g_password \""_s + safe + u'"', true, false, 3, u"Server password added"_s, 0},

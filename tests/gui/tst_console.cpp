@@ -112,10 +112,67 @@ private Q_SLOTS:
         f->server.setHandler([](const QByteArray&) {
             return QList<QByteArray>{UdpResponder::print("Server info settings:\n")};
         });
+        f->state().setConnected(u"127.0.0.1"_s, QString::number(f->server.port()));
         f->find<QPushButton>(button)->click();
+        QTRY_VERIFY(!f->server.received().isEmpty());
         QCOMPARE(UdpResponder::command(f->server.received()[0].bytes), command);
         QCOMPARE(f->pane(), u"Server info settings:\n"_s);
         QVERIFY(messages()->item(0)->text().endsWith(log));
+    }
+
+    void statusButtonsWhileNotConnected_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("status") << u"cmdstatus"_s;
+        QTest::newRow("serverinfo") << u"cmsserverinfo"_s;
+    }
+    void statusButtonsWhileNotConnected()
+    {
+        // The socket is open, but no connection was made: one box, nothing
+        // sent, nothing logged.
+        QFETCH(QString, button);
+        f->dialogs.expect(u"Not Connected"_s);
+        f->find<QPushButton>(button)->click();
+        QCOMPARE(f->dialogs.pending(), 0);
+        QCOMPARE(f->dialogs.boxes().size(), 1);
+        QCOMPARE(messages()->count(), 0);
+        // A probe sent now is the first datagram the server gets.
+        f->link().SkipWait = true;
+        f->link().sendinfo(u"probe"_s, true);
+        QTRY_COMPARE(f->server.received().size(), 1);
+        QCOMPARE(UdpResponder::command(f->server.received()[0].bytes), QByteArray("probe"));
+    }
+
+    void typedPasswordIsMaskedOnceSent_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("set") << u"set rcon_password n3wS3cret"_s << u"set rcon_password ********"_s;
+        QTest::newRow("bare dvar, any case")
+            << u"RCON_PASSWORD n3wS3cret"_s << u"RCON_PASSWORD ********"_s;
+        QTest::newRow("other command") << u"set sv_hostname x"_s << u"set sv_hostname x"_s;
+    }
+    void typedPasswordIsMaskedOnceSent()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        direct()->setEditText(typed);
+        f->find<QPushButton>(u"cmdsend"_s)->click();
+        QTRY_COMPARE(f->server.received().size(), 1);
+        // The server gets the password as typed; the screen keeps it masked.
+        QCOMPARE(UdpResponder::command(f->server.received()[0].bytes), typed.toLatin1());
+        QCOMPARE(direct()->currentText(), shown);
+        QCOMPARE(direct()->count(), 1);
+        QCOMPARE(direct()->itemText(0), shown);
+        if (shown == typed) {
+            return;
+        }
+        QVERIFY(!messages()->item(0)->text().contains(u"n3wS3cret"_s));
+        // The masked line sent again would make the mask the password.
+        f->dialogs.expect(u"Masked password"_s);
+        f->find<QPushButton>(u"cmdsend"_s)->click();
+        QCOMPARE(f->dialogs.pending(), 0);
+        QCOMPARE(f->server.received().size(), 1);
     }
 
     void unattendedSavesAppendToTheDatedFile()

@@ -385,8 +385,9 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
         QCOMPARE(messageItems(*f), messages);
-        // What the status button sends arrives after anything Enter might have sent.
-        QTest::mouseClick(f->find<QPushButton>(u"cmdstatus"_s), Qt::LeftButton);
+        // A probe sent now arrives after anything Enter might have sent.
+        f->link().SkipWait = true;
+        f->link().sendinfo(u"Status"_s, true);
         QTRY_COMPARE(f->server.received().size(), 1);
         QCOMPARE(UdpResponder::command(f->server.received().constFirst().bytes),
                  QByteArray("Status"));

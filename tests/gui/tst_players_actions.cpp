@@ -475,9 +475,32 @@ private Q_SLOTS:
         QCOMPARE(second.size(), 5);
         QCOMPARE(second[4], u"Jo, \"the\" J\u00fcrgen\u20ac^7"_s);
         QVERIFY(fileBytes(csvPath()).contains("J\xfcrgen\x80"));
-        // The save leaves the grid's cursor on the last row, Address column.
-        QCOMPARE(grid()->Row(), 2);
-        QCOMPARE(grid()->Col(), int(PlayerGrid::Address));
+        // Saving chose nobody: no row is selected after it either.
+        QCOMPARE(grid()->Row(), 0);
+    }
+
+    void saveLeavesTheSelectionAsItWas_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::newRow("nobody chosen") << 0;
+        QTest::newRow("the second row chosen") << 2;
+    }
+    void saveLeavesTheSelectionAsItWas()
+    {
+        QFETCH(int, selected);
+        listThree();
+        if (selected > 0) {
+            grid()->setRow(selected);
+        }
+        save();
+        QCOMPARE(grid()->Row(), selected);
+        // The next Kick acts on the chosen player, or asks for one.
+        if (selected == 0) {
+            p->f->dialogs.expect(u"No player"_s);
+        }
+        p->button(u"cmdplykick"_s)->click();
+        QCOMPARE(p->game.commands,
+                 selected == 0 ? QList<QByteArray>{} : QList<QByteArray>{"clientkick 4"});
     }
 
     void laterSavesAppendWithoutHeading()

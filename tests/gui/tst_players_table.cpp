@@ -253,8 +253,9 @@ private Q_SLOTS:
         QTest::newRow("malformed line after a good one")
             << heading + StatusReplyBuilder::line(ace).toLatin1() + " 5 garbage\n\n"
             << true << false << QStringList{clean[0]} << u"Slow Server Response"_s;
+        // The empty line may have been in a datagram that did not arrive.
         QTest::newRow("last line without the empty line")
-            << two.chopped(1) << true << false << clean << QString();
+            << two.chopped(1) << true << false << clean << u"Slow Server Response"_s;
         QTest::newRow("text after the empty line is not read")
             << two + StatusReplyBuilder::line(wolf).toLatin1() << true << false << clean
             << QString();

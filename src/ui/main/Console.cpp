@@ -1,9 +1,11 @@
 #include "ui/main/Console.h"
 
+#include "common/CommonBoxes.h"
 #include "common/DialogService.h"
 #include "common/RaisedFlag.h"
 #include "link/LogFiles.h"
 #include "link/RconLink.h"
+#include "link/SecretMask.h"
 #include "link/SharedState.h"
 #include "ui/TabContext.h"
 #include "ui/main/MainOutputs.h"
@@ -73,27 +75,65 @@ void Console::cmdsend_Click()
     if (text.isEmpty()) {
         return;
     }
-    if (box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
-        box->addItem(text);
-        box->setCurrentIndex(box->count() - 1);
+    if (holdsMaskedPassword(text)) {
+        // A line taken back from the history: sent, it would make the mask the
+        // server's new password.
+        m_context.dialogs.msgBox(u"The command holds the masked password, not the password\r"
+                                 u"Type the password again"_s,
+                                 DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
+                                 u"Masked password"_s);
+        return;
     }
+    // A password typed in the line is masked in the line and its history once
+    // sent, as in the pane and the logs.
+    const QString shown = SecretMask::mask(text, QStringView());
+    if (box->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+        box->addItem(shown);
+    }
+    box->setCurrentIndex(box->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive));
     m_context.link.SkipWait = true;
     m_context.link.sendinfo(text, true);
     m_context.outputs.AddMessageLog(text);
+    box->setCurrentText(shown);
     box->setFocus(Qt::OtherFocusReason);
     if (box->lineEdit()) {
         box->lineEdit()->selectAll();
     }
 }
 
+bool Console::holdsMaskedPassword(const QString& text)
+{
+    if (!text.contains(SecretMask::kMask)) {
+        return false;
+    }
+    QString unmasked = text;
+    unmasked.replace(SecretMask::kMask.toString(), u"x"_s);
+    return SecretMask::mask(unmasked, QStringView()) != unmasked;
+}
+
+bool Console::connectedOrSaid() const
+{
+    if (m_context.state.connected()) {
+        return true;
+    }
+    showBox(m_context.dialogs, CommonBoxes::notConnected());
+    return false;
+}
+
 void Console::cmdstatus_Click()
 {
+    if (!connectedOrSaid()) {
+        return;
+    }
     m_context.link.sendinfo(u"Status"_s, true);
     m_context.outputs.AddMessageLog(u"Server Status requested"_s);
 }
 
 void Console::cmsserverinfo_Click()
 {
+    if (!connectedOrSaid()) {
+        return;
+    }
     m_context.link.sendinfo(u"serverinfo"_s, true);
     m_context.outputs.AddMessageLog(u"Server Info requested"_s);
 }

@@ -51,6 +51,10 @@ private:
     };
     bool saveRecord(Record record);
     bool takesNoCommand(const QWidget* focus) const;
+    // The Not Connected box when not connected; nothing is sent or logged then.
+    bool connectedOrSaid() const;
+    // Whether a rcon password in the command is the mask a sent line got.
+    static bool holdsMaskedPassword(const QString& text);
 
     const TabContext& m_context;
     MainOutputs& m_records;

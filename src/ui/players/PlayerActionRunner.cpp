@@ -55,6 +55,13 @@ void PlayerActionRunner::removePlayer(Action action)
     }
     const int row = grid.Row();
     const QStringList cells = grid.rowCells(row);
+    if (const auto warning =
+            PlayerActions::guidZeroWarning(action, grid.TextMatrix(row, PlayerGrid::Guid))) {
+        if (showBox(m_context.dialogs, *warning, DialogService::Buttons::OkCancel) !=
+            DialogService::Answer::Ok) {
+            return;
+        }
+    }
 
     const RconLink::Outcome outcome =
         m_context.link.sendinfo(PlayerActions::command(action, num), false);
@@ -69,7 +76,11 @@ void PlayerActionRunner::removePlayer(Action action)
             PlayerActions::refusedLogLine(action, name, verdict.serverText));
         return;
     }
-    m_context.outputs.AddMessageLog(PlayerActions::logLine(action, name));
+    // The log says what the server did: whom its kick line names, and no ban
+    // where it only kicked.
+    m_context.outputs.AddMessageLog(verdict.verdict == PlayerActions::Verdict::Unknown
+                                        ? PlayerActions::logLine(action, name)
+                                        : PlayerActions::doneLogLine(action, name, verdict));
     if (m_grid) {
         removeActedRow(row, cells);
     }

@@ -207,8 +207,8 @@ void PlayersTab::readStatusReply(bool silent)
     case StatusOutcome::NoPlayers:
         showBox(c.dialogs, PlayerTexts::noPlayers());
         break;
-    case StatusOutcome::Failed:
-        showBox(c.dialogs, CommonBoxes::slowServerResponse());
+    case StatusOutcome::Incomplete:
+        showBox(c.dialogs, PlayerTexts::listIncomplete());
         break;
     }
 }
@@ -321,7 +321,14 @@ void PlayersTab::tmrplayer_Timer()
                                     verdict.serverText);
             continue;
         }
-        c.outputs.AddMessageLog(AutoRefresh::kickLogLine(entry.name));
+        if (verdict.verdict == PlayerActions::Verdict::Done &&
+            !PlayerActions::isSamePlayer(verdict.kickedName, entry.name)) {
+            // The slot was given to someone else since the list was read.
+            c.outputs.AddMessageLog(
+                PlayerActions::doneLogLine(PlayerActions::Action::Kick, entry.name, verdict));
+        } else {
+            c.outputs.AddMessageLog(AutoRefresh::kickLogLine(entry.name));
+        }
         removeRowsOfSlot(entry.num);
     }
     m_player999.cleanUp();
@@ -363,11 +370,8 @@ void PlayersTab::cmdsavenames_Click()
     const PlayerListExport exporter(s.workDir);
     const PlayerListExport::Result result =
         exporter.append(s.row.serverText(), s.row.portText(), rows, ticked(m_ui->chkplyq));
-    // The save walks the rows with the grid's cursor and leaves it on the last.
-    if (grid->Rows() > 1) {
-        grid->setRow(grid->Rows() - 1);
-        grid->setCol(PlayerGrid::Address);
-    }
+    // Saving reads the rows and chooses none of them: the selection stays as it
+    // was, so the next Kick acts on the player the user chose, or on nobody.
     if (!result.ok) {
         s.dialogs.msgBox(PlayerListExport::failedText(result), DialogService::Buttons::Ok,
                          DialogService::Icon::Exclamation, PlayerListExport::failedTitle());

@@ -98,8 +98,50 @@ private Q_SLOTS:
         QCOMPARE(GameCommand::spaced(u"sv_maxping", u""), u"sv_maxping "_s);
         QCOMPARE(GameCommand::quoted(u"sv_hostname", u"My Server"), u"sv_hostname\"My Server\""_s);
         QCOMPARE(GameCommand::quoted(u"scr_allow_kar98k", u"1"), u"scr_allow_kar98k\"1\""_s);
-        QVERIFY(GameCommand::fitsInQuotes(u"plain ^1colour"));
-        QVERIFY(!GameCommand::fitsInQuotes(u"say \"hi\""));
+    }
+
+    void unsendableCharacters_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("plain, quoted") << u"plain ^1colour"_s << true << QString();
+        QTest::newRow("double quote, quoted") << u"say \"hi\""_s << true << u"\""_s;
+        QTest::newRow("double quote, spaced") << u"a\"b"_s << false << QString();
+        // The engine reads "%" as ".": 100% would become 100. on the server.
+        QTest::newRow("percent, quoted") << u"100% fun"_s << true << u"%"_s;
+        QTest::newRow("percent, spaced") << u"5%"_s << false << u"%"_s;
+        QTest::newRow("the first of both") << u"%\""_s << true << u"%"_s;
+    }
+    void unsendableCharacters()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, quoted);
+        QFETCH(QString, refused);
+        const std::optional<QChar> got = GameCommand::unsendableIn(value, quoted);
+        QCOMPARE(got ? QString(*got) : QString(), refused);
+    }
+
+    void chatTextKeepsCommentsInQuotes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("plain") << u"hello all"_s << u"hello all"_s;
+        QTest::newRow("percent stays") << u"50% off %P%"_s << u"50% off %P%"_s;
+        QTest::newRow("web address")
+            << u"visit http://clan.example/x"_s << u"\"visit http://clan.example/x\""_s;
+        QTest::newRow("block comment start") << u"a /* b"_s << u"\"a /* b\""_s;
+        QTest::newRow("already in quotes")
+            << u"see \"http://x\" now"_s << u"see \"http://x\" now"_s;
+        QTest::newRow("quote and comment") << u"he said \"hi\" //x"_s << u"\"he said 'hi' //x\""_s;
+        QTest::newRow("single slash") << u"a/b"_s << u"a/b"_s;
+    }
+    void chatTextKeepsCommentsInQuotes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, sent);
+        QCOMPARE(GameCommand::chatText(text), sent);
+        QVERIFY(!GameCommand::hasUnquotedComment(GameCommand::chatText(text)));
     }
 
     void commandSafeKeepsOneLine()

@@ -101,25 +101,26 @@ void TestStatusReply::parse_data()
         << Head + u" 5 3 60 4444 Big Bad ^1Wolf^7 0 1.2.3.4:5 6 7\n\n"_s << StatusOutcome::Players
         << QStringList{u"5|3|60|4444|Big Bad ^1Wolf^7|0|1.2.3.4:5|6|7"_s};
     QTest::newRow("name that is all digits and spaces")
-        << Head + u" 5 3 60 4444 12 34 0 1.2.3.4:5 6 7\n\n"_s << StatusOutcome::Players
-        << QStringList{u"5|3|60|4444|12 34|0|1.2.3.4:5|6|7"_s};
+        << Head + u" 5 3 60 4444 12 34^7 0 1.2.3.4:5 6 7\n\n"_s << StatusOutcome::Players
+        << QStringList{u"5|3|60|4444|12 34^7|0|1.2.3.4:5|6|7"_s};
     QTest::newRow("connecting player")
         << Head + u" 7 0 CNCT 0 New^7 3100 9.9.9.9:28960 1234 3000\n\n"_s << StatusOutcome::Players
         << QStringList{u"7|0|CNCT|0|New^7|3100|9.9.9.9:28960|1234|3000"_s};
     QTest::newRow("no-break space stays in the name")
         << Head + u" 1 0 50 1 \u00a0Ghost\u00a0^7 0 1.1.1.1:1 2 3\n\n"_s << StatusOutcome::Players
         << QStringList{u"1|0|50|1|\u00a0Ghost\u00a0^7|0|1.1.1.1:1|2|3"_s};
-    // The rest of the reply is not read again from the top.
+    // The rest of the reply is not read again from the top; without the empty
+    // line the table may go on in a datagram that did not arrive.
     QTest::newRow("last line without an empty line after it")
-        << Head + ace + joe << StatusOutcome::Players << QStringList{aceRow, joeRow};
+        << Head + ace + joe << StatusOutcome::Incomplete << QStringList{aceRow, joeRow};
     QTest::newRow("text after the empty line is not read")
         << Head + ace + u'\n' + joe << StatusOutcome::Players << QStringList{aceRow};
     QTest::newRow("datagrams joined inside a run of spaces")
         << Head + u" 0 12  48 815335 ^1Ace^7Pilot^7 0  81.12.34.56:28960 20543 25000\n\n"_s
         << StatusOutcome::Players << QStringList{aceRow};
     QTest::newRow("joined inside a name")
-        << Head + u" 0 1 2 3 Big  Bad^7 0 4 5 6\n\n"_s << StatusOutcome::Players
-        << QStringList{u"0|1|2|3|Big Bad^7|0|4|5|6"_s};
+        << Head + u" 0 1 2 3 Big  Bad^7 0 1.2.3.4:5 5 6\n\n"_s << StatusOutcome::Players
+        << QStringList{u"0|1|2|3|Big Bad^7|0|1.2.3.4:5|5|6"_s};
     QTest::newRow("joined at the start of a line")
         << Head + u"  3 -2 112 123456 Joe^7 50 10.0.0.7:28961 4321 5000\n\n"_s
         << StatusOutcome::Players << QStringList{joeRow};
@@ -138,7 +139,7 @@ void TestStatusReply::parse_data()
         << StatusOutcome::Players
         << QStringList{u"4|0|50|1|Ace^7|0|192.168.100.200:-28960|65535|25000"_s};
     QTest::newRow("stuck address on the last line")
-        << Head + joe + stuck << StatusOutcome::Players << QStringList{joeRow, stuckRow};
+        << Head + ace + stuck << StatusOutcome::Incomplete << QStringList{aceRow, stuckRow};
     // Past 16 drawn characters a lastmsg of seven digits meets the name's "^7".
     QTest::newRow("long name stuck to its lastmsg")
         << Head +
@@ -171,35 +172,36 @@ void TestStatusReply::parse_data()
         << Head + u"\nsomething printed later\n"_s << StatusOutcome::NoPlayers << QStringList{};
     QTest::newRow("empty reply") << QString() << StatusOutcome::NoPlayers << QStringList{};
     QTest::newRow("two line feeds only")
-        << u"map: mp_x\nnum score\n"_s << StatusOutcome::NoPlayers << QStringList{};
+        << u"map: mp_x\nnum score\n"_s << StatusOutcome::Incomplete << QStringList{};
     QTest::newRow("three characters after the heading")
-        << Head + u" 0\n"_s << StatusOutcome::NoPlayers << QStringList{};
+        << Head + u" 0\n"_s << StatusOutcome::Incomplete << QStringList{};
     QTest::newRow("wrong password")
         << u"Invalid password.\n"_s << StatusOutcome::NoPlayers << QStringList{};
 
     QTest::newRow("cut off in the middle of a line")
-        << Head + ace + u" 3 -2 112 123456 Jo"_s << StatusOutcome::Failed << QStringList{aceRow};
+        << Head + ace + u" 3 -2 112 123456 Jo"_s << StatusOutcome::Incomplete
+        << QStringList{aceRow};
     QTest::newRow("cut off after the last field")
         << Head + ace + u" 3 -2 112 123456 Joe^7 50 10.0.0.7:28961 4321 5000"_s
-        << StatusOutcome::Failed << QStringList{aceRow};
+        << StatusOutcome::Incomplete << QStringList{aceRow};
     QTest::newRow("malformed line after a good one")
-        << Head + ace + u" 3 -2 112\n"_s + joe + u'\n' << StatusOutcome::Failed
-        << QStringList{aceRow};
+        << Head + ace + u" 3 -2 112\n"_s + joe + u'\n' << StatusOutcome::Incomplete
+        << QStringList{aceRow, joeRow};
     QTest::newRow("eight fields: no name")
-        << Head + u" 3 -2 112 123456 50 10.0.0.7:28961 4321 5000\n\n"_s << StatusOutcome::Failed
+        << Head + u" 3 -2 112 123456 50 10.0.0.7:28961 4321 5000\n\n"_s << StatusOutcome::Incomplete
         << QStringList{};
     // A word with the address's colon is stuck to its qport, which is five digits.
     QTest::newRow("qport missing after the address")
-        << Head + ace + u" 4 0 50 1 Ace^7 0 1.2.3.4:28960 25000\n\n"_s << StatusOutcome::Failed
+        << Head + ace + u" 4 0 50 1 Ace^7 0 1.2.3.4:28960 25000\n\n"_s << StatusOutcome::Incomplete
         << QStringList{aceRow};
     QTest::newRow("stuck qport that is not a number")
         << Head + u" 4 0 50 1 Ace^7 0 123.123.123.123:-28960-1234 25000\n\n"_s
-        << StatusOutcome::Failed << QStringList{};
+        << StatusOutcome::Incomplete << QStringList{};
     QTest::newRow("stuck word too short for a padded address")
         << Head + u" 4 0 50 1 Ace^7 0 23.123.123.123:-2896020543 25000\n\n"_s
-        << StatusOutcome::Failed << QStringList{};
+        << StatusOutcome::Incomplete << QStringList{};
     QTest::newRow("first line malformed")
-        << Head + u"garbage here\n\n"_s << StatusOutcome::Failed << QStringList{};
+        << Head + u"garbage here\n\n"_s << StatusOutcome::Incomplete << QStringList{};
 }
 
 void TestStatusReply::parse()
@@ -337,7 +339,7 @@ void TestStatusReply::fullServerInDatagrams()
     // The last datagram came after the parse had begun: the rows that did
     // arrive stay, and the populate reports a slow server.
     const StatusReply partial = parseStatusReply(StatusReplyBuilder::captured(datagrams.mid(0, 2)));
-    QCOMPARE(partial.outcome, StatusOutcome::Failed);
+    QCOMPARE(partial.outcome, StatusOutcome::Incomplete);
     QVERIFY(!partial.rows.isEmpty());
     QVERIFY(partial.rows.size() < 64);
     QCOMPARE(flat(partial.rows), flat(all.rows.mid(0, partial.rows.size())));
