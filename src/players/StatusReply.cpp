@@ -339,7 +339,21 @@ namespace {
 
 const QString HeadingWords = u"num score ping guid name lastmsg address qport rate"_s;
 const QString RawHeading =
-    u"\nnum score ping guid   name            lastmsg address               qport rate"_s;
+    u"num score ping guid   name            lastmsg address               qport rate"_s;
+// The game pads every slot to three characters, and no server has a hundred
+// slots: a row begins with a blank (two where datagrams join inside the
+// padding) and its digits. A piece of a row after a lost datagram that begins
+// inside "12" must not read as the row of slot 2.
+bool reducedRowStart(QStringView line)
+{
+    qsizetype blanks = 0;
+    while (blanks < line.size() && line.at(blanks) == u' ') {
+        ++blanks;
+    }
+    return (blanks == 1 || blanks == 2) && blanks < line.size() &&
+           SettingValues::isDigits(line.sliced(blanks, 1));
+}
+
 const QString DashWords =
     u"--- ----- ---- ------ --------------- ------- --------------------- ----- -----"_s;
 
@@ -353,17 +367,21 @@ StatusReply parseStatusReply(QStringView reply)
     // row with do, as reducing them on arrival leaves none longer than two
     // where datagrams of 1294 bytes join.
     bool headingSeen = false;
-    for (qsizetype at = 0, n = 0; at >= 0 && n < 3; ++n) {
+    bool rawHeading = false;
+    for (qsizetype at = 0, n = 0; n < 3; ++n) {
         const qsizetype lf = reply.indexOf(u'\n', at);
         if (lf < 0) {
             break;
         }
-        headingSeen =
-            headingSeen ||
-            Spaces::collapsed(Spaces::trimmed(reply.sliced(at, lf - at).trimmed())) == HeadingWords;
+        QStringView line = reply.sliced(at, lf - at);
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+        rawHeading = rawHeading || line == RawHeading;
+        headingSeen = headingSeen || Spaces::collapsed(Spaces::trimmed(line)) == HeadingWords;
         at = lf + 1;
     }
-    const bool asSent = reply.contains(RawHeading) || (!headingSeen && reply.contains(u"   "));
+    const bool asSent = rawHeading || (!headingSeen && reply.contains(u"   "));
 
     QList<QStringView> lines;
     bool lastHasEnd = true;
@@ -381,6 +399,12 @@ StatusReply parseStatusReply(QStringView reply)
         start = lf + 1;
     }
 
+    // A text of line ends alone is the end of a table whose rows were lost.
+    bool onlyLineEnds = !lines.isEmpty();
+    for (const QStringView line : lines) {
+        onlyLineEnds = onlyLineEnds && line.isEmpty();
+    }
+
     qsizetype i = 0;
     bool whole = true;
     bool sawTable = false;
@@ -390,6 +414,11 @@ StatusReply parseStatusReply(QStringView reply)
         ++i;
     } else {
         whole = false;
+        // The text begins inside the table: a line end that closes a line of a
+        // datagram that did not arrive is no empty line ending the table.
+        if (!lines.isEmpty() && lines.at(0).isEmpty() && lines.size() > 1) {
+            ++i;
+        }
     }
     for (const QString& words : {HeadingWords, DashWords}) {
         if (i < lines.size() && (i + 1 < lines.size() || lastHasEnd) &&
@@ -415,7 +444,9 @@ StatusReply parseStatusReply(QStringView reply)
             whole = false;
             break;
         }
-        std::optional<StatusRow> row = asSent ? readStatusRow(line) : cutStatusLine(line);
+        std::optional<StatusRow> row =
+            asSent ? readStatusRow(line)
+                   : (reducedRowStart(line) ? cutStatusLine(line) : std::nullopt);
         if (row && !asSent && !fieldsFit(*row)) {
             row.reset();
         }
@@ -431,7 +462,9 @@ StatusReply parseStatusReply(QStringView reply)
     if (!ended) {
         whole = false;
     }
-    if (!result.rows.isEmpty()) {
+    // Rows, an empty line after other lines, or text that stops in the middle
+    // of a line are parts of a table whose other datagrams did not arrive.
+    if (!result.rows.isEmpty() || (ended && i > 0) || !lastHasEnd || onlyLineEnds) {
         sawTable = true;
     }
     if (!sawTable) {
