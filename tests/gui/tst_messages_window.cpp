@@ -333,23 +333,36 @@ private Q_SLOTS:
         QCOMPARE(again->find<QLineEdit>(u"txtprefix"_s)->text(), u"Admin"_s + QString(44, u'!'));
     }
 
+    void oneOffMessageWithThePrefixOfItsBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("sent");
+        const QByteArray prefix = GameCommand::kBroadcastPrefix.toString().toLatin1();
+        QTest::newRow("plain") << u"hello all"_s << "say " + prefix + "Admin hello all";
+        // The engine would end the line at "//": the text goes in double quotes,
+        // which it takes off.
+        QTest::newRow("a web address")
+            << u"hello all, see http://clan.example"_s
+            << "say \"" + prefix + "Admin hello all, see http://clan.example\"";
+    }
     void oneOffMessageWithThePrefixOfItsBox()
     {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, sent);
         writeIni(kNoLogs);
         auto f = window();
         f->openTowardsServer();
         f->state().setConnected(u"127.0.0.1"_s, QString::number(f->server.port()));
         typeInto(f->find<QLineEdit>(u"txtprefix"_s), u"Admin"_s);
-        f->dialogs.expectInput(u"hello all"_s);
+        f->dialogs.expectInput(typed);
         QTest::mouseClick(f->find<QPushButton>(u"cmdmessage"_s), Qt::LeftButton);
         QCOMPARE(f->dialogs.proposedTexts(),
                  QStringList{u"Welcome to our server, enjoy your stay"_s});
         QTRY_COMPARE(f->server.received().size(), 1);
-        QCOMPARE(UdpResponder::command(f->server.received().constFirst().bytes),
-                 "say " + GameCommand::kBroadcastPrefix.toString().toLatin1() + "Admin hello all");
+        QCOMPARE(UdpResponder::command(f->server.received().constFirst().bytes), sent);
         const QString logLine =
             f->find<QListWidget>(u"lstmessages"_s)->item(0)->text().section(u' ', 2);
-        QCOMPARE(logLine, u"Message to server>> Admin hello all"_s);
+        QCOMPARE(logLine, u"Message to server>> Admin "_s + typed);
         f->verifyNoUnexpectedBoxes();
     }
 

@@ -70,6 +70,9 @@ private Q_SLOTS:
         QTest::newRow("a double quote cannot reach the server")
             << u"gametype tdm map \"mp_x\""_s << QList<QByteArray>{}
             << u"Double quote not allowed"_s << u"\"Server EDIT Map Rotation\""_s;
+        QTest::newRow("a percent sign would reach the server as a full stop")
+            << u"gametype tdm map mp_100%"_s << QList<QByteArray>{} << u"Percent sign not allowed"_s
+            << u"\"Server EDIT Map Rotation\" holds a percent sign"_s;
         QTest::newRow("1024 bytes or more")
             << u"gametype tdm map mp_toujane "_s.repeated(40) << QList<QByteArray>{}
             << u"Command too long"_s << u"1024"_s;

@@ -225,6 +225,10 @@ private Q_SLOTS:
         QTest::newRow("message, codes taken out")
             << Message << 1 << QByteArray("tell 0 Hi Ace, behave")
             << u"Private message to [Ace]: Hi Ace, behave"_s << false;
+        // The engine would end the line at "//": the text goes in double quotes.
+        QTest::newRow("message with a web address")
+            << Message << 2 << QByteArray("tell 4 \"Hi Joe, behave: http://rules.example\"")
+            << u"Private message to [Joe]: Hi Joe, behave: http://rules.example"_s << false;
     }
     void actionsSendLogAndRemove()
     {
@@ -237,7 +241,9 @@ private Q_SLOTS:
         grid()->setRow(row);
         const QStringList before = p->rows();
         if (action == Message) {
-            p->f->dialogs.expectInput(u"Hi %P%, behave"_s);
+            p->f->dialogs.expectInput(QString::fromLatin1(command).contains(u"http"_s)
+                                          ? u"Hi %P%, behave: http://rules.example"_s
+                                          : u"Hi %P%, behave"_s);
         }
         act(action);
         QCOMPARE(p->game.commands, QList<QByteArray>{command});
@@ -378,6 +384,83 @@ private Q_SLOTS:
         QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"0"_s, u"4"_s, u"7"_s}));
         // The server's own words are in the pane.
         QVERIFY(p->f->outputs.pane.contains(QString::fromLatin1(answer.trimmed())));
+    }
+
+    void serverAnswerDecidesTheLog_data()
+    {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<bool>("removed");
+        // Slot 4 was given to another player after the list was read.
+        QTest::newRow("kick line names another player")
+            << Kick << QByteArray("4:Medic!^7 EXE_PLAYERKICKED\n")
+            << u"Player Kicked >Medic!^7< in place of >Joe^7< (the slot held another player)"_s
+            << true;
+        QTest::newRow("ban, kick line names another player")
+            << Ban << QByteArray("4:Medic!^7 EXE_PLAYERKICKED\n")
+            << u"Player banned and kicked [Medic!^7] in place of [Joe^7] (the slot held another "
+               u"player)"_s
+            << true;
+        QTest::newRow("kick line names him, blanks as one")
+            << Kick << QByteArray("4:Joe^7 EXE_PLAYERKICKED\n") << u"Player Kicked >Joe^7<"_s
+            << true;
+        QTest::newRow("temp ban that only kicked")
+            << TempBan << QByteArray("4:Joe^7 EXE_PLAYERKICKED\n")
+            << u"Player kicked, not banned: the server bans no guid 0 [Joe^7]"_s << true;
+        QTest::newRow("temp ban with its ban line")
+            << TempBan
+            << QByteArray("4:Joe^7 EXE_PLAYERKICKED\nJoe^7 (guid 100004) was kicked for cheating\n")
+            << u"Player temporary banned and kicked [Joe^7]"_s << true;
+        QTest::newRow("already banned")
+            << Ban << QByteArray("This GUID (100004) is already banned\n")
+            << u"Player ban refused [Joe^7]: This GUID (100004) is already banned"_s << false;
+    }
+    void serverAnswerDecidesTheLog()
+    {
+        QFETCH(Action, action);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, log);
+        QFETCH(bool, removed);
+        listThree();
+        p->game.answers[PlayerActions::command(PlayerActions::Action(action), u"4"_s).toLatin1()] =
+            answer;
+        grid()->setRow(2);
+        act(action);
+        QCOMPARE(p->lastLogLine(), log);
+        QCOMPARE(p->f->outputs.log.size(), 1);
+        const QStringList left =
+            removed ? QStringList{u"0"_s, u"7"_s} : QStringList{u"0"_s, u"4"_s, u"7"_s};
+        QCOMPARE(p->column(PlayerGrid::Num), left);
+    }
+
+    void banOfAGuidZeroPlayerAsksFirst_data()
+    {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("ban, cancelled") << Ban << false;
+        QTest::newRow("temp ban, cancelled") << TempBan << false;
+        QTest::newRow("temp ban, go on") << TempBan << true;
+    }
+    void banOfAGuidZeroPlayerAsksFirst()
+    {
+        QFETCH(Action, action);
+        QFETCH(bool, goOn);
+        StatusReplyBuilder::Player guest = statusPlayer(3, u"Guest"_s);
+        guest.guid = 0;
+        listPlayers({statusPlayer(0, u"Ace"_s), guest});
+        grid()->setRow(2);
+        p->f->dialogs.expect(u"Guid 0"_s,
+                             goOn ? DialogService::Answer::Ok : DialogService::Answer::Cancel);
+        act(action);
+        QCOMPARE(p->f->dialogs.pending(), 0);
+        QCOMPARE(p->f->dialogs.boxes().constFirst().icon, DialogService::Icon::Question);
+        QCOMPARE(p->game.commands.size(), goOn ? 1 : 0);
+        // Kicking him asks nothing.
+        if (!goOn) {
+            p->button(u"cmdplykick"_s)->click();
+            QCOMPARE(p->game.commands, QList<QByteArray>{"clientkick 3"});
+        }
     }
 
     void secondClickWhileWaitingIsNotASecondKick()

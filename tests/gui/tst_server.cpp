@@ -472,6 +472,17 @@ private Q_SLOTS:
             << u"Double quote not allowed"_s << u"\"Server MOTD\""_s
             << QList<QByteArray>{"scr_killcam 1"} << QStringList{u"Kill cam updated"_s}
             << QStringList{u"txtservermotd"_s};
+        // The engine reads "%" as ".": the server would keep "100. fun".
+        QTest::newRow("percent sign in the name")
+            << QStringList{u"txtservername=100% fun"_s, u"txtservermotd=Welcome"_s}
+            << u"Percent sign not allowed"_s << u"\"Server Name\" holds a percent sign (%)"_s
+            << QList<QByteArray>{"scr_motd\"Welcome\""} << QStringList{u"Server MOTD updated."_s}
+            << QStringList{u"txtservername"_s};
+        QTest::newRow("percent sign in the MOTD")
+            << QStringList{u"txtservermotd=50%"_s, u"chkkillcam=1"_s}
+            << u"Percent sign not allowed"_s << u"\"Server MOTD\""_s
+            << QList<QByteArray>{"scr_killcam 1"} << QStringList{u"Kill cam updated"_s}
+            << QStringList{u"txtservermotd"_s};
         // The game would not run it and answer nothing, which looks like success.
         QTest::newRow("a MOTD of 1024 bytes or more")
             << QStringList{u"txtservername=A"_s, u"txtservermotd="_s + QString(1100, u'x'),
@@ -519,6 +530,9 @@ private Q_SLOTS:
             << QStringList{};
         QTest::newRow("set with a double quote")
             << u"cmdservsetpass"_s << u"a\"b"_s << u"Double quote not allowed"_s
+            << QList<QByteArray>{} << QStringList{};
+        QTest::newRow("set with a percent sign")
+            << u"cmdservsetpass"_s << u"100%"_s << u"Percent sign not allowed"_s
             << QList<QByteArray>{} << QStringList{};
         QTest::newRow("remove keeps the text")
             << u"cmdservrempass"_s << u"clan war"_s << QString()

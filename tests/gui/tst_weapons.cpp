@@ -183,9 +183,17 @@ struct WeaponsFixture
         }
         return out;
     }
+    // Connected, with the boxes as the test set them: as if they were set
+    // after the connection, which forgets what they showed before.
     void connect()
     {
+        const QList<int> shown = values();
+        const QList<int> flags = raised();
         f.connectToServer();
+        for (int row = 0; row < WeaponTable::kCount; ++row) {
+            box(row)->setValue(shown.at(row));
+            box(row)->setDataChanged(flags.contains(row));
+        }
         seen.clear();
     }
     void verifyQuiescent() const { f.verifyQuiescent(); }
@@ -374,12 +382,12 @@ void TestWeapons::populateFillsUpToTheFirstUnusableValue()
     const bool complete = filled.size() == WeaponTable::kCount;
     WeaponsFixture w;
     w.answer = answer;
+    w.connect();
     // Before: all ticked, flags raised on odd rows.
     for (int row = 0; row < WeaponTable::kCount; ++row) {
         w.box(row)->setValue(1);
         w.box(row)->setDataChanged(row % 2 == 1);
     }
-    w.connect();
     if (!complete) {
         w.f.dialogs.expect(u"Slow Server Response"_s);
     }
@@ -534,6 +542,8 @@ void TestWeapons::sendSendsTheChangedBoxesInTableOrder()
     QFETCH(Sends, sends);
     WeaponsFixture w;
     QVERIFY(QTest::qWaitForWindowExposed(w.f.tab.get()));
+    // Connected first: a new connection forgets what the boxes showed.
+    w.connect();
     if (!start.isEmpty()) {
         w.showAsPopulated(start);
     }
@@ -547,7 +557,6 @@ void TestWeapons::sendSendsTheChangedBoxesInTableOrder()
         }
     }
     const QList<int> before = w.values();
-    w.connect();
     w.f.dialogs.expect(u"Send to Server?"_s);
     w.press(u"cmdwepsetserv"_s);
 
@@ -584,8 +593,8 @@ void TestWeapons::sendSendsTheChangedBoxesInTableOrder()
 void TestWeapons::sendStopsAtACommandWithoutAnswer()
 {
     WeaponsFixture w;
-    w.press(u"cmdwepselall"_s);
     w.connect();
+    w.press(u"cmdwepselall"_s);
     w.silentFrom = 4;
     w.f.dialogs.expect(u"Send to Server?"_s);
     w.f.dialogs.expect(u"No response"_s);
@@ -680,9 +689,10 @@ void TestWeapons::presetsSendTheirSets()
     const bool riflesOnly = preset == u"cmdriflesonly"_s;
     WeaponsFixture w;
     QVERIFY(QTest::qWaitForWindowExposed(w.f.tab.get()));
-    if (!start.isEmpty()) {
-        w.showAsPopulated(start);
-    }
+    // Connected first: a new connection forgets what the boxes showed. A fresh
+    // window's boxes are all clear.
+    w.connect();
+    w.showAsPopulated(start.isEmpty() ? QList<int>(WeaponTable::kCount, 0) : start);
     for (const QString& name : clicks) {
         w.clickBox(rowOf(name));
     }
@@ -694,7 +704,6 @@ void TestWeapons::presetsSendTheirSets()
             expected[rowOf(name)] = 0;
         }
     }
-    w.connect();
     w.f.dialogs.expect(riflesOnly ? u"Rifles only?"_s : u"No Snipers"_s);
     w.press(preset);
 

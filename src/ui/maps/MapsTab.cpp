@@ -5,6 +5,7 @@
 #include "link/CommandRunner.h"
 #include "link/RconLink.h"
 #include "link/ReadingScope.h"
+#include "link/SharedState.h"
 #include "serverconfig/MapList.h"
 #include "serverconfig/QuickCommands.h"
 #include "ui/TabContext.h"
@@ -13,6 +14,8 @@ MapsTab::MapsTab(const TabContext& context, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::MapsTab>()), m_context(context)
 {
     m_ui->setupUi(this);
+    // The map list read is that server's: a new connection lists its own.
+    connect(&context.state, &SharedState::connectionMade, m_ui->lstmaps, &QListWidget::clear);
     connect(m_ui->cmddefmaps, &QPushButton::clicked, this, &MapsTab::cmddefmaps_Click);
     connect(m_ui->cmdpopmaps, &QPushButton::clicked, this, &MapsTab::cmdpopmaps_Click);
     connect(m_ui->cmdmapload, &QPushButton::clicked, this, &MapsTab::cmdmapload_Click);

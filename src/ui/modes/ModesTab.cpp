@@ -3,6 +3,7 @@
 #include "ui_ModesTab.h"
 
 #include "link/CommandRunner.h"
+#include "link/SharedState.h"
 #include "ui/TabContext.h"
 #include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/TaggedTextBox.h"
@@ -36,6 +37,13 @@ ModesTab::ModesTab(const TabContext& context, QWidget* parent)
         connect(controls.defaults, &QPushButton::clicked, this,
                 [this, mode] { putDefaults(mode); });
     }
+    // The limits typed for the last connection are not this server's: a new
+    // connection starts from the defaults, as the program does.
+    connect(&context.state, &SharedState::connectionMade, this, [this] {
+        for (const Frame& fr : frames()) {
+            putDefaults(fr.mode);
+        }
+    });
     connectGroup(groupMembers<QPushButton>(this, u"cmdcod"_s), &QPushButton::clicked, this,
                  &ModesTab::cmdcod_Click);
 }

@@ -11,6 +11,7 @@
 #include "ui/TabContext.h"
 #include "ui/toolkit/BuddyClick.h"
 #include "ui/toolkit/ControlGroup.h"
+#include "ui/toolkit/SettingControls.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,10 @@ OtherTab::OtherTab(const TabContext& context, QWidget* parent)
     m_ui->setupUi(this);
     // In the order of grenadeBoxes().
     m_boxes = {SettingControl(m_ui->chkCodOther_0), SettingControl(m_ui->chkCodOther_1)};
+    // The values shown belong to the connection they were read in: after a
+    // new one, none may pass for this server's or be sent to it.
+    connect(&context.state, &SharedState::connectionMade, this,
+            [this] { SettingControls::forgetValues(m_boxes); });
     Q_ASSERT(m_boxes.size() == QuickCommands::grenadeBoxes().size());
     for (const SettingControl& box : std::as_const(m_boxes)) {
         box.setChanged(false);

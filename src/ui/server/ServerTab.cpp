@@ -12,6 +12,7 @@
 #include "serverconfig/QuickCommands.h"
 #include "ui/TabContext.h"
 #include "ui/toolkit/BuddyClick.h"
+#include "ui/toolkit/SettingControls.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"
@@ -26,6 +27,10 @@ ServerTab::ServerTab(const TabContext& context, QWidget* parent)
     m_ui->setupUi(this);
 
     const Ui::ServerTab& ui = *m_ui;
+    // The values shown belong to the connection they were read in: after a
+    // new one, none may pass for this server's or be sent to it.
+    connect(&context.state, &SharedState::connectionMade, this,
+            [this] { SettingControls::forgetValues(m_fields); });
     m_fields = {SettingControl(ui.txtservername), SettingControl(ui.txtservermotd),
                 SettingControl(ui.chkkillcam),    SettingControl(ui.chkteamicons),
                 SettingControl(ui.chkvoting),     SettingControl(ui.txtmaxclients),

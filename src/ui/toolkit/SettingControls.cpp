@@ -69,6 +69,14 @@ bool SettingControl::fill(const QString& value) const
 
 namespace SettingControls {
 
+void forgetValues(const QList<SettingControl>& controls)
+{
+    for (const SettingControl& control : controls) {
+        control.fill(control.isCheckBox() ? QStringLiteral("2") : QString());
+        control.setChanged(false);
+    }
+}
+
 Populated populate(const QList<SettingControl>& controls, const QString& reply, EmptyValue empty,
                    const std::function<void(int)>& beforeEach)
 {

@@ -49,6 +49,11 @@ enum class EmptyValue
     Zero  // counts as "0"
 };
 
+// A new connection: the values shown were another server's (or this one's
+// from before), so none of them may look read or be sent. Text boxes are
+// emptied, check boxes greyed, every changed flag lowered.
+void forgetValues(const QList<SettingControl>& controls);
+
 struct Populated
 {
     // Controls filled, from the first on.

@@ -84,6 +84,10 @@ WeaponsTab::WeaponsTab(const TabContext& context, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::WeaponsTab>()), m_context(context)
 {
     m_ui->setupUi(this);
+    // The values shown belong to the connection they were read in: after a
+    // new one, none may pass for this server's or be sent to it.
+    connect(&context.state, &SharedState::connectionMade, this,
+            [this] { SettingControls::forgetValues(settingControls(m_boxes)); });
     applyTable();
 
     connect(m_ui->cmdpopwep, &QPushButton::clicked, this, &WeaponsTab::cmdpopwep_Click);
