@@ -129,6 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Rig& r = rig();
     RconLink& link = *r.link;
     link.ReplyBuffer.clear();
+    // Each input starts clean: a box the last input's big datagrams queued
+    // after the one it waited for (one box at a time, the next due when the
+    // first closes) is shown now, not during this input.
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+    }
     const int boxesBefore = r.dialogs.shown;
     bool boxDue = false;
 

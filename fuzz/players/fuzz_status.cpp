@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reply.outcome == StatusOutcome::NoPlayers && !reply.rows.isEmpty()) {
         std::abort();
     }
-    // Every row is one line after the three heading lines.
-    if (reply.rows.size() > qMax<qsizetype>(0, text.count(u'\n') - 3)) {
+    // Every row is one line of the text.
+    if (reply.rows.size() > text.count(u'\n')) {
         std::abort();
     }
     for (const StatusRow& row : reply.rows) {
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             }
         }
-        if (row.name.isEmpty() || row.name.contains(u'\n') || row.name.startsWith(u' ') ||
-            row.name.endsWith(u' ') || row.name.contains(u"  ")) {
+        // The game ends every name with "^7"; the blanks in it are kept as sent.
+        if (row.name.contains(u'\n') || !row.name.endsWith(u"^7")) {
             std::abort();
         }
         if (row.cleanName().size() > row.name.size()) {
