@@ -298,6 +298,54 @@ QString logLine(Action action, const QString& name)
     return u"Private message to ["_s + safeName + u"]: "_s;
 }
 
+SlotCheck checkSlot(const ChosenPlayer& chosen, const StatusReply& fresh)
+{
+    for (const StatusRow& row : fresh.rows) {
+        if (row.num != chosen.num) {
+            continue;
+        }
+        // A guid names the player; guid 0 is every unauthenticated player's,
+        // so then the name must match too.
+        const bool same = row.guid == chosen.guid &&
+                          (chosen.guid != u"0"_s || isSamePlayer(row.name, chosen.name));
+        return {same ? SlotHolder::Same : SlotHolder::Other, same ? StatusRow() : row};
+    }
+    return {fresh.outcome == StatusOutcome::Incomplete ? SlotHolder::Unknown : SlotHolder::Free,
+            StatusRow()};
+}
+
+std::optional<BoxText> slotChangedBox(Action action, const ChosenPlayer& chosen,
+                                      const SlotCheck& check)
+{
+    const QString what = action == Action::Kick      ? u"kick"_s
+                         : action == Action::Ban     ? u"ban"_s
+                         : action == Action::TempBan ? u"temporary ban"_s
+                                                     : u"message"_s;
+    const QString chosenName = GameCommand::commandSafe(StripColourCodes(chosen.name));
+    switch (check.holder) {
+    case SlotHolder::Same:
+        return std::nullopt;
+    case SlotHolder::Other:
+        return BoxText{u"Player changed"_s,
+                       u"Slot "_s + chosen.num + u" is now held by "_s +
+                           GameCommand::commandSafe(check.now.cleanName()) + u", not by "_s +
+                           chosenName + u"\rNothing was sent: no "_s + what +
+                           u"\rThe list shows the players now"_s,
+                       Icon::Exclamation};
+    case SlotHolder::Free:
+        return BoxText{u"Player changed"_s,
+                       chosenName + u" has left the server (slot "_s + chosen.num +
+                           u" is free)\rNothing was sent: no "_s + what,
+                       Icon::Information};
+    case SlotHolder::Unknown:
+        break;
+    }
+    return BoxText{u"Player changed"_s,
+                   u"The player list arrived incomplete: who holds slot "_s + chosen.num +
+                       u" could not be read\rNothing was sent: no "_s + what + u"\rTry again"_s,
+                   Icon::Exclamation};
+}
+
 MessageInput messageInput()
 {
     return {u"Enter Message"_s,

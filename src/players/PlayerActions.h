@@ -1,6 +1,7 @@
 #pragma once
 
 #include "players/PlayerTexts.h"
+#include "players/StatusReply.h"
 
 #include <QString>
 #include <QStringView>
@@ -83,6 +84,32 @@ QString doneLogLine(Action action, const QString& rowName, const ServerVerdict& 
 // question asked before a ban or temporary ban of such a player; nullopt for
 // other actions and guids.
 std::optional<BoxText> guidZeroWarning(Action action, const QString& guid);
+
+// The player chosen in the grid, as a fresh "status" is compared with before
+// an action: the game gives a freed slot to the next player who connects.
+struct ChosenPlayer
+{
+    QString num;
+    QString guid;
+    QString name; // as the grid shows it, with or without colour codes
+};
+enum class SlotHolder
+{
+    Same,    // the same guid, and the same name where the guid is 0
+    Other,   // someone else holds the slot now
+    Free,    // the whole list came, and nobody holds the slot
+    Unknown, // the slot is not in a list that arrived incomplete
+};
+struct SlotCheck
+{
+    SlotHolder holder = SlotHolder::Unknown;
+    StatusRow now; // with Other: the row of whoever holds the slot now
+};
+SlotCheck checkSlot(const ChosenPlayer& chosen, const StatusReply& fresh);
+// The box that says the action was not sent because the slot changed hands
+// (Other, Free) or could not be read (Unknown); nullopt for Same.
+std::optional<BoxText> slotChangedBox(Action action, const ChosenPlayer& chosen,
+                                      const SlotCheck& check);
 
 // The input box that asks for the private message.
 struct MessageInput

@@ -94,6 +94,36 @@ private Q_SLOTS:
         QVERIFY(!f->window->progress().isVisible());
     }
 
+    void mapAtConnectComesFromTheMapLine_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QString>("map");
+        const QByteArray head =
+            "num score ping guid   name            lastmsg address               "
+            "qport rate\n"
+            "--- ----- ---- ------ --------------- ------- --------------------- "
+            "----- -----\n";
+        // A player named after the query's key: the map is not read from him.
+        QTest::newRow("a player called mapname")
+            << "map: mp_carentan\n" + head +
+                   "  0     5   48 815335 \\mapname\\x^7             0 81.12.34.56:28960     "
+                   "20543 25000\n\n"
+            << u"mp_carentan"_s;
+        // The first datagram lost: no map line, no map.
+        QTest::newRow("no map line") << QByteArray("  0     5   48 815335 Ace^7                0 "
+                                                   "81.12.34.56:28960     20543 25000\n\n")
+                                     << QString();
+    }
+    void mapAtConnectComesFromTheMapLine()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(QString, map);
+        game.answers["status"] = status;
+        connectToGame();
+        QVERIFY2(f->pane().contains(u"Server running game mode [tdm] on map ["_s + map + u"]"_s),
+                 qPrintable(f->pane()));
+    }
+
     void refusedPasswordMeansNoConnection_data()
     {
         QTest::addColumn<QByteArray>("refusal");
@@ -103,6 +133,9 @@ private Q_SLOTS:
             << QByteArray("The server must set 'rcon_password' for clients to use 'rcon'.\n");
         QTest::newRow("older engine, no rcon password")
             << QByteArray("No rconpassword set on the server.\n");
+        // An empty password token: the game runs no command, ever.
+        QTest::newRow("game, log in first")
+            << QByteArray("You must log in with 'rcon login <password>' before using 'rcon'.\n");
     }
     void refusedPasswordMeansNoConnection()
     {

@@ -13,6 +13,19 @@ Q_DECLARE_METATYPE(Action)
 Q_DECLARE_METATYPE(BoxText)
 Q_DECLARE_METATYPE(Verdict)
 
+namespace {
+
+StatusRow statusRow(const QString& num, const QString& guid, const QString& name)
+{
+    StatusRow row;
+    row.num = num;
+    row.guid = guid;
+    row.name = name;
+    return row;
+}
+
+} // namespace
+
 class TestPlayerActions : public QObject
 {
     Q_OBJECT
@@ -34,7 +47,14 @@ private Q_SLOTS:
     void unsafeTextStaysOneCommand();
     void messageInput();
     void errorBoxes();
+    void slotStillHoldsTheChosenPlayer_data();
+    void slotStillHoldsTheChosenPlayer();
+    void doneLogLines_data();
+    void doneLogLines();
 };
+
+Q_DECLARE_METATYPE(PlayerActions::SlotHolder)
+Q_DECLARE_METATYPE(StatusOutcome)
 
 void TestPlayerActions::refusal_data()
 {
@@ -220,6 +240,14 @@ void TestPlayerActions::judgeAnswer_data()
         << u"3:Usage: none^7 EXE_PLAYERKICKED\r\nUsage: none^7 (guid 5) was kicked for "
            u"cheating\r\n"_s
         << Verdict::Done << QString();
+    QTest::newRow("already banned")
+        << Action::Ban << u"3"_s << u"This GUID (123456) is already banned\r\n"_s
+        << Verdict::Refused << u"This GUID (123456) is already banned"_s;
+    QTest::newRow("temp ban of a guid-0 player: kicked only")
+        << Action::TempBan << u"3"_s << kicked << Verdict::KickedOnly << QString();
+    QTest::newRow("already banned, not a number")
+        << Action::Ban << u"3"_s << u"This GUID (x) is already banned\n"_s << Verdict::Unknown
+        << QString();
     QTest::newRow("refusal text inside a longer line")
         << Action::Ban << u"3"_s << u"Can't ban user, GUID is 0 or so\r\n"_s << Verdict::Unknown
         << QString();
@@ -359,3 +387,79 @@ void TestPlayerActions::errorBoxes()
 
 QTEST_GUILESS_MAIN(TestPlayerActions)
 #include "tst_playeractions.moc"
+
+void TestPlayerActions::slotStillHoldsTheChosenPlayer_data()
+{
+    using PlayerActions::SlotHolder;
+    QTest::addColumn<QString>("guid");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<StatusOutcome>("outcome");
+    QTest::addColumn<SlotHolder>("holder");
+    QTest::addColumn<QString>("boxTitle");
+    // Fresh list: slot 7 holds guid 815335 "^1Ace^7Pilot^7", slot 9 a guid-0 "Guest^7".
+    QTest::newRow("same guid") << u"815335"_s << u"AcePilot"_s << StatusOutcome::Players
+                               << SlotHolder::Same << QString();
+    QTest::newRow("same guid, renamed")
+        << u"815335"_s << u"Ace"_s << StatusOutcome::Players << SlotHolder::Same << QString();
+    QTest::newRow("another guid") << u"111111"_s << u"AcePilot"_s << StatusOutcome::Players
+                                  << SlotHolder::Other << u"Player changed"_s;
+}
+
+void TestPlayerActions::slotStillHoldsTheChosenPlayer()
+{
+    using PlayerActions::SlotHolder;
+    QFETCH(QString, guid);
+    QFETCH(QString, name);
+    QFETCH(StatusOutcome, outcome);
+    QFETCH(SlotHolder, holder);
+    QFETCH(QString, boxTitle);
+    StatusReply fresh;
+    fresh.outcome = outcome;
+    fresh.rows = {statusRow(u"7"_s, u"815335"_s, u"^1Ace^7Pilot^7"_s),
+                  statusRow(u"9"_s, u"0"_s, u"Guest^7"_s)};
+    const PlayerActions::ChosenPlayer chosen{u"7"_s, guid, name};
+    const PlayerActions::SlotCheck check = PlayerActions::checkSlot(chosen, fresh);
+    QCOMPARE(check.holder, holder);
+    const auto box = PlayerActions::slotChangedBox(Action::Kick, chosen, check);
+    QCOMPARE(box ? box->title : QString(), boxTitle);
+
+    // Guid 0: the name decides; colour codes and runs of blanks do not count.
+    QCOMPARE(PlayerActions::checkSlot({u"9"_s, u"0"_s, u"Guest"_s}, fresh).holder,
+             SlotHolder::Same);
+    const PlayerActions::SlotCheck other =
+        PlayerActions::checkSlot({u"9"_s, u"0"_s, u"Medic!"_s}, fresh);
+    QCOMPARE(other.holder, SlotHolder::Other);
+    QVERIFY(PlayerActions::slotChangedBox(Action::Ban, {u"9"_s, u"0"_s, u"Medic!"_s}, other)
+                ->text.contains(u"held by Guest, not by Medic!"_s));
+    // A slot nobody holds: gone when the list is whole, unknown when it is not.
+    QCOMPARE(PlayerActions::checkSlot({u"3"_s, u"5"_s, u"X"_s}, fresh).holder, SlotHolder::Free);
+    fresh.outcome = StatusOutcome::Incomplete;
+    QCOMPARE(PlayerActions::checkSlot({u"3"_s, u"5"_s, u"X"_s}, fresh).holder, SlotHolder::Unknown);
+}
+
+void TestPlayerActions::doneLogLines_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("kick of the row's player, codes and blanks aside")
+        << Action::Kick << u"4:^1Big  Bad^7 EXE_PLAYERKICKED\n"_s << u"Player Kicked >Big Bad<"_s;
+    QTest::newRow("kick of someone else")
+        << Action::Kick << u"4:Medic!^7 EXE_PLAYERKICKED\n"_s
+        << u"Player Kicked >Medic!^7< in place of >Big Bad< (the slot held another player)"_s;
+    QTest::newRow("temp ban that only kicked")
+        << Action::TempBan << u"4:Big Bad^7 EXE_PLAYERKICKED\n"_s
+        << u"Player kicked, not banned: the server bans no guid 0 [Big Bad]"_s;
+    QTest::newRow("refused: no line")
+        << Action::Ban << u"This GUID (5) is already banned\n"_s << QString();
+    QTest::newRow("nothing said: no line") << Action::Kick << QString() << QString();
+}
+
+void TestPlayerActions::doneLogLines()
+{
+    QFETCH(Action, action);
+    QFETCH(QString, answer);
+    QFETCH(QString, line);
+    const PlayerActions::ServerVerdict verdict = PlayerActions::judgeAnswer(action, u"4"_s, answer);
+    QCOMPARE(PlayerActions::doneLogLine(action, u"Big Bad"_s, verdict), line);
+}
