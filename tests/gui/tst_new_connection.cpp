@@ -59,7 +59,7 @@ private Q_SLOTS:
         f.dialogs.allow(u"Send to Server?"_s);
         f.tab->cmdservsetbasics_Click();
         QVERIFY(f.server.received().isEmpty());
-        f.verifyNoUnexpectedBoxes();
+        f.verifyQuiescent();
     }
 
     void otherAndWeaponBoxesAreGreyed()
@@ -79,6 +79,8 @@ private Q_SLOTS:
             QCOMPARE(box->checkState(), Qt::PartiallyChecked);
             QVERIFY(!box->dataChanged());
         }
+        other.verifyQuiescent();
+        weapons.verifyQuiescent();
     }
 
     void mapListAndModeLimitsStartAgain()
@@ -96,6 +98,8 @@ private Q_SLOTS:
         score->setText(u"999"_s);
         modes.connectToServer();
         QCOMPARE(score->text(), GameModes::defaults(GameModes::Mode::Deathmatch).at(0));
+        maps.verifyQuiescent();
+        modes.verifyQuiescent();
     }
 };
 
