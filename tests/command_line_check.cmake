@@ -37,4 +37,7 @@ check(0 "\nQt options, passed on to the window toolkit:\n.*-style <value>.*-reve
 check(2 "^$" "^tallowmere: Unknown option 'bogus'\\.\nTry 'tallowmere --help'" --bogus)
 check(2 "^$" "^tallowmere: Missing value after '-style'\\." -style)
 check(2 "^$" "^tallowmere: Unexpected argument 'server\\.example'\\." server.example)
+# Without a display: one line that says so and how to run it under xvfb-run, exit 1 (not
+# the toolkit's abort).
+check(1 "^$" "^tallowmere: no display was found;[^\n]*xvfb-run[^\n]*\n$")
 message(STATUS "command line ok")

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -114,4 +116,27 @@ std::optional<int> answerCommandLine(int& argc, char** argv)
         return 2;
     }
     return std::nullopt;
+}
+
+std::optional<int> answerNoDisplay(int argc, char** argv)
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM")) {
+        return std::nullopt;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        while (*word == '-') {
+            ++word;
+        }
+        if (std::strcmp(word, "platform") == 0) {
+            return std::nullopt;
+        }
+    }
+    print(stderr, u"tallowmere: no display was found; start it from a desktop session, or "
+                  u"under a virtual display: xvfb-run -s \"-screen 0 1280x800x24\" tallowmere\n"_s);
+    return 1;
 }

@@ -12,6 +12,9 @@ int main(int argc, char* argv[])
     if (const std::optional<int> exitCode = answerCommandLine(argc, argv)) {
         return *exitCode;
     }
+    if (const std::optional<int> exitCode = answerNoDisplay(argc, argv)) {
+        return *exitCode;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallowmere"));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QSysInfo>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -41,36 +42,56 @@ private Q_SLOTS:
         f.verifyNoUnexpectedBoxes();
     }
 
-    void noSystemInformationProgram()
+    // What a bug report needs, in a box whose text can be copied.
+    void systemInfoTellsWhatABugReportNeeds()
     {
-        QTemporaryDir empty;
-        const QByteArray oldPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(empty.path()));
         WindowFixture f;
-        AboutBox about(f.dialogs);
-        f.dialogs.expect(u"Tallowmere"_s);
-        about.StartSysInfo();
-        qputenv("PATH", oldPath);
-        QCOMPARE(f.dialogs.boxes().constFirst().text,
-                 u"System Information Is Unavailable At This Time"_s);
-        QCOMPARE(f.dialogs.boxes().constFirst().icon, DialogService::Icon::None);
+        f.window->show();
+        f.find<QAction>(u"helpabout"_s)->trigger();
+        auto* about = f.window->findChild<AboutBox*>(u"frmAbout"_s);
+        QTRY_VERIFY(about->isVisible());
+        f.dialogs.expect(u"System Info"_s);
+        about->findChild<QPushButton*>(u"cmdSysInfo"_s)->click();
+        QCOMPARE(f.dialogs.boxes().size(), 1);
+        const QString text = f.dialogs.boxes().constFirst().text;
+        QVERIFY2(text.contains(u"Tallowmere 1."_s), qPrintable(text));
+        QVERIFY2(text.contains(u"Qt "_s + QString::fromLatin1(qVersion())), qPrintable(text));
+        QVERIFY2(text.contains(QSysInfo::prettyProductName()), qPrintable(text));
+        QVERIFY2(text.contains(QSysInfo::kernelVersion()), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(f.workDir)), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(f.keys.path())), qPrintable(text));
+        QVERIFY(!text.contains(u"Unavailable"_s));
         f.verifyNoUnexpectedBoxes();
     }
 
-    void sysInfoFindsTheFirstInstalledProgram()
+    // The offscreen desktop has no browser: each link says where it leads.
+    void linksWithoutABrowserGiveTheAddress_data()
     {
-        QTemporaryDir bin;
-        const QString fake = QDir(bin.path()).filePath(AboutBox::sysInfoPrograms().constLast());
-        QFile file(fake);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nexit 0\n");
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-        const QByteArray oldPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin.path()));
-        const QString found = AboutBox::findSysInfo();
-        qputenv("PATH", oldPath);
-        QCOMPARE(found, fake);
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("fragment");
+        QTest::newRow("Visit Web Site") << u"mhelpsite"_s << QString();
+        QTest::newRow("Visit forum") << u"mhelpforum"_s << u"#community"_s;
+        QTest::newRow("rcon password") << QString() << u"#rcon-password"_s;
+    }
+    void linksWithoutABrowserGiveTheAddress()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, fragment);
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.dialogs.expect(u"Open in a browser"_s);
+        if (entry.isEmpty()) {
+            auto* label = f.find<QLabel>(u"lblrcon"_s);
+            QTest::mouseClick(label, Qt::LeftButton);
+        } else {
+            f.find<QAction>(entry)->trigger();
+        }
+        QCOMPARE(f.dialogs.boxes().size(), 1);
+        const QString text = f.dialogs.boxes().constFirst().text;
+        QVERIFY2(text.contains(u"manual.html"_s + fragment), qPrintable(text));
+        QVERIFY(text.contains(u"file://"_s));
+        f.verifyNoUnexpectedBoxes();
     }
 
     void helpLinksPointIntoTheManual()

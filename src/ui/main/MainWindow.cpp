@@ -101,6 +101,8 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     m_ui->splitTop->setSizes({880, 300});
     m_windowState = setup.windowStateFile;
     m_historyFile = setup.historyFile;
+    m_configFolder = setup.keyFolder.isEmpty() ? PasswordProtector::defaultKeyFolder()
+                                               : setup.keyFolder;
     restoreWindowState();
 
     QFont title = m_ui->lblmain->font();
@@ -160,7 +162,7 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     connect(m_ui->cmsserverinfo, &QPushButton::clicked, m_console, &Console::cmsserverinfo_Click);
     connect(m_ui->cmdconnect, &QPushButton::clicked, m_row, &ConnectionRow::cmdconnect_Click);
     connect(m_ui->cmdexit, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_ui->lblrcon, &ClickLabel::clicked, this, [] { OpenUrl(HelpLinks::rconPassword()); });
+    connect(m_ui->lblrcon, &ClickLabel::clicked, this, [this] { openHelp(HelpLinks::rconPassword()); });
 
     // cmdsend is the window's default button: Enter in the window presses it,
     // except on a focused button, which Enter presses instead.
@@ -260,8 +262,9 @@ void MainWindow::wireMenus()
     connect(m_ui->savemessages, &QAction::triggered, m_console, &Console::savemessages_Click);
     connect(m_ui->clearmessage, &QAction::triggered, m_console, &Console::clearmessage_Click);
     connect(m_ui->Exit, &QAction::triggered, this, &QWidget::close);
-    connect(m_ui->mhelpsite, &QAction::triggered, this, [] { OpenUrl(HelpLinks::helpSite()); });
-    connect(m_ui->mhelpforum, &QAction::triggered, this, [] { OpenUrl(HelpLinks::forum()); });
+    connect(m_ui->mhelpsite, &QAction::triggered, this,
+            [this] { openHelp(HelpLinks::helpSite()); });
+    connect(m_ui->mhelpforum, &QAction::triggered, this, [this] { openHelp(HelpLinks::forum()); });
     connect(m_ui->helpabout, &QAction::triggered, this, &MainWindow::helpabout_Click);
     connect(m_ui->mpref, &QAction::triggered, this, &MainWindow::mpref_Click);
 }
@@ -306,17 +309,31 @@ void MainWindow::enterPressed()
     m_console->cmdsend_Click();
 }
 
-void MainWindow::OpenUrl(const QString& address)
+bool MainWindow::OpenUrl(const QString& address)
 {
-    if (!address.isEmpty()) {
-        QDesktopServices::openUrl(QUrl(address));
+    return !address.isEmpty() && QDesktopServices::openUrl(QUrl(address));
+}
+
+void MainWindow::openHelp(const QString& address)
+{
+    if (OpenUrl(address)) {
+        return;
     }
+    const QString text =
+        address.isEmpty()
+            ? u"The manual was not found beside the program (share/doc/tallowmere/manual.html)."_s
+            : u"No web browser could be started for this page.\n"
+              u"Copy the address into a browser:\n\n"_s +
+                  address;
+    m_dialogs.msgBox(text, DialogService::Buttons::Ok, DialogService::Icon::Information,
+                     u"Open in a browser"_s);
 }
 
 void MainWindow::helpabout_Click()
 {
     if (!m_about) {
-        m_about = new AboutBox(m_dialogs, this);
+        m_about = new AboutBox(
+            m_dialogs, {m_context->workDir, m_configFolder}, this);
     }
     m_about->show();
     m_about->raise();

@@ -100,8 +100,8 @@ public:
     // The preferences window; nullptr until it is first opened.
     PrefsWindow* prefs() const { return m_prefs; }
 
-    // Hands an address to the desktop's default handler; failures are ignored.
-    static void OpenUrl(const QString& address);
+    // Hands an address to the desktop's default handler; false when none took it.
+    static bool OpenUrl(const QString& address);
     // In the user's configuration folder, beside the password key.
     static QString defaultWindowStateFile();
 
@@ -126,6 +126,8 @@ private:
     void enterPressed();
     void restoreWindowState();
     void saveWindowState() const;
+    // A help link; with no browser to take it, a box gives the address to copy.
+    void openHelp(const QString& address);
     void helpabout_Click();
     void mpref_Click();
 
@@ -159,6 +161,9 @@ private:
     AfterFirstFrame* m_afterFirstFrame = nullptr;
     bool m_loaded = false;
     QString m_windowState;
+    // The user's configuration folder: the password key (and, for the program,
+    // the window state).
+    QString m_configFolder;
     bool m_unloaded = false;
     QElapsedTimer m_clickedRecently;
 };

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QSpacerItem>
 
 using namespace Qt::StringLiterals;
 
@@ -31,13 +34,52 @@ QMessageBox::Icon toQt(DialogService::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// Gives the focus back to the control that had it when a box opened, once the
+// box is gone (the window manager may hand it elsewhere on the way back).
+class FocusReturn
+{
+public:
+    FocusReturn() : m_focus(QApplication::focusWidget()) {}
+    ~FocusReturn()
+    {
+        if (m_focus && m_focus->isVisible() && m_focus->isEnabled()) {
+            m_focus->activateWindow();
+            m_focus->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> m_focus;
+};
+
 } // namespace
+
+int MessageBoxService::titleRoom(const QString& title, const QWidget& box)
+{
+    // The title bar's font is the window manager's, most often a bold one of the
+    // desktop's size; its buttons and icon take about as much again as a short title.
+    QFont font = box.font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + 140;
+}
 
 DialogService::Answer MessageBoxService::msgBox(const QString& text, Buttons buttons, Icon icon,
                                                 const QString& title)
 {
+    const FocusReturn focus;
     QMessageBox box(toQt(icon), title, normaliseLines(text), QMessageBox::NoButton,
                     QApplication::activeWindow());
+    // What a box says can be copied (an address, a bug report's details).
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // QMessageBox sizes itself to its text alone; a spacer across its grid keeps
+    // the title from being cut.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(titleRoom(title, box), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     switch (buttons) {
     case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -71,11 +113,13 @@ DialogService::Answer MessageBoxService::msgBox(const QString& text, Buttons but
 QString MessageBoxService::inputBox(const QString& prompt, const QString& title,
                                     const QString& proposed)
 {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), title, normaliseLines(prompt),
-                              QLineEdit::Normal, proposed, &ok);
-    return ok ? text : QString();
+    const FocusReturn focus;
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(normaliseLines(prompt));
+    dialog.setTextValue(proposed);
+    dialog.setMinimumWidth(titleRoom(title, dialog));
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 void MessageBoxService::prepareSaveDialog(QFileDialog& dialog, const QString& defaultExtension,
@@ -93,6 +137,7 @@ void MessageBoxService::prepareSaveDialog(QFileDialog& dialog, const QString& de
 QString MessageBoxService::saveFileName(const QString& title, const QString& defaultExtension,
                                         const QString& suggestedName)
 {
+    const FocusReturn focus;
     QFileDialog dialog(QApplication::activeWindow(), title);
     prepareSaveDialog(dialog, defaultExtension, suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

@@ -15,6 +15,9 @@ public:
     QString saveFileName(const QString& title, const QString& defaultExtension,
                          const QString& suggestedName) override;
 
+    // The width a box needs for its title not to be cut in the title bar.
+    static int titleRoom(const QString& title, const QWidget& box);
+
     // The save dialog of the log saves, which append to the file chosen.
     static void prepareSaveDialog(QFileDialog& dialog, const QString& defaultExtension,
                                   const QString& suggestedName);

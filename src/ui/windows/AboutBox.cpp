@@ -4,13 +4,16 @@
 
 #include "common/DialogService.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include <QDir>
+#include <QGuiApplication>
+#include <QSysInfo>
+#include <QtGlobal>
 
 using namespace Qt::StringLiterals;
 
-AboutBox::AboutBox(DialogService& dialogs, QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::AboutBox>()), m_dialogs(dialogs)
+AboutBox::AboutBox(DialogService& dialogs, Folders folders, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::AboutBox>()), m_dialogs(dialogs),
+      m_folders(std::move(folders))
 {
     m_ui->setupUi(this);
     const QString title = u"Tallowmere"_s;
@@ -26,21 +29,24 @@ AboutBox::AboutBox(DialogService& dialogs, QWidget* parent)
 
 AboutBox::~AboutBox() = default;
 
-QStringList AboutBox::sysInfoPrograms()
+QString AboutBox::systemInfo() const
 {
-    // Desktop system profilers first, then the KDE and GNOME information centres.
-    return {u"hardinfo2"_s, u"hardinfo"_s, u"kinfocenter"_s, u"gnome-system-monitor"_s};
-}
-
-QString AboutBox::findSysInfo()
-{
-    for (const QString& program : sysInfoPrograms()) {
-        QString path = QStandardPaths::findExecutable(program);
-        if (!path.isEmpty()) {
-            return path;
-        }
-    }
-    return QString();
+    const auto folder = [](const QString& path) {
+        return path.isEmpty() ? u"(none)"_s : QDir::toNativeSeparators(QDir(path).absolutePath());
+    };
+    return u"Tallowmere %1\n"
+           u"Qt %2 (built with Qt %3), platform %4\n"
+           u"System: %5, kernel %6 %7, %8\n"
+           u"Settings file, logs and player list: %9\n"
+           u"Password key and window state: %10"_s.arg(QStringLiteral(TALLOWMERE_VERSION),
+                                                       QString::fromLatin1(qVersion()),
+                                                       QStringLiteral(QT_VERSION_STR),
+                                                       QGuiApplication::platformName(),
+                                                       QSysInfo::prettyProductName(),
+                                                       QSysInfo::kernelType(),
+                                                       QSysInfo::kernelVersion(),
+                                                       QSysInfo::currentCpuArchitecture())
+        .arg(folder(m_folders.work), folder(m_folders.config));
 }
 
 void AboutBox::cmdOK_Click()
@@ -50,9 +56,7 @@ void AboutBox::cmdOK_Click()
 
 void AboutBox::StartSysInfo()
 {
-    const QString program = findSysInfo();
-    if (program.isEmpty() || !QProcess::startDetached(program, {})) {
-        m_dialogs.msgBox(u"System Information Is Unavailable At This Time"_s,
-                         DialogService::Buttons::Ok, DialogService::Icon::None, u"Tallowmere"_s);
-    }
+    // The box's text can be selected and copied into a bug report.
+    m_dialogs.msgBox(systemInfo(), DialogService::Buttons::Ok, DialogService::Icon::Information,
+                     u"System Info"_s);
 }

@@ -15,13 +15,20 @@ class AboutBox : public QDialog
     Q_OBJECT
 
 public:
-    AboutBox(DialogService& dialogs, QWidget* parent = nullptr);
+    // The folders a bug report asks for: where the settings file, logs and
+    // player list are kept, and the user's configuration folder (password key,
+    // window state).
+    struct Folders
+    {
+        QString work;
+        QString config;
+    };
+
+    AboutBox(DialogService& dialogs, Folders folders, QWidget* parent = nullptr);
     ~AboutBox() override;
 
-    // The system-information programs looked for on PATH, in this order.
-    static QStringList sysInfoPrograms();
-    // The first of them that is installed, or empty.
-    static QString findSysInfo();
+    // What a bug report needs: program, Qt and system versions, the folders.
+    QString systemInfo() const;
 
     void cmdOK_Click();
     void StartSysInfo();
@@ -29,4 +36,5 @@ public:
 private:
     std::unique_ptr<Ui::AboutBox> m_ui;
     DialogService& m_dialogs;
+    Folders m_folders;
 };
