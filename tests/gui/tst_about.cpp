@@ -6,8 +6,8 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;

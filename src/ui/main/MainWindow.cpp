@@ -21,6 +21,7 @@
 #include "ui/main/HelpLinks.h"
 #include "ui/main/MainOutputs.h"
 #include "ui/main/SavedServerList.h"
+#include "ui/main/SessionMemory.h"
 #include "ui/maps/MapsTab.h"
 #include "ui/messages/MessagesTab.h"
 #include "ui/misc/MiscTab.h"
@@ -162,7 +163,8 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     connect(m_ui->cmsserverinfo, &QPushButton::clicked, m_console, &Console::cmsserverinfo_Click);
     connect(m_ui->cmdconnect, &QPushButton::clicked, m_row, &ConnectionRow::cmdconnect_Click);
     connect(m_ui->cmdexit, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_ui->lblrcon, &ClickLabel::clicked, this, [this] { openHelp(HelpLinks::rconPassword()); });
+    connect(m_ui->lblrcon, &ClickLabel::clicked, this,
+            [this] { openHelp(HelpLinks::rconPassword()); });
 
     // cmdsend is the window's default button: Enter in the window presses it,
     // except on a focused button, which Enter presses instead.
@@ -332,8 +334,7 @@ void MainWindow::openHelp(const QString& address)
 void MainWindow::helpabout_Click()
 {
     if (!m_about) {
-        m_about = new AboutBox(
-            m_dialogs, {m_context->workDir, m_configFolder}, this);
+        m_about = new AboutBox(m_dialogs, {m_context->workDir, m_configFolder}, this);
     }
     m_about->show();
     m_about->raise();
@@ -383,6 +384,7 @@ void MainWindow::load()
         m_history = std::make_unique<PlayerHistory>(m_historyFile);
         m_players->historyPanel()->start(m_history.get());
     }
+    restoreSession();
 
     const Options& o = s.options;
     if (o.autoconnect) {
@@ -459,6 +461,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     m_link->abandonWaits();
     saveWindowState();
+    saveSession();
     if (m_about) {
         m_about->close();
     }
@@ -491,4 +494,48 @@ void MainWindow::saveWindowState() const
     stored.setValue(u"geometry"_s, saveGeometry());
     stored.setValue(u"splitTop"_s, m_ui->splitTop->saveState());
     stored.setValue(u"splitMain"_s, m_ui->splitMain->saveState());
+}
+
+void MainWindow::restoreSession()
+{
+    const SessionMemory memory = SessionMemory::read(m_windowState);
+    if (!memory.server.isEmpty() || !memory.port.isEmpty()) {
+        // The password only when the Saved List holds it for this server: it is
+        // never written beside the window state.
+        m_row->setTexts(memory.server, memory.port,
+                        m_saved->savedPassword(memory.server, memory.port).value_or(QString()));
+    }
+    QComboBox* direct = m_ui->comdirect;
+    for (const QString& command : memory.history) {
+        if (direct->findText(command, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+            direct->addItem(command);
+        }
+    }
+    direct->setCurrentIndex(-1);
+    direct->setEditText(QString());
+    if (!memory.interval.isEmpty()) {
+        m_messages->txtinterval()->setText(memory.interval);
+    }
+    QComboBox* sort = m_players->complayersort();
+    if (memory.sort >= 0 && memory.sort < sort->count()) {
+        sort->setCurrentIndex(memory.sort);
+    }
+}
+
+void MainWindow::saveSession() const
+{
+    // A window whose load never ran shows nothing of the last run to keep.
+    if (!m_loaded) {
+        return;
+    }
+    SessionMemory memory;
+    memory.server = m_row->serverText();
+    memory.port = m_row->portText();
+    const QComboBox* direct = m_ui->comdirect;
+    for (int i = 0; i < direct->count(); ++i) {
+        memory.history.append(direct->itemText(i));
+    }
+    memory.interval = m_messages->txtinterval()->text();
+    memory.sort = m_players->complayersort()->currentIndex();
+    memory.write(m_windowState, m_row->passwordText());
 }

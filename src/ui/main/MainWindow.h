@@ -126,6 +126,10 @@ private:
     void enterPressed();
     void restoreWindowState();
     void saveWindowState() const;
+    // The server last used, the Rcon Direct history, the message interval and
+    // the player sort of the last run, kept with the window state.
+    void restoreSession();
+    void saveSession() const;
     // A help link; with no browser to take it, a box gives the address to copy.
     void openHelp(const QString& address);
     void helpabout_Click();

@@ -88,3 +88,15 @@ void SavedServerList::lstservers_Click()
     }
     m_row.setTexts(pick->server, pick->port, pick->password);
 }
+
+std::optional<QString> SavedServerList::savedPassword(const QString& server,
+                                                      const QString& port) const
+{
+    for (qsizetype i = 0; i < m_servers.size(); ++i) {
+        const auto pick = m_servers.pick(i);
+        if (pick && pick->server.compare(server, Qt::CaseInsensitive) == 0 && pick->port == port) {
+            return pick->password;
+        }
+    }
+    return std::nullopt;
+}

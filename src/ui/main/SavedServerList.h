@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 class ConnectionRow;
 class QListWidget;
 struct TabContext;
@@ -31,6 +33,10 @@ public:
     void Saveserver_Click();
     void removeserver_Click();
     void lstservers_Click();
+
+    // The saved password of this address (any letter case) and port, if the
+    // server is on the list.
+    std::optional<QString> savedPassword(const QString& server, const QString& port) const;
 
     int SavedServerCount() const { return m_servers.savedServerCount(); }
 

@@ -76,9 +76,9 @@ DialogService::Answer MessageBoxService::msgBox(const QString& text, Buttons but
     // QMessageBox sizes itself to its text alone; a spacer across its grid keeps
     // the title from being cut.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        grid->addItem(new QSpacerItem(titleRoom(title, box), 0, QSizePolicy::Minimum,
-                                      QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
+        grid->addItem(
+            new QSpacerItem(titleRoom(title, box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
     }
     switch (buttons) {
     case Buttons::Ok:

@@ -38,15 +38,12 @@ QString AboutBox::systemInfo() const
            u"Qt %2 (built with Qt %3), platform %4\n"
            u"System: %5, kernel %6 %7, %8\n"
            u"Settings file, logs and player list: %9\n"
-           u"Password key and window state: %10"_s.arg(QStringLiteral(TALLOWMERE_VERSION),
-                                                       QString::fromLatin1(qVersion()),
-                                                       QStringLiteral(QT_VERSION_STR),
-                                                       QGuiApplication::platformName(),
-                                                       QSysInfo::prettyProductName(),
-                                                       QSysInfo::kernelType(),
-                                                       QSysInfo::kernelVersion(),
-                                                       QSysInfo::currentCpuArchitecture())
-        .arg(folder(m_folders.work), folder(m_folders.config));
+           u"Password key and window state: %10"_s
+               .arg(QStringLiteral(TALLOWMERE_VERSION), QString::fromLatin1(qVersion()),
+                    QStringLiteral(QT_VERSION_STR), QGuiApplication::platformName(),
+                    QSysInfo::prettyProductName(), QSysInfo::kernelType(),
+                    QSysInfo::kernelVersion(), QSysInfo::currentCpuArchitecture())
+               .arg(folder(m_folders.work), folder(m_folders.config));
 }
 
 void AboutBox::cmdOK_Click()
