@@ -31,6 +31,7 @@
 #include "ui/players/PlayersTab.h"
 #include "ui/server/ServerTab.h"
 #include "ui/toolkit/ClickLabel.h"
+#include "ui/toolkit/ShortcutHint.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/weapons/WeaponsTab.h"
 #include "ui/windows/AboutBox.h"
@@ -235,7 +236,8 @@ void MainWindow::completeTabs()
     put(1, m_modes);
     m_maps = new MapsTab(*m_context);
     put(2, m_maps);
-    put(3, new WeaponsTab(*m_context));
+    auto* weapons = new WeaponsTab(*m_context);
+    put(3, weapons);
     m_players = new PlayersTab(*m_context);
     put(4, m_players);
     put(5, placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s));
@@ -246,8 +248,13 @@ void MainWindow::completeTabs()
     m_other = new OtherTab(*m_context);
     put(8, m_other);
     tabs->setCurrentIndex(current);
+    m_populates = {{m_server, m_server->cmdservpop()},
+                   {m_maps, m_maps->cmdpopmaps()},
+                   {weapons, weapons->cmdpopwep()},
+                   {m_players, m_players->cmdplypop()}};
 
     wireTabMenus();
+    wireKeys();
     // The prefix and the one-off message work on the Messages tab's cycler; Enter
     // in its editor boxes moves on instead of sending the direct command.
     m_messages->attachMainControls({m_ui->txtprefix, m_ui->cmdmessage});
@@ -298,6 +305,30 @@ void MainWindow::wireTabMenus()
             connect(action, &QAction::triggered, m_modes,
                     [this, button = item.button] { m_modes->cmdcod_Click(button); });
         }
+    }
+}
+
+void MainWindow::wireKeys()
+{
+    connect(m_ui->mconnect, &QAction::triggered, m_ui->cmdconnect, &QPushButton::click);
+    connect(m_ui->mstatus, &QAction::triggered, m_ui->cmdstatus, &QPushButton::click);
+    connect(m_ui->mpopulate, &QAction::triggered, this, &MainWindow::populatePageOnShow);
+    // Through the button, so a refresh is refused as a click is (Auto Update on).
+    connect(m_ui->mrefreshplayers, &QAction::triggered, m_players->cmdplypop(),
+            &QPushButton::click);
+    ShortcutHint::attach(m_ui->cmdconnect, {m_ui->mconnect->shortcut()});
+    ShortcutHint::attach(m_ui->cmdstatus, {m_ui->mstatus->shortcut()});
+    for (QPushButton* button : std::as_const(m_populates)) {
+        ShortcutHint::attach(button, {m_ui->mpopulate->shortcut()});
+    }
+    ShortcutHint::attach(m_players->cmdplypop(), {m_ui->mrefreshplayers->shortcut()});
+}
+
+void MainWindow::populatePageOnShow()
+{
+    QPushButton* button = m_populates.value(m_ui->tabMain->currentWidget());
+    if (button && button->isEnabled()) {
+        button->click();
     }
 }
 
@@ -441,9 +472,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        // A click that brought the window forward keeps the focus where it landed;
-        // otherwise coming back to the window starts at the server address.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        // The window that takes over: one of ours (a box, the preferences), or
+        // none of this program's.
+        m_deactivatedToOwnWindow = QApplication::activeWindow() != nullptr;
+    } else if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+               !m_deactivatedToOwnWindow) {
+        // Back from another program: the server address, unless a click brought
+        // the window forward (the focus stays where it landed). Back from a box
+        // or another window of this program, the focus stays with the control
+        // the admin was using.
         QTimer::singleShot(0, this, [this] {
             if (!m_clickedRecently.isValid() || m_clickedRecently.elapsed() > 300) {
                 m_ui->comserver->setFocus(Qt::ActiveWindowFocusReason);

@@ -3,6 +3,7 @@
 #include "link/RconLink.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMainWindow>
 
 #include <functional>
@@ -32,6 +33,7 @@ class PasswordProtector;
 class PlayerHistory;
 class PlayersTab;
 class PrefsWindow;
+class QPushButton;
 class ProgressWindow;
 class SavedServerList;
 class ServerConnection;
@@ -124,6 +126,10 @@ private:
     // the user chose to keep the window open (unsaved message sets).
     bool unload();
     void enterPressed();
+    // The keys of the Server menu, shown in the tool-tips of the buttons they press.
+    void wireKeys();
+    // F5: the Populate of the page on show, if it has one and it can be pressed now.
+    void populatePageOnShow();
     void restoreWindowState();
     void saveWindowState() const;
     // The server last used, the Rcon Direct history, the message interval and
@@ -170,4 +176,9 @@ private:
     QString m_configFolder;
     bool m_unloaded = false;
     QElapsedTimer m_clickedRecently;
+    // The window lost the focus to one of the program's own (a box, the
+    // preferences): coming back keeps the focus where it was.
+    bool m_deactivatedToOwnWindow = false;
+    // The Populate button of each page that has one.
+    QHash<const QWidget*, QPushButton*> m_populates;
 };

@@ -30,6 +30,11 @@ QListWidget* MapsTab::lstmaps() const
     return m_ui->lstmaps;
 }
 
+QPushButton* MapsTab::cmdpopmaps() const
+{
+    return m_ui->cmdpopmaps;
+}
+
 void MapsTab::cmddefmaps_Click()
 {
     m_ui->lstmaps->clear();

@@ -11,6 +11,7 @@ class MapsTab;
 }
 
 class QListWidget;
+class QPushButton;
 struct TabContext;
 
 // The "Maps" page: the stock maps or the ones the server holds, loading the
@@ -24,6 +25,8 @@ public:
     ~MapsTab() override;
 
     QListWidget* lstmaps() const;
+    // Its Populate, which the window's populate key presses.
+    QPushButton* cmdpopmaps() const;
 
     void cmddefmaps_Click();
     void cmdpopmaps_Click();

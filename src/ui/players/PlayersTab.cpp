@@ -107,6 +107,11 @@ QComboBox* PlayersTab::complayersort() const
     return m_ui->complayersort;
 }
 
+QPushButton* PlayersTab::cmdplypop() const
+{
+    return m_ui->cmdplypop;
+}
+
 bool PlayersTab::ticked(const TaggedCheckBox* box) const
 {
     return box->value() == 1;

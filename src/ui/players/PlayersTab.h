@@ -18,6 +18,7 @@ class FlexGrid;
 class PlayerActionRunner;
 class PlayerHistoryPanel;
 class QComboBox;
+class QPushButton;
 struct TabContext;
 class TaggedCheckBox;
 
@@ -39,6 +40,8 @@ public:
     TaggedCheckBox* chkplyq() const;
     TaggedCheckBox* chkautoupdate() const;
     QComboBox* complayersort() const;
+    // Its Populate, which the window's populate and refresh keys press.
+    QPushButton* cmdplypop() const;
     ClockTimer& tmrplayer() const { return *m_tmrplayer; }
     const Player999& player999() const { return m_player999; }
 

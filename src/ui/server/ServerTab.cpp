@@ -75,6 +75,11 @@ QPushButton* ServerTab::cmdff() const
     return m_ui->cmdff;
 }
 
+QPushButton* ServerTab::cmdservpop() const
+{
+    return m_ui->cmdservpop;
+}
+
 QLineEdit* ServerTab::txtservpass() const
 {
     return m_ui->txtservpass;

@@ -36,6 +36,8 @@ public:
     const SettingControl& settingControl(ServerSettings::ServerField field) const;
     QRadioButton* optff(int value) const;
     QPushButton* cmdff() const;
+    // Its Populate, which the window's populate key presses.
+    QPushButton* cmdservpop() const;
     QLineEdit* txtservpass() const;
 
     void cmdservpop_Click();

@@ -142,6 +142,11 @@ TaggedCheckBox* WeaponsTab::weaponBox(int row) const
     return m_boxes.value(row);
 }
 
+QPushButton* WeaponsTab::cmdpopwep() const
+{
+    return m_ui->cmdpopwep;
+}
+
 void WeaponsTab::cmdpopwep_Click()
 {
     if (m_busy.running()) {

@@ -14,6 +14,7 @@ class WeaponsTab;
 }
 
 struct TabContext;
+class QPushButton;
 class TaggedCheckBox;
 
 // The "Weapons" page: one box per weapon the server may allow, grouped by
@@ -29,6 +30,8 @@ public:
 
     // The box of a row of WeaponTable (processing order).
     TaggedCheckBox* weaponBox(int row) const;
+    // Its Populate, which the window's populate key presses.
+    QPushButton* cmdpopwep() const;
 
     void cmdpopwep_Click();
     void cmdwepsetserv_Click();
