@@ -345,12 +345,17 @@ private Q_SLOTS:
              {u"commmap_restart"_s, u"commmap_rotate"_s, u"-"_s, u"COMMFFON"_s, u"commFFOFF"_s,
               u"commFFREFL"_s, u"commFFSHARE"_s}},
             {u"Game mode switch"_s, {u"gmsd"_s, u"gmctf"_s, u"gmdm"_s, u"gmtdm"_s, u"gmhq"_s}},
+            // The keys of the common actions, ahead of Help.
+            {u"Server"_s,
+             {u"mconnect"_s, u"mstatus"_s, u"-"_s, u"mpopulate"_s, u"mrefreshplayers"_s}},
             {u"Help"_s, {u"mhelpsite"_s, u"mhelpforum"_s, u"-"_s, u"helpabout"_s, u"helpinfo"_s}},
         };
         const QList<QAction*> bar = f->window->menuBar()->actions();
         QCOMPARE(bar.size(), menus.size());
         for (int m = 0; m < menus.size(); ++m) {
-            QCOMPARE(bar[m]->text(), menus[m].first);
+            // Each with its Alt letter.
+            QVERIFY(bar[m]->text().contains(u'&'));
+            QCOMPARE(bar[m]->text().remove(u'&'), menus[m].first);
             QStringList names;
             for (const QAction* a : bar[m]->menu()->actions()) {
                 names.append(a->isSeparator() ? u"-"_s : a->objectName());
