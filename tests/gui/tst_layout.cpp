@@ -1,14 +1,26 @@
-// The main window at 1280x800 and at its minimum size: no control is cut short
-// and no two controls of one page overlap. With TALLOWMERE_SCREENSHOT_DIR set, a
-// picture of each page is saved there for a person to look at.
+// The main window at 1280x800 and at its minimum size, in a light and a dark
+// theme: no control is cut short, no two controls of one page overlap, no text
+// is wider than its cell (the player grid, the message log), the split gives the
+// response pane the room it is dragged to, and a box is as wide as its title.
+// With TALLOWMERE_SCREENSHOT_DIR set, a picture of each page is saved there for a
+// person to look at.
+#include "gui/Themes.h"
 #include "gui/WindowFixture.h"
+#include "ui/toolkit/FlexGrid.h"
+#include "ui/toolkit/MessageBoxService.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
+#include <QStyleFactory>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -60,28 +72,87 @@ QStringList problems(QWidget* root)
     return found;
 }
 
+// The texts of the player grid and the message log that do not fit their cell.
+QStringList cutTexts(const WindowFixture& f)
+{
+    QStringList found;
+    auto* grid = f.find<FlexGrid>(u"msfplayers"_s);
+    const QFontMetrics gridFont(grid->font());
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int c = 1; c < grid->columnCount(); ++c) {
+            const QString text = grid->item(r, c)->text();
+            // The cell's text and the style's margins on both sides.
+            if (gridFont.horizontalAdvance(text) + 12 > grid->columnWidth(c)) {
+                found.append(u"grid cell %1,%2 (%3) is cut"_s.arg(r).arg(c).arg(text));
+            }
+        }
+    }
+    auto* log = f.find<QListWidget>(u"lstmessages"_s);
+    const QFontMetrics logFont(log->font());
+    const int room = log->viewport()->width();
+    for (int i = 0; i < log->count(); ++i) {
+        const QRect cell = log->visualItemRect(log->item(i));
+        const QRect needed = logFont.boundingRect(QRect(0, 0, cell.width(), 100000),
+                                                  Qt::TextWordWrap, log->item(i)->text());
+        if (cell.width() > room || needed.height() > cell.height()) {
+            found.append(u"log line %1 is cut (%2x%3 in %4x%5, room %6)"_s.arg(i)
+                             .arg(needed.width())
+                             .arg(needed.height())
+                             .arg(cell.width())
+                             .arg(cell.height())
+                             .arg(room));
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class TestLayout : public QObject
 {
     Q_OBJECT
 
+    QPalette m_original;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The style that follows the palette it is given, as desktop themes do.
+        QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+        m_original = QApplication::palette();
+    }
+    void cleanupTestCase() { QApplication::setPalette(m_original); }
+
     void nothingClippedOrOverlapping_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("1280x800") << QSize(1280, 800);
-        QTest::newRow("minimum") << QSize();
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("1280x800 light") << QSize(1280, 800) << Themes::lightPalette();
+        QTest::newRow("1280x800 dark") << QSize(1280, 800) << Themes::darkPalette();
+        QTest::newRow("minimum light") << QSize() << Themes::lightPalette();
+        QTest::newRow("minimum dark") << QSize() << Themes::darkPalette();
     }
     void nothingClippedOrOverlapping()
     {
         QFETCH(QSize, size);
+        QFETCH(QPalette, palette);
+        QApplication::setPalette(palette);
         WindowFixture f;
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         f.window->resize(size.isValid()
                              ? size
                              : f.window->minimumSizeHint().expandedTo(f.window->minimumSize()));
+        // What the administrator met: a kick line with its reason, an
+        // address with a negative port, a long name.
+        f.outputs().AddMessageLog(
+            u"Kicked player ^1Big Bad ^7Wolf (slot 11) for a ping of 999 over five checks, "
+            u"by the automatic high-ping kick"_s);
+        f.outputs().AddMessageLog(u"Connected to server 192.168.200.101:28960"_s);
+        auto* grid = f.find<FlexGrid>(u"msfplayers"_s);
+        grid->AddItem(u"\t11\t123456789012\t^1Big Bad ^7Wolf of the Northern Hills\t999\t-12\t"
+                      u"192.168.200.101:-28960\t65535\t25000\t12345"_s);
+        grid->AddItem(u"\t3\t0\tJoe\t48\t20\tbot\t0\t5000\t0"_s);
         auto* tabs = f.find<QTabWidget>(u"tabMain"_s);
         const QString shots = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_DIR");
         QStringList all;
@@ -96,8 +167,89 @@ private Q_SLOTS:
                     QString::fromLatin1(QTest::currentDataTag()), tabs->tabText(i))));
             }
         }
+        all += cutTexts(f);
         all.removeDuplicates();
         QVERIFY2(all.isEmpty(), qPrintable(all.join(u'\n')));
+    }
+
+    void responsePaneTakesTheRoomItIsDraggedTo_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("minimum") << QSize();
+    }
+    void responsePaneTakesTheRoomItIsDraggedTo()
+    {
+        QFETCH(QSize, size);
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window->resize(size.isValid()
+                             ? size
+                             : f.window->minimumSizeHint().expandedTo(f.window->minimumSize()));
+        auto* split = f.find<QSplitter>(u"splitMain"_s);
+        auto* tabs = f.find<QTabWidget>(u"tabMain"_s);
+        // Every page on show in turn: the tallest (Weapons) must give way too.
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            const int total = split->sizes().at(0) + split->sizes().at(1);
+            // Seven tenths: the tabs keep their strip and a few lines beside it.
+            const int wanted = total * 7 / 10;
+            split->setSizes({total - wanted, wanted});
+            QCoreApplication::processEvents();
+            QVERIFY2(split->sizes().at(1) >= wanted - 2,
+                     qPrintable(u"%1: the pane got %2 of %3"_s.arg(tabs->tabText(i))
+                                    .arg(split->sizes().at(1))
+                                    .arg(wanted)));
+            // And back: the tabs get their room again.
+            split->setSizes({wanted, total - wanted});
+            QCoreApplication::processEvents();
+            QVERIFY(split->sizes().at(0) >= wanted - 2);
+        }
+    }
+
+    // The box is at least as wide as its title with the title bar's buttons, so
+    // the window manager does not cut it ("Play... aved").
+    void boxesAreAsWideAsTheirTitles_data()
+    {
+        QTest::addColumn<bool>("input");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("message") << false << u"Players saved"_s << u"Done"_s;
+        QTest::newRow("long title")
+            << false << u"Unsaved Messages Sets: the changes are kept"_s << u"OK"_s;
+        QTest::newRow("input") << true << u"New Message Set"_s << u"Add new Set to list"_s;
+    }
+    void boxesAreAsWideAsTheirTitles()
+    {
+        QFETCH(bool, input);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        MessageBoxService boxes;
+        int width = 0;
+        QFont titleFont;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                if (box->isVisible() && width == 0) {
+                    width = box->width();
+                    titleFont = box->font();
+                    box->reject();
+                }
+            }
+        });
+        closer.start();
+        if (input) {
+            boxes.inputBox(text, title, QString());
+        } else {
+            boxes.msgBox(text, DialogService::Buttons::Ok, DialogService::Icon::Information, title);
+        }
+        QVERIFY(width > 0);
+        titleFont.setBold(true);
+        // A title bar's close, maximise and minimise buttons and its icon.
+        const int needed = QFontMetrics(titleFont).horizontalAdvance(title) + 4 * 24;
+        QVERIFY2(width >= needed, qPrintable(u"%1 < %2"_s.arg(width).arg(needed)));
     }
 
     void tabOrderFollowsTheRow()

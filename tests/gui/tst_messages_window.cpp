@@ -63,7 +63,7 @@ class TestMessagesWindow : public QObject
         if (load) {
             f->window->load();
         }
-        f->find<QTabWidget>(u"tabMain"_s)->setCurrentWidget(&f->window->messages());
+        f->window->showPage(&f->window->messages());
         f->window->show();
         f->window->activateWindow();
         if (!QTest::qWaitForWindowActive(f->window.get())) {

@@ -2,6 +2,7 @@
 // the window is drawn under each palette and the text of each label is measured
 // against its ground (contrast ratio at least 4.5), link labels included. With
 // TALLOWMERE_SCREENSHOT_DIR set, a picture of each page in each theme goes there.
+#include "gui/Themes.h"
 #include "gui/WindowFixture.h"
 #include "ui/toolkit/Contrast.h"
 
@@ -17,43 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QPalette lightPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(239, 239, 239));
-    p.setColor(QPalette::WindowText, QColor(0, 0, 0));
-    p.setColor(QPalette::Base, QColor(255, 255, 255));
-    p.setColor(QPalette::Text, QColor(0, 0, 0));
-    p.setColor(QPalette::Button, QColor(239, 239, 239));
-    p.setColor(QPalette::ButtonText, QColor(0, 0, 0));
-    p.setColor(QPalette::Highlight, QColor(48, 140, 198));
-    p.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
-    p.setColor(QPalette::Link, QColor(0, 0, 255));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        p.setColor(QPalette::Disabled, role, QColor(160, 160, 160));
-    }
-    return p;
-}
-
-// A dark desktop theme that keeps a mid blue for its links, as many do.
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(49, 54, 59));
-    p.setColor(QPalette::WindowText, QColor(239, 240, 241));
-    p.setColor(QPalette::Base, QColor(35, 38, 41));
-    p.setColor(QPalette::Text, QColor(239, 240, 241));
-    p.setColor(QPalette::Button, QColor(49, 54, 59));
-    p.setColor(QPalette::ButtonText, QColor(239, 240, 241));
-    p.setColor(QPalette::Highlight, QColor(61, 174, 233));
-    p.setColor(QPalette::HighlightedText, QColor(252, 252, 252));
-    p.setColor(QPalette::Link, QColor(41, 128, 185));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        p.setColor(QPalette::Disabled, role, QColor(110, 115, 120));
-    }
-    return p;
-}
 
 // The contrast of a label as drawn: its ground is the colour most of its pixels
 // have, its text the pixel that stands out most from it.
@@ -122,8 +86,8 @@ private Q_SLOTS:
     void everyLabelReads_data()
     {
         QTest::addColumn<QPalette>("palette");
-        QTest::newRow("light theme") << lightPalette();
-        QTest::newRow("dark theme") << darkPalette();
+        QTest::newRow("light theme") << Themes::lightPalette();
+        QTest::newRow("dark theme") << Themes::darkPalette();
     }
     void everyLabelReads()
     {
@@ -160,7 +124,7 @@ private Q_SLOTS:
 
     void linkLabelsFollowTheTheme()
     {
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(Themes::darkPalette());
         WindowFixture f;
         auto* link = f.find<QLabel>(u"lblrcon"_s);
         const QColor ground = link->palette().color(link->backgroundRole());
@@ -168,10 +132,11 @@ private Q_SLOTS:
         QVERIFY(Contrast::ratio(drawn, ground) >= Contrast::kText);
         // The theme's own link colour is mid blue, which does not read on this
         // ground: the label keeps its hue but lightens it.
-        QVERIFY(Contrast::ratio(darkPalette().color(QPalette::Link), ground) < Contrast::kText);
-        QCOMPARE(drawn.hue() / 10, darkPalette().color(QPalette::Link).hue() / 10);
+        QVERIFY(Contrast::ratio(Themes::darkPalette().color(QPalette::Link), ground) <
+                Contrast::kText);
+        QCOMPARE(drawn.hue() / 10, Themes::darkPalette().color(QPalette::Link).hue() / 10);
         // A switch to a light theme while running: back to the theme's blue.
-        QApplication::setPalette(lightPalette());
+        QApplication::setPalette(Themes::lightPalette());
         QTRY_COMPARE(link->palette().color(link->foregroundRole()), QColor(0, 0, 255));
     }
 };

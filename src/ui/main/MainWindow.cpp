@@ -44,6 +44,8 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QListWidget>
+#include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -54,6 +56,19 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A page scrolls inside its tab when the tabs are given less room than it
+// needs, so that the split above the response pane can go where it is dragged.
+QScrollArea* scrolled(QWidget* page)
+{
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(page);
+    // Two lines of the page at the least, its scroll bar beside them.
+    area->setMinimumHeight(area->fontMetrics().height() * 3);
+    return area;
+}
 
 QWidget* placeholderPage(const QString& objectName, const QString& text = QString())
 {
@@ -94,13 +109,22 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     m_afterFirstFrame = new AfterFirstFrame(this);
     m_ui->comserver->setEditText(u"127.0.0.1"_s);
     m_ui->comport->setEditText(u"28960"_s);
-    m_ui->splitTop->setStretchFactor(0, 4);
+    m_ui->splitTop->setStretchFactor(0, 3);
     m_ui->splitTop->setStretchFactor(1, 1);
     m_ui->splitMain->setStretchFactor(0, 3);
     m_ui->splitMain->setStretchFactor(1, 2);
     resize(1180, 780);
-    m_ui->sidePanel->setMinimumWidth(240);
-    m_ui->splitTop->setSizes({880, 300});
+    m_ui->sidePanel->setMinimumWidth(280);
+    m_ui->splitTop->setSizes({840, 340});
+    // A long note (a kick with its reason) wraps instead of running off the side.
+    m_ui->lstmessages->setWordWrap(true);
+    m_ui->lstmessages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_ui->lstmessages->setResizeMode(QListView::Adjust);
+    // The lists beside the tabs give way, as the pages do, when the response
+    // pane is dragged taller: two lines each at the least.
+    for (QListWidget* list : {m_ui->lstservers, m_ui->lstmessages}) {
+        list->setMinimumHeight(list->fontMetrics().height() * 2 + 2 * list->frameWidth() + 8);
+    }
     m_windowState = setup.windowStateFile;
     m_historyFile = setup.historyFile;
     m_configFolder = setup.keyFolder.isEmpty() ? PasswordProtector::defaultKeyFolder()
@@ -226,7 +250,7 @@ void MainWindow::completeTabs()
         const QString caption = tabs->tabText(index);
         QWidget* stand = tabs->widget(index);
         tabs->removeTab(index);
-        tabs->insertTab(index, page, caption);
+        tabs->insertTab(index, scrolled(page), caption);
         delete stand;
     };
     const int current = tabs->currentIndex();
@@ -324,9 +348,22 @@ void MainWindow::wireKeys()
     ShortcutHint::attach(m_players->cmdplypop(), {m_ui->mrefreshplayers->shortcut()});
 }
 
+void MainWindow::showPage(const QWidget* page) const
+{
+    QTabWidget* tabs = m_ui->tabMain;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const auto* area = qobject_cast<const QScrollArea*>(tabs->widget(i));
+        if (tabs->widget(i) == page || (area && area->widget() == page)) {
+            tabs->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
 void MainWindow::populatePageOnShow()
 {
-    QPushButton* button = m_populates.value(m_ui->tabMain->currentWidget());
+    const auto* area = qobject_cast<QScrollArea*>(m_ui->tabMain->currentWidget());
+    QPushButton* button = area ? m_populates.value(area->widget()) : nullptr;
     if (button && button->isEnabled()) {
         button->click();
     }

@@ -99,6 +99,8 @@ public:
     MapsTab& maps() const { return *m_maps; }
     OtherTab& other() const { return *m_other; }
     MessagesTab& messages() const { return *m_messages; }
+    // Brings the tab that holds `page` (each page scrolls inside its tab) on show.
+    void showPage(const QWidget* page) const;
     // The preferences window; nullptr until it is first opened.
     PrefsWindow* prefs() const { return m_prefs; }
 

@@ -60,6 +60,12 @@ void FlexGrid::fillRow(int tableRow, const QStringList& cells)
             item->setFlags(Qt::ItemIsEnabled);
         }
         setItem(tableRow, c, item);
+        // The design widths hold the usual values; a longer one (an address with
+        // a negative port, a long name) widens its column rather than being cut.
+        const int needed = fontMetrics().horizontalAdvance(text) + kCellPadding;
+        if (columnWidth(c) < needed) {
+            setColumnWidth(c, needed);
+        }
     }
 }
 

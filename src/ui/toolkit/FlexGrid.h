@@ -42,6 +42,9 @@ public:
 
     QStringList rowCells(int row) const;
 
+    // Room a cell's text needs beside its width: the style's margins on both sides.
+    static constexpr int kCellPadding = 16;
+
 private:
     using Align = GridLayout::Alignment;
     void fillRow(int tableRow, const QStringList& cells);

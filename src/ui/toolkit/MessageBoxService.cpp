@@ -4,9 +4,11 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSpacerItem>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -117,8 +119,13 @@ QString MessageBoxService::inputBox(const QString& prompt, const QString& title,
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(title);
     dialog.setLabelText(normaliseLines(prompt));
+    dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(proposed);
-    dialog.setMinimumWidth(titleRoom(title, dialog));
+    // The dialog's layout fixes its own minimum; the text line sets the width.
+    if (auto* line = dialog.findChild<QLineEdit*>()) {
+        line->setMinimumWidth(titleRoom(title, dialog) -
+                              2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
+    }
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
