@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -150,8 +151,9 @@ private Q_SLOTS:
             u"by the automatic high-ping kick"_s);
         f.outputs().AddMessageLog(u"Connected to server 192.168.200.101:28960"_s);
         auto* grid = f.find<FlexGrid>(u"msfplayers"_s);
-        grid->AddItem(u"\t11\t123456789012\t^1Big Bad ^7Wolf of the Northern Hills\t999\t-12\t"
-                      u"192.168.200.101:-28960\t65535\t25000\t12345"_s);
+        grid->AddItem(
+            u"\t11\t123456789012\t^1Big ^2Bad ^3Wolf ^4of ^5the ^6Northern ^7Hills^1!!!\t999\t-12\t"
+            u"192.168.200.101:-28960\t65535\t25000\t12345"_s);
         grid->AddItem(u"\t3\t0\tJoe\t48\t20\tbot\t0\t5000\t0"_s);
         auto* tabs = f.find<QTabWidget>(u"tabMain"_s);
         const QString shots = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_DIR");
@@ -227,6 +229,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         MessageBoxService boxes;
         int width = 0;
+        bool selectable = input;
         QFont titleFont;
         QTimer closer;
         closer.setInterval(10);
@@ -235,6 +238,11 @@ private Q_SLOTS:
                 if (box->isVisible() && width == 0) {
                     width = box->width();
                     titleFont = box->font();
+                    // What a box says can be copied (an address, System Info).
+                    if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                        selectable =
+                            message->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+                    }
                     box->reject();
                 }
             }
@@ -246,6 +254,7 @@ private Q_SLOTS:
             boxes.msgBox(text, DialogService::Buttons::Ok, DialogService::Icon::Information, title);
         }
         QVERIFY(width > 0);
+        QVERIFY(selectable);
         titleFont.setBold(true);
         // A title bar's close, maximise and minimise buttons and its icon.
         const int needed = QFontMetrics(titleFont).horizontalAdvance(title) + 4 * 24;
