@@ -88,6 +88,8 @@ private Q_SLOTS:
             << u"Weapons"_s << QKeySequence(u"F5"_s) << u"Not Connected"_s << QByteArray();
         QTest::newRow("Populate, Maps")
             << u"Maps"_s << QKeySequence(u"F5"_s) << u"Not Connected"_s << QByteArray();
+        QTest::newRow("Populate, COD2 other")
+            << u"COD2 other"_s << QKeySequence(u"F5"_s) << u"Not Connected"_s << QByteArray();
         QTest::newRow("Populate, a page without one")
             << u"Mods"_s << QKeySequence(u"F5"_s) << QString() << QByteArray();
         QTest::newRow("Refresh player list, from another page")

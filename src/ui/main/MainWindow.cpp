@@ -275,7 +275,8 @@ void MainWindow::completeTabs()
     m_populates = {{m_server, m_server->cmdservpop()},
                    {m_maps, m_maps->cmdpopmaps()},
                    {weapons, weapons->cmdpopwep()},
-                   {m_players, m_players->cmdplypop()}};
+                   {m_players, m_players->cmdplypop()},
+                   {m_other, m_other->populateButton()}};
 
     wireTabMenus();
     wireKeys();

@@ -43,6 +43,11 @@ TaggedCheckBox* OtherTab::chkCodOther(int index) const
     return index == 0 ? m_ui->chkCodOther_0 : index == 1 ? m_ui->chkCodOther_1 : nullptr;
 }
 
+QPushButton* OtherTab::populateButton() const
+{
+    return m_ui->cmdCodOther_1;
+}
+
 void OtherTab::cmdCodOther_Click(int index)
 {
     if (m_busy.running()) {

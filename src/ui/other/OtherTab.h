@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class QPushButton;
+
 namespace Ui {
 class OtherTab;
 }
@@ -28,6 +30,8 @@ public:
     ~OtherTab() override;
 
     TaggedCheckBox* chkCodOther(int index) const;
+    // Its Populate (button 1), which the window's populate key presses.
+    QPushButton* populateButton() const;
 
     // Button 0 sends the changed boxes, button 1 populates them.
     void cmdCodOther_Click(int index);
