@@ -127,8 +127,8 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     }
     m_windowState = setup.windowStateFile;
     m_historyFile = setup.historyFile;
-    m_configFolder = setup.keyFolder.isEmpty() ? PasswordProtector::defaultKeyFolder()
-                                               : setup.keyFolder;
+    m_configFolder =
+        setup.keyFolder.isEmpty() ? PasswordProtector::defaultKeyFolder() : setup.keyFolder;
     restoreWindowState();
 
     QFont title = m_ui->lblmain->font();
@@ -403,7 +403,8 @@ void MainWindow::openHelp(const QString& address)
 void MainWindow::helpabout_Click()
 {
     if (!m_about) {
-        m_about = new AboutBox(m_dialogs, {m_context->workDir, m_configFolder}, this);
+        m_about =
+            new AboutBox(m_dialogs, {m_context->workDir, m_configFolder, m_historyFile}, this);
     }
     m_about->show();
     m_about->raise();

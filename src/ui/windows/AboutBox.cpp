@@ -38,12 +38,15 @@ QString AboutBox::systemInfo() const
            u"Qt %2 (built with Qt %3), platform %4\n"
            u"System: %5, kernel %6 %7, %8\n"
            u"Settings file, logs and player list: %9\n"
-           u"Password key and window state: %10"_s
+           u"Password key and window state: %10\n"
+           u"Player history: %11"_s
                .arg(QStringLiteral(TALLOWMERE_VERSION), QString::fromLatin1(qVersion()),
                     QStringLiteral(QT_VERSION_STR), QGuiApplication::platformName(),
                     QSysInfo::prettyProductName(), QSysInfo::kernelType(),
                     QSysInfo::kernelVersion(), QSysInfo::currentCpuArchitecture())
-               .arg(folder(m_folders.work), folder(m_folders.config));
+               .arg(folder(m_folders.work), folder(m_folders.config),
+                    m_folders.history.isEmpty() ? u"(not kept)"_s
+                                                : QDir::toNativeSeparators(m_folders.history));
 }
 
 void AboutBox::cmdOK_Click()

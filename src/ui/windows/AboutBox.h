@@ -22,6 +22,8 @@ public:
     {
         QString work;
         QString config;
+        // The player history's file (empty: none kept).
+        QString history;
     };
 
     AboutBox(DialogService& dialogs, Folders folders, QWidget* parent = nullptr);
