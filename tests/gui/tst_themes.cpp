@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStyleFactory>
 #include <QTabWidget>
 
@@ -52,15 +53,26 @@ class TestThemes : public QObject
 
     QPalette m_original;
 
-    // The labels of `root` that show text now, each measured as drawn.
+    // The labels of `root` that show text now, each measured as drawn; a label
+    // on a page that scrolls is brought into view first.
     static QStringList unreadable(QWidget* root, const QString& where)
     {
-        const QImage shot = root->grab().toImage();
+        QImage shot = root->grab().toImage();
         const qreal ratio = shot.devicePixelRatio();
         QStringList problems;
         for (QLabel* label : root->findChildren<QLabel*>()) {
             if (!label->isVisibleTo(root) || !label->isEnabled() || label->text().isEmpty()) {
                 continue;
+            }
+            if (label->visibleRegion().boundingRect().size() != label->size()) {
+                for (QWidget* w = label->parentWidget(); w && w != root; w = w->parentWidget()) {
+                    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                        area->ensureWidgetVisible(label, 0, 0);
+                        QCoreApplication::processEvents();
+                        shot = root->grab().toImage();
+                        break;
+                    }
+                }
             }
             const QRect area(label->mapTo(root, QPoint(0, 0)), label->size());
             const QImage drawn = shot.copy(QRect((area.topLeft() * ratio), (area.size() * ratio)));
