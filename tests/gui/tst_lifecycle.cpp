@@ -256,7 +256,7 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, captions);
         QCOMPARE(tabs->currentIndex(), 0);
-        QCOMPARE(tabs->currentWidget(), &f.window->server());
+        QCOMPARE(f.window->pageOnShow(), &f.window->server());
         QVERIFY(f.window->findChild<QWidget*>(u"cmdservpop"_s));
         QVERIFY(f.window->findChild<QWidget*>(u"cmdpopwep"_s));
         QVERIFY(f.window->findChild<QWidget*>(u"lblmods"_s));

@@ -361,10 +361,16 @@ void MainWindow::showPage(const QWidget* page) const
     }
 }
 
+QWidget* MainWindow::pageOnShow() const
+{
+    QWidget* shown = m_ui->tabMain->currentWidget();
+    const auto* area = qobject_cast<QScrollArea*>(shown);
+    return area ? area->widget() : shown;
+}
+
 void MainWindow::populatePageOnShow()
 {
-    const auto* area = qobject_cast<QScrollArea*>(m_ui->tabMain->currentWidget());
-    QPushButton* button = area ? m_populates.value(area->widget()) : nullptr;
+    QPushButton* button = m_populates.value(pageOnShow());
     if (button && button->isEnabled()) {
         button->click();
     }

@@ -101,6 +101,8 @@ public:
     MessagesTab& messages() const { return *m_messages; }
     // Brings the tab that holds `page` (each page scrolls inside its tab) on show.
     void showPage(const QWidget* page) const;
+    // The page in the tab on show (inside its scroll area).
+    QWidget* pageOnShow() const;
     // The preferences window; nullptr until it is first opened.
     PrefsWindow* prefs() const { return m_prefs; }
 
