@@ -105,6 +105,10 @@ private Q_SLOTS:
             return QList<QByteArray>{UdpResponder::print("map: mp_toujane\n")};
         });
         showPage(page);
+        // A key that sends needs the connection, as its button does.
+        if (!command.isEmpty()) {
+            f->state().setConnected(u"127.0.0.1"_s, QString::number(f->server.port()));
+        }
         if (!box.isEmpty()) {
             f->dialogs.expect(box);
         }
