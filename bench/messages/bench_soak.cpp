@@ -287,8 +287,11 @@ int main(int argc, char* argv[])
              practice.setFaults(faults);
          }},
         {6.0 * h + 20.0 / 60.0, "server answers again", [&] { practice.setFaults({}); }},
-        {12.0 * h, "multi-command exchange begins", [&] { state.ExchangeBusy = true; }},
-        {12.0 * h + 5.0 / 60.0, "multi-command exchange ends", [&] { state.ExchangeBusy = false; }},
+        {12.0 * h, "an operation holds the line for five minutes",
+         [&] {
+             link.exchange().request(u"soak-hold"_s, u"Soak Hold"_s,
+                                     [&] { link.WaitSeconds(5 * 60); });
+         }},
         {18.0 * h, "disconnect", [&] { connection.disconnect(); }},
         {18.0 * h + 10.0 / 60.0, "connect again", connectAndStart},
     };

@@ -95,5 +95,25 @@ int main(int argc, char* argv[])
                 static_cast<long long>(RconLink::PaneKeepChars), fullKb - startKb,
                 kept > 0 ? static_cast<double>(fullKb - startKb) * 1024.0 / kept : 0.0,
                 static_cast<long long>(session.droppedChars()));
-    return ratio <= 2.0 ? 0 : 1;
+
+    // An answer without line feeds: 300 datagrams of 1294 characters (385 KB),
+    // each shown as it comes and the window repainted after each. The pane's
+    // work per datagram must stay bounded: no stall of the window.
+    session.clearPane();
+    const QString piece(1294, QLatin1Char('x'));
+    double longestMs = 0;
+    QElapsedTimer all;
+    all.start();
+    for (int i = 0; i < 300; ++i) {
+        QElapsedTimer one;
+        one.start();
+        session.AddOutputText(piece);
+        QApplication::processEvents();
+        longestMs = std::max(longestMs, static_cast<double>(one.nsecsElapsed()) / 1e6);
+    }
+    const bool flowed = longestMs <= 50.0;
+    std::printf("pane, 300 datagrams without line feeds (385 KB): %lld ms in all, the longest "
+                "%.1f ms (target <= 50 ms): %s\n",
+                static_cast<long long>(all.elapsed()), longestMs, flowed ? "met" : "NOT MET");
+    return ratio <= 2.0 && flowed ? 0 : 1;
 }

@@ -1,9 +1,14 @@
 #include "link/CommandRunner.h"
 
 #include "common/CommonBoxes.h"
+#include "link/CommandKind.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "link/SharedState.h"
+
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
 
 CommandRunner::CommandRunner(RconLink& link, const SharedState& state, Outputs& outputs,
                              DialogService& dialogs)
@@ -21,12 +26,29 @@ bool CommandRunner::requireConnection()
 
 bool CommandRunner::run(const QList<CommandStep>& steps)
 {
-    for (const CommandStep& step : steps) {
-        m_link.SkipWait = step.fireAndForget;
-        const RconLink::Outcome outcome = m_link.sendinfo(step.command, step.quiet);
-        const bool done = step.fireAndForget ? outcome == RconLink::Outcome::FireAndForget
-                                             : outcome == RconLink::Outcome::Answered;
-        if (!done) {
+    const qsizetype count = steps.size();
+    const auto cleared = qScopeGuard([this, count] {
+        if (count > 1) {
+            m_outputs.ShowStep(QString());
+        }
+    });
+    for (qsizetype i = 0; i < count; ++i) {
+        const CommandStep& step = steps.at(i);
+        if (count > 1) {
+            m_outputs.ShowStep(u"command %1 of %2: %3"_s.arg(i + 1).arg(count).arg(step.command));
+        }
+        const RconLink::Reply reply = step.fireAndForget
+                                          ? m_link.sendOnce(step.command, step.quiet)
+                                          : m_link.sendinfo(step.command, step.quiet);
+        const bool unanswered = reply.outcome == RconLink::Outcome::NoAnswer;
+        // A set sent once needs no answer to count (the latched game type); a
+        // command that acts does: without one nobody knows it was done.
+        const bool setSentOnce = step.fireAndForget && unanswered &&
+                                 CommandKind::of(step.command) == CommandKind::Kind::Question;
+        if (!reply.answered() && !setSentOnce) {
+            if (step.fireAndForget && unanswered) {
+                m_outputs.AddMessageLog(noAnswerLine(step.command));
+            }
             return false;
         }
         if (step.waitBeforeLog > 0) {
@@ -40,4 +62,9 @@ bool CommandRunner::run(const QList<CommandStep>& steps)
         }
     }
     return true;
+}
+
+QString CommandRunner::noAnswerLine(const QString& command)
+{
+    return u"The server did not answer \"%1\": it may or may not have done it"_s.arg(command);
 }

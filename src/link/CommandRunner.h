@@ -14,7 +14,8 @@ struct CommandStep
     QString command;
     // No ">>RCON sent" line in the pane.
     bool quiet = false;
-    // Sent once without waiting for a reply (map loads, the one-off broadcast).
+    // Sent once, never again, its answer awaited (map loads, broadcasts); no
+    // answer: the message log says the server may or may not have done it.
     bool fireAndForget = false;
     // WaitSeconds after the reply, before the log line.
     int waitBeforeLog = 0;
@@ -30,7 +31,9 @@ struct CommandStep
 // - a command the server does not answer ends the operation there: its log line
 //   is not written and nothing after it is sent, so the caller can leave that
 //   field's changed flag raised and the next Send tries it again;
-// - fire-and-forget commands count as done once sent.
+// - a command that acts (a broadcast, a map load) is sent once and counts as
+//   done when its answer comes (a map command: when the load is over);
+// - with more than one command, the progress window says which runs.
 class CommandRunner
 {
 public:
@@ -40,10 +43,13 @@ public:
     // True when connected; otherwise shows the "Not Connected" box once.
     bool requireConnection();
 
-    // Runs the steps in order; true when every one was sent and answered (or
-    // sent, for fire-and-forget ones). Does not check the connection itself.
+    // Runs the steps in order; true when every one was sent and answered. Does
+    // not check the connection itself.
     bool run(const QList<CommandStep>& steps);
     bool run(const CommandStep& step) { return run(QList<CommandStep>{step}); }
+
+    // The log line for a command sent once that got no answer.
+    static QString noAnswerLine(const QString& command);
 
 private:
     RconLink& m_link;

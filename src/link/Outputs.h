@@ -19,4 +19,7 @@ public:
     virtual void AddMessageLog(const QString& text) = 0;
     // An empty text hides the progress window, whatever the mode.
     virtual void ShowProgress(const QString& text, ProgressMode mode) = 0;
+    // What the running operation does now ("command 3 of 21: ..."), under the
+    // progress window's steps; empty: nothing to tell.
+    virtual void ShowStep(const QString& text) { static_cast<void>(text); }
 };

@@ -7,6 +7,7 @@
 #include "common/GameCommand.h"
 #include "common/RaisedFlag.h"
 #include "common/TimeText.h"
+#include "link/CommandKind.h"
 #include "link/ReplyText.h"
 
 #include <QHostInfo>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -155,14 +157,30 @@ void RconLink::keepServerSpacing()
     }
 }
 
-RconLink::Outcome RconLink::sendinfo(const QString& comm, bool quietmode)
+RconLink::Reply RconLink::sendinfo(const QString& comm, bool quietmode)
 {
-    // The flag belongs to this send alone: a send refused on the way must not
-    // leave it raised for some later command, whose retries it would take away.
-    const bool skipWait = std::exchange(SkipWait, false);
-    ReplyArrived = false;
-    ReplyBuffer.clear();
-    NoRoute = false;
+    return send(comm, quietmode, false);
+}
+
+RconLink::Reply RconLink::sendOnce(const QString& comm, bool quietmode)
+{
+    return send(comm, quietmode, true);
+}
+
+void RconLink::noResponseBox(const QString& text)
+{
+    if (m_abandoned || minimized() || m_noResponseOpen) {
+        return;
+    }
+    const RaisedFlag open(m_noResponseOpen);
+    m_dialogs.msgBox(text, DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
+                     u"No response"_s);
+}
+
+RconLink::Reply RconLink::send(const QString& comm, bool quietmode, bool once)
+{
+    Reply reply;
+    m_noRoute = false;
 
     // The server ends the command at a line break; nothing may ride behind it.
     const QString command = GameCommand::commandSafe(comm);
@@ -174,104 +192,210 @@ RconLink::Outcome RconLink::sendinfo(const QString& comm, bool quietmode)
                              .arg(command.left(60)),
                          DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
                          u"Command too long"_s);
-        return Outcome::TooLong;
+        reply.outcome = Outcome::TooLong;
+        return reply;
     }
 
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    const CommandKind::Kind kind = CommandKind::of(command);
+    const bool loads = kind == CommandKind::Kind::MapLoad;
+    // Only a question may go out again: a second copy of a command that acts
+    // would act twice (a kick of whoever took the slot, a broadcast shown twice,
+    // a map restarted twice).
+    const int attempts = once || kind != CommandKind::Kind::Question ? 1 : kAttempts;
+    const qint64 waitMs = loads           ? LoadLimitMs
+                          : attempts == 1 ? OnceWaitMs
+                                          : kWaitsPerAttempt * 1000;
+
+    m_reply.clear();
+    m_replyFull = false;
+    m_arrivedNow = false;
+    bool cut = false;
+    int sentCount = 0;
+    qint64 firstSentMs = 0;
+    const auto done = qScopeGuard([this] {
+        m_awaiting = false;
+        m_reply.clear();
+    });
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
         if (!isOpen()) {
             m_dialogs.msgBox(u"Please connect to a server first!"_s, DialogService::Buttons::Ok,
                              DialogService::Icon::Exclamation, u"Not connected"_s);
-            SendFailed = true;
-            return Outcome::NotOpen;
+            reply.outcome = Outcome::NotOpen;
+            return reply;
         }
-        SendFailed = false;
 
         keepServerSpacing();
         const QString password = m_password ? m_password() : QString();
         const QByteArray datagram =
             Cp1252::encode(QString(PacketHeader + u"rcon "_s + password + u' ')) + encoded;
         m_lastSendError = {};
+        // What came before this send belongs to no command of this one.
+        takeArrived();
+        m_awaiting = true;
         const SendResult sent = transmit(datagram);
         if (sent == SendResult::NoRoute) {
-            NoRoute = true;
+            m_noRoute = true;
             m_dialogs.msgBox(u"No route to server, are you sure your connected to the Internet!"_s,
                              DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
                              u"No Route"_s);
-            return Outcome::NoRoute;
+            reply.outcome = Outcome::NoRoute;
+            return reply;
         }
         if (sent == SendResult::Failed) {
             if (m_lastSendError.number == 0) {
                 m_lastSendError = {static_cast<int>(QAbstractSocket::UnknownSocketError),
                                    u"The datagram could not be sent"_s};
             }
-            return Outcome::SendFailed;
+            reply.outcome = Outcome::SendFailed;
+            return reply;
         }
         // Taken once the send has returned, so never earlier than the datagram left.
         m_lastRconSentMs = m_clock.nowMs();
-
-        pumpOnce();
-        if (skipWait) {
-            return Outcome::FireAndForget;
+        if (sentCount++ == 0) {
+            firstSentMs = *m_lastRconSentMs;
         }
+
+        if (loads) {
+            Q_EMIT loadingMap(true);
+        }
+        pumpOnce();
         // The first datagram of the answer ends the wait for it (sitting out
         // the rest of a whole second would cost every command of a Send a
         // second); the datagrams of one answer come back to back, so the wait
         // goes on until the answer has been quiet for a moment.
-        EventPump::waitUntil(m_clock, m_clock.nowMs() + kWaitsPerAttempt * 1000,
-                             [this] { return ReplyArrived || m_abandoned; });
-        if (ReplyArrived) {
-            waitForQuiet();
+        EventPump::waitUntil(m_clock, m_clock.nowMs() + waitMs,
+                             [this] { return m_arrivedNow || m_abandoned; });
+        if (m_arrivedNow) {
+            cut = !waitForQuiet();
         }
-        if (ReplyArrived || m_abandoned) {
+        if (loads) {
+            Q_EMIT loadingMap(false);
+        }
+        if (m_arrivedNow || m_abandoned) {
             break;
         }
     }
+    m_awaiting = false;
+    if (m_arrivedNow && sentCount > 1) {
+        sitOutCopies(firstSentMs, *m_lastRconSentMs);
+    }
 
-    if (ReplyArrived) {
+    if (m_arrivedNow) {
+        reply.outcome = Outcome::Answered;
+        reply.text = std::move(m_reply);
+        reply.cut = cut;
+        Q_EMIT answerTaken(command, reply.text);
+        if (cut) {
+            Q_EMIT outputText(u">>The answer to "_s + QChar(24) + command + QChar(24) +
+                              u" was cut: "_s +
+                              (m_replyFull ? u"it outgrew the reply bound"_s
+                                           : u"it went on for over 10 seconds"_s) +
+                              u"\r\n"_s);
+        }
         if (!quietmode) {
             Q_EMIT outputText(u">>RCON sent ["_s + TimeText::timeOfDay() + u"] "_s + QChar(24) +
                               command + QChar(24) + u"\r\n"_s);
         }
-        return Outcome::Answered;
+        return reply;
     }
-    if (!m_abandoned && !minimized() && !m_noResponseOpen) {
-        const RaisedFlag open(m_noResponseOpen);
-        m_dialogs.msgBox(u"No response from server in 15 seconds\r\n"
-                         u"Could be server loading map! or \r\n"
-                         u"Fragmented UDP packets which routers do not pass on\r\n"
-                         u"Try again..."_s,
-                         DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
-                         u"No response"_s);
+    reply.outcome = Outcome::NoAnswer;
+    if (once) {
+        return reply;
     }
-    return Outcome::NoAnswer;
+    if (kind == CommandKind::Kind::Question) {
+        noResponseBox(u"No response from server in 15 seconds\r\n"
+                      u"Could be server loading map! or \r\n"
+                      u"Fragmented UDP packets which routers do not pass on\r\n"
+                      u"Try again..."_s);
+    } else {
+        noResponseBox(didNotAnswer(command, loads));
+    }
+    return reply;
 }
 
-void RconLink::waitForQuiet()
+QString RconLink::didNotAnswer(const QString& command, bool load)
+{
+    return u"The server did not answer \"%1\" in %2 seconds:\r\n"
+           u"it may or may not have done it.\r\n"
+           u"It was sent once and not again, so that it is not done twice."_s.arg(command)
+               .arg((load ? LoadLimitMs : OnceWaitMs) / 1000);
+}
+
+QString RconLink::lateNote()
+{
+    return u">>Late answer, not taken for any command:\r\n"_s;
+}
+
+void RconLink::sitOutCopies(qint64 firstSentMs, qint64 lastSentMs)
+{
+    // The answer may belong to any of the copies sent. If it answered the
+    // first, each later copy's answer comes as long after that copy: until then
+    // what arrives is shown as late, so that no later command takes it.
+    const qint64 lag = std::max<qint64>(0, m_firstArrivalMs - firstSentMs);
+    const qint64 until = lastSentMs + lag + ReplySettleMs;
+    if (until > m_clock.nowMs()) {
+        pumpUntil(until);
+    }
+    takeArrived();
+}
+
+bool RconLink::waitForQuiet()
 {
     while (!m_abandoned) {
+        if (m_replyFull || m_clock.nowMs() >= m_firstArrivalMs + AnswerLimitMs) {
+            return false;
+        }
         const qint64 quietFrom = m_lastArrivalMs + ReplySettleMs;
         if (m_clock.nowMs() >= quietFrom) {
-            return;
+            return true;
         }
-        EventPump::waitUntil(m_clock, quietFrom, [this] { return m_abandoned; });
+        EventPump::waitUntil(m_clock, std::min(quietFrom, m_firstArrivalMs + AnswerLimitMs),
+                             [this] { return m_abandoned || m_replyFull; });
     }
+    return true;
 }
 
-bool RconLink::askStatus(bool keepReply)
+RconLink::Reply RconLink::askStatus(int attempts)
 {
-    ReplyArrived = false;
-    if (!keepReply) {
-        ReplyBuffer.clear();
-    }
-    if (!sendQuery()) {
-        return false;
-    }
-    pumpOnce();
-    for (int k = 0; !ReplyArrived && k < kQueryWaits && !m_abandoned; ++k) {
-        WaitSeconds(1);
+    Reply reply;
+    m_reply.clear();
+    m_replyFull = false;
+    m_arrivedNow = false;
+    const auto done = qScopeGuard([this] {
+        m_awaiting = false;
+        m_reply.clear();
+    });
+    qint64 firstSentMs = 0;
+    qint64 lastSentMs = 0;
+    int sentCount = 0;
+    for (int attempt = 0; attempt < attempts && !m_arrivedNow && !m_abandoned; ++attempt) {
+        takeArrived();
+        m_awaiting = true;
+        if (!sendQuery()) {
+            return reply;
+        }
+        lastSentMs = m_clock.nowMs();
+        if (sentCount++ == 0) {
+            firstSentMs = lastSentMs;
+        }
         pumpOnce();
+        for (int k = 0; !m_arrivedNow && k < kQueryWaits && !m_abandoned; ++k) {
+            WaitSeconds(1);
+            pumpOnce();
+        }
     }
-    return ReplyArrived;
+    if (m_arrivedNow) {
+        // The query's answer is one datagram; a moment for a stray second one.
+        pumpOnce();
+        m_awaiting = false;
+        if (sentCount > 1) {
+            sitOutCopies(firstSentMs, lastSentMs);
+        }
+        reply.outcome = Outcome::Answered;
+        reply.text = std::move(m_reply);
+        Q_EMIT answerTaken(u"getstatus"_s, reply.text);
+    }
+    return reply;
 }
 
 void RconLink::WaitSeconds(int n)
@@ -292,16 +416,6 @@ void RconLink::pumpOnce()
 void RconLink::pumpUntil(qint64 deadlineMs)
 {
     EventPump::waitUntil(m_clock, deadlineMs, [this] { return m_abandoned; });
-}
-
-std::optional<QString> RconLink::DvarValue(const QString& name) const
-{
-    return ReplyText::dvarValue(ReplyBuffer, name);
-}
-
-QString RconLink::infoValue(const QString& key) const
-{
-    return ReplyText::infoValue(ReplyBuffer, key);
 }
 
 void RconLink::readPending()
@@ -362,25 +476,38 @@ void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 
     if (oversized) {
         queueTruncatedBox();
     }
-    const QString text = ReplyText::arrivedText(bytes, CaptureMode);
-    appendReply(text);
-    if (!CaptureMode) {
+    if (!m_awaiting) {
+        // No command waits: an answer that came after its command gave up on
+        // it, or a stray one. The next command must not take it for its own.
+        Q_EMIT outputText(lateNote() + ReplyText::arrivedText(bytes, false) + u"\r\n"_s);
+        return;
+    }
+    const QString text = ReplyText::arrivedText(bytes, false);
+    if (!m_arrivedNow) {
+        m_firstArrivalMs = m_clock.nowMs();
+    }
+    appendReply(Cp1252::decode(bytes.startsWith(QByteArrayView("\xff\xff\xff\xffprint\n", 10))
+                                   ? QByteArrayView(bytes).sliced(10)
+                                   : QByteArrayView(bytes)));
+    if (!m_capture) {
         Q_EMIT outputText(text);
     }
     m_lastArrivalMs = m_clock.nowMs();
-    ReplyArrived = true;
+    m_arrivedNow = true;
 }
 
 void RconLink::appendReply(const QString& text)
 {
-    const qsizetype room = ReplyBufferLimit - ReplyBuffer.size();
+    const qsizetype room = ReplyBufferLimit - m_reply.size();
     if (room <= 0) {
+        m_replyFull = true;
         return;
     }
     if (text.size() <= room) {
-        ReplyBuffer += text;
+        m_reply += text;
     } else {
-        ReplyBuffer += QStringView(text).first(room);
+        m_reply += QStringView(text).first(room);
+        m_replyFull = true;
     }
 }
 

@@ -7,15 +7,20 @@
 #include <QString>
 #include <QUdpSocket>
 
+#include "common/RaisedFlag.h"
+#include "common/Spaces.h"
+#include "link/Exchange.h"
+
 #include <functional>
 #include <optional>
 
 class Clock;
 class DialogService;
 
-// The datagram exchange with one game server and the reply state that every
-// feature reads. Everything runs on the window thread: waiting pumps events, so
-// datagrams, clicks and timer ticks are handled while a command waits.
+// The datagram exchange with one game server. Everything runs on the window
+// thread: waiting pumps events, so datagrams, clicks and timer ticks are handled
+// while a command waits. What talks to the server does so inside an operation
+// of exchange(), one at a time; each send hands its caller its own answer.
 class RconLink : public QObject
 {
     Q_OBJECT
@@ -38,13 +43,12 @@ public:
     // How one sendinfo ended.
     enum class Outcome
     {
-        Answered,      // a reply arrived
-        FireAndForget, // sent once without waiting (SkipWait)
-        NoAnswer,      // five attempts without a reply; "No response" shown
-        NotOpen,       // the socket was not open; "Not connected" shown
-        NoRoute,       // the network has no route to the server; "No Route" shown
-        SendFailed,    // another send failure; nothing shown
-        TooLong        // the game would not run the command; nothing sent
+        Answered,   // a reply arrived
+        NoAnswer,   // no reply within the command's waits; "No response" shown
+        NotOpen,    // the socket was not open; "Not connected" shown
+        NoRoute,    // the network has no route to the server; "No Route" shown
+        SendFailed, // another send failure; nothing shown
+        TooLong     // the game would not run the command; nothing sent
     };
 
     // Why the last send failed when sendinfo ended with SendFailed: the system's
@@ -53,6 +57,22 @@ public:
     {
         int number = 0;
         QString text;
+    };
+
+    // The answer to one command, as the caller that sent it receives it.
+    struct Reply
+    {
+        Outcome outcome = Outcome::NoAnswer;
+        // The text of the answer's datagrams as they arrived, each without its
+        // "print" header, one after the other: line feeds and blanks as sent.
+        QString text;
+        // The answer ended at the reply bound or at the answer time limit
+        // rather than by going quiet: more of it may have followed.
+        bool cut = false;
+
+        bool answered() const { return outcome == Outcome::Answered; }
+        // The reading view: every run of spaces made one space.
+        QString collapsed() const { return Spaces::collapsed(text); }
     };
 
     // Arriving datagrams are read into a buffer of this size; the rest is cut.
@@ -73,6 +93,15 @@ public:
     // after is not kept (the pane still shows it). A full "dvarlist", the longest
     // answer the game gives, is a few hundred thousand: ten times that fits.
     static constexpr qsizetype ReplyBufferLimit = 2'000'000;
+    // A server that keeps sending (a datagram every quarter of a second) would
+    // never let an answer go quiet: one ends this long after its first datagram
+    // whatever comes, and says it was cut.
+    static constexpr qint64 AnswerLimitMs = 10'000;
+    // Waits for the answer of a command sent once: as long as all the attempts
+    // of a question together.
+    static constexpr qint64 OnceWaitMs = 15'000;
+    // A map load: the server hears nothing until it is over, then answers.
+    static constexpr qint64 LoadLimitMs = 30'000;
     // The response pane keeps this many characters, the newest, the way a
     // terminal keeps its scrollback. Trimming it is the window's work.
     static constexpr qsizetype PaneKeepChars = 1'000'000;
@@ -88,30 +117,33 @@ public:
     // While the active window is minimized, the "No response" box stays away.
     void setMinimizedProbe(std::function<bool()> probe) { m_minimized = std::move(probe); }
 
-    // Exchange state.
     const QString PacketHeader;
-    QString ReplyBuffer;
-    bool CaptureMode = false;
-    bool ReplyArrived = false;
-    bool SkipWait = false;
-    bool SendFailed = false;
-    bool NoRoute = false;
 
-    // Sends one console command and waits for its reply. SkipWait, when raised,
-    // applies to this send only and is lowered whatever happens.
-    Outcome sendinfo(const QString& comm, bool quietmode = false);
+    // The one line to the server: every operation that talks to it runs here.
+    Exchange& exchange() { return m_exchange; }
+
+    // Sends one console command and waits for its answer. A question (or a set
+    // of a value) is sent up to five times, three seconds apart; a command that
+    // acts is sent once and its answer awaited as long; a map load once, and
+    // its answer awaited up to LoadLimitMs. Without an answer a box says so.
+    Reply sendinfo(const QString& comm, bool quietmode = false);
+    // Sent once whatever the command, its answer awaited as sendinfo would for
+    // an acting command (a map load: the load limit); no box when none comes:
+    // the caller tells the user. For the typed console line and broadcasts.
+    Reply sendOnce(const QString& comm, bool quietmode = false);
+    // While the returned flag lives, arriving answers go to their readers only,
+    // not to the response pane.
+    [[nodiscard]] RaisedFlag capturing() { return RaisedFlag(m_capture); }
+    // Whether answers are captured now (for checks; the readers get their Reply).
+    bool capturingNow() const { return m_capture; }
     // The public status query with its waits, for the connect sequence and the
-    // query-mode player list: clears ReplyArrived (and ReplyBuffer unless
-    // `keepReply`: the connect puts the answer behind that of "status"), sends
-    // the query, then waits up to five seconds, looking between the one-second
-    // waits. The caller raises CaptureMode. True when an answer arrived; a query
-    // that cannot be sent counts as no answer.
-    bool askStatus(bool keepReply);
+    // query-mode player list: sends the query, then waits up to five seconds,
+    // looking between the one-second waits, and asks again up to `attempts`
+    // times. A query that cannot be sent counts as no answer.
+    Reply askStatus(int attempts = 1);
     void WaitSeconds(int n);
-    // The value read out of ReplyBuffer; nullopt when the name has no quoted value.
-    std::optional<QString> DvarValue(const QString& name) const;
-    // The value of `key` in the info string held in ReplyBuffer.
-    QString infoValue(const QString& key) const;
+    // True after a send that ended for want of a route to the server.
+    bool noRoute() const { return m_noRoute; }
 
     // Open routine: resolves `host` (a name or dotted address, as typed) and opens
     // the socket towards it. Returns an empty text on success, else why not.
@@ -126,8 +158,8 @@ public:
 
     SendError lastSendError() const { return m_lastSendError; }
 
-    // The public status query, straight on the socket. The caller clears
-    // ReplyArrived and raises CaptureMode first. False when it could not be sent.
+    // The public status query, straight on the socket. False when it could not
+    // be sent.
     bool sendQuery();
 
     // Ends every wait at once; used while the program shuts down.
@@ -140,13 +172,36 @@ public:
     // and dropped ones included: a test knows from it that one has been handled.
     quint64 datagramsTaken() const { return m_datagramsTaken; }
 
+    // How a datagram that arrives while no command waits is shown in the pane:
+    // it is no answer to any command still to come.
+    static QString lateNote();
+    // The box text for a command sent once that got no answer.
+    static QString didNotAnswer(const QString& command, bool load);
+
 Q_SIGNALS:
     // Text for the response pane, in arrival order.
     void outputText(const QString& text);
+    // A command's answer ended and went to the caller that sent it (the status
+    // query's as "getstatus"): for records and checks, never for reading.
+    void answerTaken(const QString& command, const QString& text);
+    // A map load began (true) or its answer came or its limit passed (false).
+    void loadingMap(bool loading);
 
 protected:
     // Puts one datagram on the wire towards the server.
     virtual SendResult transmit(const QByteArray& datagram);
+    // For a subclass that drives the arrival steps itself: from here on
+    // datagrams are taken as the answer of a command that waits.
+    void expectAnswer()
+    {
+        m_reply.clear();
+        m_replyFull = false;
+        m_arrivedNow = false;
+        m_awaiting = true;
+    }
+    bool answerArrived() const { return m_arrivedNow; }
+    const QString& answerSoFar() const { return m_reply; }
+    void setCapture(bool on) { m_capture = on; }
     // One arrived datagram; runs the arrival steps. It never waits, pumps or
     // opens a box: the "Truncated data" box comes from the event loop after.
     void takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 fromPort);
@@ -167,12 +222,27 @@ private:
     void pumpOnce();
     void pumpUntil(qint64 deadlineMs);
     void keepServerSpacing();
-    // Waits until no datagram has come for ReplySettleMs.
-    void waitForQuiet();
+    // Waits until no datagram has come for ReplySettleMs, the reply bound is
+    // reached or AnswerLimitMs have passed since the first; false for the two last.
+    bool waitForQuiet();
+    Reply send(const QString& comm, bool quietmode, bool once);
+    // After an answer to a command sent more than once: the answers of the
+    // other copies are let in as late ones before anything else is sent.
+    void sitOutCopies(qint64 firstSentMs, qint64 lastSentMs);
+    void noResponseBox(const QString& text);
     bool minimized() const { return m_minimized && m_minimized(); }
 
     DialogService& m_dialogs;
     const Clock& m_clock;
+    Exchange m_exchange;
+    // The answer being collected, while a command waits for it.
+    QString m_reply;
+    bool m_awaiting = false;
+    bool m_arrivedNow = false;
+    bool m_replyFull = false;
+    qint64 m_firstArrivalMs = 0;
+    bool m_capture = false;
+    bool m_noRoute = false;
     QUdpSocket m_socket;
     QHostAddress m_remote;
     quint16 m_remotePort = 0;

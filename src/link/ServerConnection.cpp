@@ -25,6 +25,9 @@ const QStringList kRefusals = {
     u"You must log in with 'rcon login <password>' before using 'rcon'."_s,
 };
 
+// The status query at connect is asked again when its answer is lost.
+constexpr int kStatusAttempts = 3;
+
 } // namespace
 
 ServerConnection::ServerConnection(RconLink& link, SharedState& state, Outputs& outputs,
@@ -78,16 +81,16 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
         return Result::NoSocket;
     }
 
-    const RconLink::Outcome status = m_link.sendinfo(u"status"_s, true);
+    const RconLink::Reply status = m_link.sendinfo(u"status"_s, true);
     m_link.WaitSeconds(1);
-    if (m_link.NoRoute) {
+    if (m_link.noRoute()) {
         abandon();
         return Result::NoRoute;
     }
     // Nothing answers on that address and port (sendinfo has said so): being
     // "connected" to it would only send every later command into the void.
-    if (status != RconLink::Outcome::Answered && !m_link.ReplyArrived) {
-        if (status == RconLink::Outcome::SendFailed) {
+    if (!status.answered()) {
+        if (status.outcome == RconLink::Outcome::SendFailed) {
             // The one failure sendinfo does not show itself.
             m_dialogs.msgBox(m_link.lastSendError().text + u"\r\nNo connection established"_s,
                              DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
@@ -96,7 +99,7 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
         abandon();
         return Result::NoAnswer;
     }
-    if (passwordRefused(m_link.ReplyBuffer)) {
+    if (passwordRefused(status.text)) {
         m_dialogs.msgBox(u"Invalid Rcon password, no connection established"_s,
                          DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
                          u"No connection"_s);
@@ -104,10 +107,9 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
         return Result::PasswordRefused;
     }
 
-    // The map comes from the "map:" line of this answer only: the info string
-    // read below follows it in the same buffer, after the players' names.
-    const QString map = ReplyText::statusMap(m_link.ReplyBuffer);
-    const qsizetype statusLength = m_link.ReplyBuffer.size();
+    // The map comes from the "map:" line of this answer, not from the info
+    // string of the status query below.
+    const QString map = ReplyText::statusMap(status.text);
     m_state.setConnected(server, port);
     m_outputs.AddMessageLog(u"Connected to server "_s + server + u':' + port);
     const bool quiet = m_state.StartingUp;
@@ -115,41 +117,39 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
         m_outputs.ShowProgress(u"Asking server for status"_s, ProgressMode::Replace);
     }
 
-    const RaisedFlag capture(m_link.CaptureMode);
-    // The query's answer goes behind the answer to "status": the buffer stays.
-    if (!m_link.askStatus(true)) {
+    const RaisedFlag capture = m_link.capturing();
+    // A question: one lost answer is asked again rather than ending the sequence.
+    const RconLink::Reply info = m_link.askStatus(kStatusAttempts);
+    if (!info.answered()) {
         if (!quiet) {
             m_outputs.ShowProgress(QString(), ProgressMode::Replace);
         }
         return Result::Connected;
     }
-    m_outputs.AddOutputText(
-        u"Server running game mode ["_s +
-        ReplyText::infoValue(QStringView(m_link.ReplyBuffer)
-                                 .sliced(std::min(statusLength, m_link.ReplyBuffer.size())),
-                             u"g_gametype") +
-        u"] on map ["_s + map + u"]\r\n"_s);
+    m_outputs.AddOutputText(u"Server running game mode ["_s +
+                            ReplyText::infoValue(info.collapsed(), u"g_gametype") +
+                            u"] on map ["_s + map + u"]\r\n"_s);
 
     if (!quiet) {
         m_outputs.ShowProgress(u"Asking server for Map rotation"_s, ProgressMode::Add);
     }
-    m_link.sendinfo(u"dvarlist sv_maprotation"_s, true);
+    const RconLink::Reply rotation = m_link.sendinfo(u"dvarlist sv_maprotation"_s, true);
     m_link.WaitSeconds(1);
-    if (m_link.ReplyArrived) {
+    if (rotation.answered()) {
         // The pattern also lists sv_maprotationcurrent, the rest of the running
         // rotation, and the game lists it first: the value read is the one on
         // sv_maprotation's own line.
         Q_EMIT rotationRead(
-            ReplyText::listedValue(m_link.ReplyBuffer, u"sv_maprotation").value_or(QString()));
+            ReplyText::listedValue(rotation.collapsed(), u"sv_maprotation").value_or(QString()));
     }
 
     if (!quiet) {
         m_outputs.ShowProgress(u"Asking server for cfg files"_s, ProgressMode::Add);
     }
-    m_link.sendinfo(u"fdir *.cfg"_s, true);
+    const RconLink::Reply files = m_link.sendinfo(u"fdir *.cfg"_s, true);
     m_link.WaitSeconds(1);
-    if (m_link.ReplyArrived) {
-        const ReplyText::CfgListing listing = ReplyText::cfgFileNames(m_link.ReplyBuffer);
+    if (files.answered()) {
+        const ReplyText::CfgListing listing = ReplyText::cfgFileNames(files.collapsed());
         if (!listing.hasLineFeed) {
             m_outputs.AddMessageLog(u"Server has no CFG files - Disabling fields..."_s);
         }
@@ -166,5 +166,9 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
 void ServerConnection::disconnect()
 {
     m_link.close();
+    // What waited its turn will not run now: each is told.
+    for (const QString& label : m_link.exchange().dropWaiting()) {
+        m_outputs.AddMessageLog(u"Not run, the connection ended: "_s + label);
+    }
     m_state.setDisconnected();
 }

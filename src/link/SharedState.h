@@ -20,8 +20,6 @@ public:
     bool StartingUp = false;
     // Raised around automatic calls, which then show no dialogs or questions.
     bool Unattended = false;
-    // Raised while a feature sends several commands in a row; the timers skip then.
-    bool ExchangeBusy = false;
 
     // The options as read at load and changed by the preferences since.
     Options options;

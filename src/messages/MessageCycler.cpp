@@ -8,6 +8,7 @@
 #include "link/CommandRunner.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
+#include "link/ReplyText.h"
 #include "link/SharedState.h"
 #include "messages/MessageSets.h"
 #include "messages/MessageTexts.h"
@@ -15,6 +16,7 @@
 #include "settings/IniFile.h"
 #include "settings/UserPrefix.h"
 
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -215,14 +217,22 @@ MessageCycler::Tick MessageCycler::tick()
         }
         return Tick::NotConnected;
     }
-    // Another feature waits for a reply it is going to read: a command of
-    // ours now would empty its reply buffer. That feature goes on only once
-    // this tick has returned, so the tick is tried again a moment later.
-    if (m_link.CaptureMode) {
+    // Another operation holds the line (or waits its turn): the tick would put
+    // its commands between that one's, so it is tried again a moment later.
+    Exchange& line = m_link.exchange();
+    if (line.busy()) {
         m_retry.start();
         return Tick::LinkBusy;
     }
     m_retry.stop();
+    Tick outcome = Tick::Counted;
+    line.tryRun(
+        {u"cycler-tick"_s, u"Message Cycle"_s, [this, &outcome] { outcome = tickOnLine(); }});
+    return outcome;
+}
+
+MessageCycler::Tick MessageCycler::tickOnLine()
+{
 
     // A text in the box that is no whole number from 1 to 10 leaves the last
     // good interval in force.
@@ -236,9 +246,6 @@ MessageCycler::Tick MessageCycler::tick()
         return Tick::Counted;
     }
     m_minuteCount = 1;
-    if (m_state.ExchangeBusy) {
-        return Tick::SkippedBusy;
-    }
 
     const QStringList messages = m_sets.savedSlot(m_cycleSet).messages;
     if (messages.isEmpty()) {
@@ -252,9 +259,9 @@ MessageCycler::Tick MessageCycler::tick()
     if (!message) {
         return Tick::Interrupted;
     }
-    const RconLink::Outcome sent = m_link.sendinfo(sayCommand(*message), false);
+    const RconLink::Reply sent = m_link.sendinfo(sayCommand(*message), false);
     ++m_nextMessage;
-    return sent == RconLink::Outcome::Answered ? Tick::Broadcast : Tick::NoAnswer;
+    return sent.answered() ? Tick::Broadcast : Tick::NoAnswer;
 }
 
 bool MessageCycler::connected() const
@@ -272,12 +279,12 @@ std::optional<QString> MessageCycler::readDvar(const QString& name)
 {
     const quint64 run = m_run;
     // Without capture: the answer shows in the response pane like any other.
-    m_link.sendinfo(u"dvarlist "_s + name, true);
+    const RconLink::Reply reply = m_link.sendinfo(u"dvarlist "_s + name, true);
     m_link.WaitSeconds(1);
     if (!stillCycling(run)) {
         return std::nullopt;
     }
-    return m_link.DvarValue(name);
+    return ReplyText::dvarValue(reply.text, name);
 }
 
 std::optional<QString> MessageCycler::filled(QString message)
@@ -330,5 +337,12 @@ bool MessageCycler::sendMessage()
     step.quiet = true;
     step.fireAndForget = true;
     step.logLine = MessageTexts::oneOffLogLine(prefix, text);
-    return runner.run(step);
+    // Asked for now, sent in its turn; the result tells only of one that ran at once.
+    const auto sent = std::make_shared<bool>(false);
+    const Exchange::Asked asked = m_link.exchange().request(
+        u"one-off:"_s + step.command, u"Send Message"_s, [this, step, sent] {
+            CommandRunner steps(m_link, m_state, m_outputs, m_dialogs);
+            *sent = steps.run(step);
+        });
+    return asked == Exchange::Asked::Ran && *sent;
 }

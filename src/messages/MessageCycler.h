@@ -37,10 +37,9 @@ public:
     {
         NotConnected,   // the "Not Connected" box (unless minimized); nothing counted
         BoxAlreadyOpen, // not connected and that box is still open: nothing shown
-        LinkBusy,       // another feature is reading a reply: held, tried again shortly
+        LinkBusy,       // another operation holds the line: held, tried again shortly
         Overlapped,     // the previous tick is still waiting for the server
         Counted,        // a minute counted, no broadcast due
-        SkippedBusy,    // a broadcast was due while a multi-command exchange ran
         Broadcast,      // sent and answered
         NoAnswer,       // sent (or tried) without an answer; the cycle moves on
         Interrupted,    // stopped or disconnected while the placeholders were read
@@ -114,6 +113,8 @@ Q_SIGNALS:
 
 private:
     Tick tick();
+    // The tick's work once it holds the line.
+    Tick tickOnLine();
     // The message with its placeholders filled in; nullopt when the cycle was
     // stopped, restarted or disconnected during a read.
     std::optional<QString> filled(QString message);

@@ -17,7 +17,7 @@
 // refusal shows its box and puts the focus into its field -; for Search &
 // Destroy setServerQuestion() with OK and Cancel; then CommandRunner::run(
 // setSteps()). The switch and the menu: requireConnection(), then
-// run(switchSteps()). None of them raises ExchangeBusy.
+// run(switchSteps()). Each runs as one operation on the line.
 namespace GameModes {
 
 enum class Mode
@@ -94,8 +94,8 @@ struct Switch
 inline constexpr QStringView kSwitchFrameCaption = u"COD2 Instant game mode switch";
 const QList<Switch>& switches();
 // The commands of button n; empty for a number without a button. The game
-// type goes quiet, one second, the log line, then a fire-and-forget
-// "map_restart"; for Team Deathmatch the game type is fire-and-forget and the
+// type goes quiet, one second, the log line, then a sent-once
+// "map_restart"; for Team Deathmatch the game type is sent once and the
 // restart waits for its answer.
 QList<CommandStep> switchSteps(int button);
 

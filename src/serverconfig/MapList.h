@@ -27,8 +27,8 @@ struct Control
 // lstmaps, cmdmapload, cmddefmaps, cmdpopmaps, cmdrestartmap, cmdrotatemap, lblgeneric.
 const QList<Control>& controls();
 
-// Populate from server: CaptureMode raised, askingProgress() shown; up to
-// kListAttempts times, with ExchangeBusy raised: sendinfo(kListQuestion) not
+// Populate from server: answers captured, askingProgress() shown; up to
+// kListAttempts times, in one operation: sendinfo(kListQuestion) not
 // quiet - without an answer the populate ends and lstmaps keeps what it
 // showed -, WaitSeconds(1), lstmaps emptied, parseListing(); a listing (even an
 // empty one) fills the list and ends it, an answer that is no listing is a

@@ -63,14 +63,14 @@ inline constexpr QStringView kOtherSendCaption = u"Send current to server";
 inline constexpr QStringView kOtherPopulateButton = u"cmdCodOther_1";
 inline constexpr QStringView kOtherPopulateCaption = u"Populate from server";
 
-// Populate: requireConnection(); CaptureMode and ExchangeBusy raised,
+// Populate: requireConnection(); answers captured (ReadingScope),
 // grenadeReadingProgress() shown; sendinfo(kGrenadeQuestion, quiet) - without
 // an answer the boxes stay as they were -, WaitSeconds(1), then the boxes
 // filled in order with SettingControls::populate, a dvar missing from the
 // answer reading as 0 (clear); at the first value that is not 0, 1 or 2 the
 // populate ends without a message, the boxes before it filled. The progress is
 // cleared on every way out.
-// Send: requireConnection(); grenadeSendQuestion(); ExchangeBusy raised; for
+// Send: requireConnection(); grenadeSendQuestion(); one operation on the line; for
 // each box with its flag raised grenadeSteps(), the flag lowered when
 // CommandRunner::run returned true, the Send ended when it returned false.
 inline constexpr QStringView kGrenadeQuestion = u"dvarlist scr_allow_*";

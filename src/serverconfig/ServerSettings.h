@@ -14,8 +14,8 @@
 // The "Server" tab: its fields with the dvars they stand for, how a populate
 // fills them from the server's answers and what a send writes back.
 //
-// Populate, as the tab runs it: CommandRunner::requireConnection(); CaptureMode
-// and ExchangeBusy raised for the whole run (RaisedFlag), readingProgress()
+// Populate, as the tab runs it: CommandRunner::requireConnection(); answers
+// captured for the whole run (ReadingScope), readingProgress()
 // shown; for each of populateGroups(): sendinfo(command, quiet) - without an
 // answer the populate ends and that group's fields stay as they were -, one
 // WaitSeconds(1), then the group's controls filled in their order with
@@ -24,8 +24,8 @@
 // that cannot be taken then shows CommonBoxes::slowServerResponse() and ends
 // the populate. The progress window is cleared on every way out.
 //
-// Send: requireConnection(); sendQuestion() with OK and Cancel; ExchangeBusy
-// raised; SettingControls::sendChanged over the fields of fields() in their
+// Send, one operation on the line: requireConnection(); sendQuestion() with OK
+// and Cancel; SettingControls::sendChanged over the fields of fields() in their
 // order with sendSteps(): a refusal shows its box and the Send goes on with the
 // next field, the field's flag raised; a command without an answer ends the
 // Send with that field's flag raised.
@@ -136,7 +136,7 @@ inline SendPlan sendSteps(ServerField field, int check)
     return sendSteps(field, QString::number(check));
 }
 
-// "Set": `g_password "pw"`, three seconds, the log line, then a fire-and-forget
+// "Set": `g_password "pw"`, three seconds, the log line, then a sent-once
 // "map_restart". Refused with noPasswordGiven() when there is no password, and
 // when it holds a double quote. The commands are quiet, so the password never
 // shows in the pane.

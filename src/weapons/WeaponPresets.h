@@ -15,7 +15,7 @@ class WeaponBoxes;
 // nothing else when not), ask question() with OK and Cancel (Cancel: nothing
 // changes), then run(plan(preset), boxes, sender) and, when it returns true,
 // write the plan's summary line to the message log. Neither preset raises
-// ExchangeBusy or CaptureMode.
+// a reading frame: their answers show in the pane.
 namespace WeaponPresets {
 
 // Runs one command; true once the server answered it.

@@ -8,7 +8,7 @@
 // Send current to server: the boxes whose changed flag is raised, one command
 // each, in processing order. The tab: check the connection (one "Not Connected"
 // box and nothing else when not), ask question() with OK and Cancel (Cancel:
-// nothing is sent, no flag changes), raise ExchangeBusy, then send the changed
+// nothing is sent, no flag changes), then, as one operation on the line, send the changed
 // boxes with step() through the toolkit's sendChanged, which stops at the first
 // command without an answer.
 namespace WeaponSend {

@@ -102,9 +102,8 @@ template <typename Tab> struct TabFixture
     {
         verifyNoUnexpectedBoxes();
         QCOMPARE(dialogs.pending(), 0);
-        QVERIFY(!link.CaptureMode);
-        QVERIFY(!link.SkipWait);
-        QVERIFY(!state.ExchangeBusy);
+        QVERIFY(!link.capturingNow());
+        QVERIFY(!link.exchange().busy());
         QVERIFY2(outputs.progressText.isEmpty(), qPrintable(outputs.progressText));
     }
 };

@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(cfgs()->itemText(1), u"server"_s);
         QCOMPARE(cfgs()->currentIndex(), 0);
         QVERIFY(f->find<QPushButton>(u"cmdcfgexec"_s)->isEnabled());
-        QVERIFY(!f->link().CaptureMode);
+        QVERIFY(!f->link().exchange().busy());
         QVERIFY(!f->window->progress().isVisible());
     }
 
@@ -168,8 +168,10 @@ private Q_SLOTS:
         QVERIFY(!f->find<QPushButton>(u"cmdcfgexec"_s)->isEnabled());
         QCOMPARE(refreshMayStart.count(), 0);
         QCOMPARE(f->find<TaggedCheckBox>(u"chkautoupdate"_s)->value(), 0);
-        QVERIFY(!f->link().CaptureMode);
-        QCOMPARE(game.commands, (QList<QByteArray>{"status", "getstatus"}));
+        QVERIFY(!f->link().exchange().busy());
+        // The query is asked three times before the rest is left out.
+        QCOMPARE(game.commands,
+                 (QList<QByteArray>{"status", "getstatus", "getstatus", "getstatus"}));
     }
 
     void lockedBoxesRefuseAChange()

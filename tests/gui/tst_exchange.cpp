@@ -41,8 +41,8 @@ private Q_SLOTS:
                                      UdpResponder::print("wo\nline three"),
                                      UdpResponder::print("\n")};
         });
-        f->link().sendinfo(u"serverinfo"_s);
-        QCOMPARE(f->link().ReplyBuffer, u"line one\r\nline two\r\nline three\r\n"_s);
+        const RconLink::Reply reply = f->link().sendinfo(u"serverinfo"_s);
+        QCOMPARE(reply.text, u"line one\nline two\nline three\n"_s);
         const QStringList lines = f->pane().split(u'\n');
         QCOMPARE(lines.mid(0, 3), (QStringList{u"line one"_s, u"line two"_s, u"line three"_s}));
         QVERIFY2(lines.at(3).startsWith(u">>RCON sent ["_s), qPrintable(lines.at(3)));
@@ -71,19 +71,22 @@ private Q_SLOTS:
     void captureModeCollectsWithoutShowing()
     {
         f->server.setHandler([](const QByteArray&) { return answer("  0  12   48 Ace\n"); });
-        f->link().CaptureMode = true;
-        f->link().sendinfo(u"status"_s, true);
-        f->link().CaptureMode = false;
-        QCOMPARE(f->link().ReplyBuffer, u" 0 12 48 Ace\n"_s);
+        const RconLink::Reply reply = [this] {
+            const RaisedFlag capture = f->link().capturing();
+            return f->link().sendinfo(u"status"_s, true);
+        }();
+        QCOMPARE(reply.collapsed(), u" 0 12 48 Ace\n"_s);
+        // The text itself keeps the blanks the server sent.
+        QCOMPARE(reply.text, u"  0  12   48 Ace\n"_s);
         QVERIFY(f->pane().isEmpty());
     }
 
     void headerOnlyDatagramStillCounts()
     {
         f->server.setHandler([](const QByteArray&) { return answer(QByteArray()); });
-        f->link().sendinfo(u"say hi"_s, true);
-        QVERIFY(f->link().ReplyArrived);
-        QVERIFY(f->link().ReplyBuffer.isEmpty());
+        const RconLink::Reply reply = f->link().sendinfo(u"say hi"_s, true);
+        QVERIFY(reply.answered());
+        QVERIFY(reply.text.isEmpty());
         QCOMPARE(f->server.received().size(), 1);
     }
 
@@ -99,16 +102,16 @@ private Q_SLOTS:
         });
         QTimer::singleShot(200, &f->server,
                            [&] { f->server.sendToPeer(UdpResponder::print("real\n")); });
-        f->link().CaptureMode = true;
-        f->link().sendinfo(u"status"_s, true);
-        QVERIFY(f->link().ReplyArrived);
-        QCOMPARE(f->link().ReplyBuffer, u"real\n"_s);
+        const RaisedFlag capture = f->link().capturing();
+        const RconLink::Reply reply = f->link().sendinfo(u"status"_s, true);
+        QVERIFY(reply.answered());
+        QCOMPARE(reply.collapsed(), u"real\n"_s);
     }
 
     void silentServerGetsFiveDatagramsAndOneBox()
     {
         f->dialogs.expect(u"No response"_s);
-        f->link().sendinfo(u"status"_s);
+        const RconLink::Reply reply = f->link().sendinfo(u"status"_s);
         QCOMPARE(f->server.received().size(), 5);
         for (int i = 1; i < 5; ++i) {
             QCOMPARE(f->server.received()[i].bytes, f->server.received()[0].bytes);
@@ -121,19 +124,32 @@ private Q_SLOTS:
                  u"No response from server in 15 seconds\r\nCould be server loading map! or \r\n"
                  u"Fragmented UDP packets which routers do not pass on\r\nTry again..."_s);
         QCOMPARE(box.icon, DialogService::Icon::Exclamation);
-        QVERIFY(!f->link().ReplyArrived);
-        QVERIFY(f->link().ReplyBuffer.isEmpty());
+        QVERIFY(!reply.answered());
+        QVERIFY(reply.text.isEmpty());
     }
 
-    void skipWaitSendsOnceAndReturns()
+    // A command that acts is never sent twice: a map load goes once, and an
+    // answer that does not come within the load limit is told as unknown.
+    void mapLoadIsSentOnceAndAwaitedToItsLimit()
     {
-        f->link().SkipWait = true;
+        f->dialogs.expect(u"No response"_s);
         const qint64 start = f->clock.nowMs();
-        f->link().sendinfo(u"map mp_toujane"_s, true);
-        QVERIFY(f->clock.nowMs() - start < 900);
-        QVERIFY(!f->link().SkipWait);
-        QTRY_COMPARE(f->server.received().size(), 1);
-        QTest::qWait(50);
+        const RconLink::Reply reply = f->link().sendinfo(u"map mp_toujane"_s, true);
+        const qint64 took = f->clock.nowMs() - start;
+        QVERIFY2(took >= RconLink::LoadLimitMs && took < RconLink::LoadLimitMs + 2000,
+                 qPrintable(QString::number(took)));
+        QCOMPARE(reply.outcome, RconLink::Outcome::NoAnswer);
+        QCOMPARE(f->server.received().size(), 1);
+        QCOMPARE(f->dialogs.boxes().constFirst().text,
+                 RconLink::didNotAnswer(u"map mp_toujane"_s, true));
+    }
+
+    void typedFormIsSentOnceWithoutABox()
+    {
+        const qint64 start = f->clock.nowMs();
+        const RconLink::Reply reply = f->link().sendOnce(u"status"_s, true);
+        QVERIFY(f->clock.nowMs() - start >= RconLink::OnceWaitMs);
+        QCOMPARE(reply.outcome, RconLink::Outcome::NoAnswer);
         QCOMPARE(f->server.received().size(), 1);
         QVERIFY(f->dialogs.boxes().isEmpty());
     }
@@ -151,11 +167,11 @@ private Q_SLOTS:
             return UdpResponder::password(request) == "changed" ? answer("ok\n")
                                                                 : QList<QByteArray>{};
         });
-        f->link().sendinfo(u"status"_s, true);
+        const RconLink::Reply reply = f->link().sendinfo(u"status"_s, true);
         QCOMPARE(f->server.received().size(), 2);
         QCOMPARE(UdpResponder::password(f->server.received()[0].bytes), QByteArray("secret"));
         QCOMPARE(UdpResponder::password(f->server.received()[1].bytes), QByteArray("changed"));
-        QVERIFY(f->link().ReplyArrived);
+        QVERIFY(reply.answered());
     }
 
     void lateAnswerToAnEarlierAttemptCounts()
@@ -169,20 +185,19 @@ private Q_SLOTS:
             }
             return QList<QByteArray>{};
         });
-        f->link().sendinfo(u"status"_s, true);
-        QVERIFY(f->link().ReplyArrived);
+        const RconLink::Reply reply = f->link().sendinfo(u"status"_s, true);
+        QVERIFY(reply.answered());
         QCOMPARE(f->server.received().size(), 2);
-        QCOMPARE(f->link().ReplyBuffer, u"late\r\n"_s);
+        QCOMPARE(reply.text, u"late\n"_s);
     }
 
     void oversizedDatagramIsCutAndTold()
     {
         f->server.setHandler([](const QByteArray&) { return answer(QByteArray(30000, 'y')); });
         f->dialogs.expect(u"Truncated data"_s);
-        f->link().CaptureMode = true;
-        f->link().sendinfo(u"dvarlist"_s, true);
-        f->link().CaptureMode = false;
-        QCOMPARE(f->link().ReplyBuffer.size(), 8192 - 10);
+        const RaisedFlag capture = f->link().capturing();
+        const RconLink::Reply reply = f->link().sendinfo(u"dvarlist"_s, true);
+        QCOMPARE(reply.text.size(), 8192 - 10);
         QCOMPARE(f->dialogs.titles(), QStringList{u"Truncated data"_s});
     }
 
@@ -193,8 +208,7 @@ private Q_SLOTS:
         f->server.setHandler([](const QByteArray&) { return answer("ok\n"); });
         const qint64 start = f->clock.nowMs();
         for (int i = 0; i < 4; ++i) {
-            f->link().sendinfo(u"status"_s, true);
-            QVERIFY(f->link().ReplyArrived);
+            QVERIFY(f->link().sendinfo(u"status"_s, true).answered());
         }
         const qint64 took = f->clock.nowMs() - start;
         QVERIFY2(took < 3 * RconLink::SendSpacingMs + RconLink::ReplySettleMs + 400,
@@ -210,8 +224,7 @@ private Q_SLOTS:
         f->server.setHandler([](const QByteArray&) { return answer("ok\n"); });
         f->link().sendinfo(u"status"_s, true);
         f->link().sendinfo(u"serverinfo"_s, true);
-        f->link().SkipWait = true;
-        f->link().sendinfo(u"say x"_s, true);
+        f->link().sendOnce(u"say x"_s, true);
         QTRY_COMPARE(f->server.received().size(), 3);
         for (int i = 1; i < 3; ++i) {
             const qint64 gap = f->clockGap(i - 1, i);

@@ -112,12 +112,11 @@ private Q_SLOTS:
         ticker.stop();
 
         QVERIFY(done);
-        const QString buffer = f.link().ReplyBuffer;
-        QVERIFY(!buffer.contains(u"STRANGER"_s));
-        QVERIFY(!buffer.contains(u"OTHERPORT"_s));
+        // No command waited: the server's datagrams are shown as late answers.
         QVERIFY(!f.pane().contains(u"STRANGER"_s));
         QVERIFY(!f.pane().contains(u"OTHERPORT"_s));
-        QVERIFY(buffer.contains(u"SERVER "_s));
+        QVERIFY(f.pane().contains(RconLink::lateNote().trimmed()));
+        QVERIFY(f.pane().contains(u"SERVER "_s));
         QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
 
         // Then more from the server than the reply buffer and the pane keep.
@@ -141,7 +140,6 @@ private Q_SLOTS:
         f.server.sendToPeerFrom(header + "BURST END\n", target);
         QTRY_VERIFY_WITH_TIMEOUT(burstDone, 30'000);
 
-        const qsizetype replyChars = f.link().ReplyBuffer.size();
         const qsizetype paneChars = f.pane().size();
         const qint64 grownKb = residentKb() - before;
         // At most what the link and the pane may keep: UTF-16 with a string's
@@ -149,10 +147,8 @@ private Q_SLOTS:
         // program's own working room.
         const qint64 boundKb =
             (RconLink::ReplyBufferLimit * 2 * 2 + RconLink::PaneKeepChars * 8) / 1024 + 64 * 1024;
-        qInfo("resident memory grew %lld KiB (bound %lld KiB); reply %lld, pane %lld characters",
-              grownKb, boundKb, static_cast<long long>(replyChars),
-              static_cast<long long>(paneChars));
-        QVERIFY2(replyChars <= RconLink::ReplyBufferLimit, qPrintable(QString::number(replyChars)));
+        qInfo("resident memory grew %lld KiB (bound %lld KiB); pane %lld characters", grownKb,
+              boundKb, static_cast<long long>(paneChars));
 #if !TM_ADDRESS_SANITIZER
         // (AddressSanitizer keeps freed memory in quarantine, so only plain builds measure.)
         QVERIFY2(grownKb < boundKb,
@@ -166,10 +162,8 @@ private Q_SLOTS:
         f.server.setHandler([](const QByteArray&) {
             return QList<QByteArray>{UdpResponder::print("still here\n")};
         });
-        f.link().CaptureMode = true;
-        f.link().sendinfo(u"status"_s, true);
-        f.link().CaptureMode = false;
-        QCOMPARE(f.link().ReplyBuffer, u"still here\n"_s);
+        const RaisedFlag capture = f.link().capturing();
+        QCOMPARE(f.link().sendinfo(u"status"_s, true).collapsed(), u"still here\n"_s);
         f.verifyNoUnexpectedBoxes();
     }
 };

@@ -91,7 +91,7 @@ private Q_SLOTS:
         // Raised around the automatic connect: the status answer stayed out of the pane.
         QVERIFY(!f->pane().contains(u"map: mp_toujane"_s));
         QVERIFY(f->pane().contains(u"Server running game mode [tdm]"_s));
-        QVERIFY(!f->link().CaptureMode);
+        QVERIFY(!f->link().exchange().busy());
         QVERIFY(!f->state().StartingUp);
         QVERIFY(!f->window->progress().isVisible());
         f->verifyNoUnexpectedBoxes();

@@ -56,7 +56,7 @@ private Q_SLOTS:
         busyAtRequest.clear();
         f = std::make_unique<TabFixture<MapsTab>>();
         f->server.setHandler([this](const QByteArray& request) {
-            busyAtRequest.append(f->state.ExchangeBusy);
+            busyAtRequest.append(f->link.exchange().busy());
             return game(request);
         });
     }
@@ -124,7 +124,7 @@ private Q_SLOTS:
         connectToGame();
         button(u"cmddefmaps"_s)->click();
         f->server.setHandler([this, answers, n = 0](const QByteArray& request) mutable {
-            busyAtRequest.append(f->state.ExchangeBusy);
+            busyAtRequest.append(f->link.exchange().busy());
             game.commands.append(UdpResponder::command(request));
             return QList<QByteArray>{UdpResponder::print(answers.value(n++))};
         });
@@ -164,14 +164,12 @@ private Q_SLOTS:
     {
         connectToGame();
         button(u"cmddefmaps"_s)->click();
-        // The loading server is silent.
-        game.answers.insert("map mp_decoy", QByteArray());
         list()->setCurrentRow(5);
         QCOMPARE(list()->currentItem()->text(), u"mp_decoy"_s);
         QElapsedTimer wall;
         wall.start();
         button(u"cmdmapload"_s)->click();
-        // Well under one of sendinfo's one-second waits.
+        // The load's answer ends it: well under one of sendinfo's one-second waits.
         QVERIFY(wall.elapsed() * TabFixture<MapsTab>::Speed < 900);
         QCOMPARE(game.commands, QList<QByteArray>{"map mp_decoy"});
         QVERIFY(f->outputs.log.isEmpty());
@@ -204,7 +202,6 @@ private Q_SLOTS:
         QFETCH(QByteArray, command);
         QFETCH(QString, logLine);
         connectToGame();
-        game.answers.insert(command, QByteArray());
         button(buttonName)->click();
         QCOMPARE(game.commands, QList<QByteArray>{command});
         QCOMPARE(f->outputs.log, QStringList{logLine});

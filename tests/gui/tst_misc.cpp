@@ -151,7 +151,10 @@ private Q_SLOTS:
         f->dialogs.expect(u"Exec CFG"_s);
         f->dialogs.expect(u"No response"_s);
         tab().cmdcfgexec()->click();
-        QCOMPARE(game.commands, QList<QByteArray>(5, "exec match.cfg"));
+        // A command that acts is sent once, never again.
+        QCOMPARE(game.commands, QList<QByteArray>{"exec match.cfg"});
+        QCOMPARE(f->dialogs.boxes().constLast().text,
+                 RconLink::didNotAnswer(u"exec match.cfg"_s, false));
         QVERIFY(f->outputs.log.isEmpty());
     }
 

@@ -288,10 +288,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, type);
         QFETCH(QString, log);
         connectToGame();
-        // The command sent once without waiting gets no answer: the server is
-        // loading (map_restart), or busy with the latched type (TDM).
+        // The latched type (TDM) is sent once and needs no answer; the restart
+        // counts as done when the load's answer comes.
         const bool tdm = index == 2;
-        game.answers.insert(tdm ? "set g_gametype tdm" : "map_restart", QByteArray());
+        if (tdm) {
+            game.answers.insert("set g_gametype tdm", QByteArray());
+        }
         alignClock();
         button(groupMemberName(u"cmdcod"_s, index))->click();
         QCOMPARE(game.commands, (QList<QByteArray>{"set g_gametype " + type, "map_restart"}));
@@ -344,12 +346,11 @@ private Q_SLOTS:
 
     // The socket gone under a connected state: the game type meant to go out
     // without waiting is refused, and the flag does not stay for a later command.
-    void refusedFireAndForgetLeavesNoSkipWait()
+    void refusedSendLeavesTheNextItsTries()
     {
         f->state.setConnected(u"127.0.0.1"_s, QString::number(f->server.port()));
         f->dialogs.expect(u"Not connected"_s);
         tab().cmdcod_Click(2);
-        QVERIFY(!f->link.SkipWait);
         QVERIFY(f->outputs.log.isEmpty());
         f->connectToServer();
         game.answers.insert("status", QByteArray());

@@ -75,7 +75,7 @@ private Q_SLOTS:
         busyAtRequest.clear();
         f = std::make_unique<TabFixture<OtherTab>>();
         f->server.setHandler([this](const QByteArray& request) {
-            busyAtRequest.append(f->state.ExchangeBusy);
+            busyAtRequest.append(f->link.exchange().busy());
             return game(request);
         });
     }

@@ -467,13 +467,20 @@ private Q_SLOTS:
     {
         listThree();
         p->game.answers["clientkick 4"] = QByteArray(); // silent: the kick waits its 15 s
+        p->game.answers["banclient 4"] = QByteArray();
         grid()->setRow(2);
         p->f->dialogs.allow(u"No response"_s);
         QTimer::singleShot(50, grid(), [this] { p->button(u"cmdplykick"_s)->click(); });
         QTimer::singleShot(60, grid(), [this] { p->button(u"cmdplyban"_s)->click(); });
         p->button(u"cmdplykick"_s)->click();
-        QCOMPARE(p->count("clientkick 4"), 5);
+        // A kick is sent once, never again; the second click asks for nothing more.
+        QCOMPARE(p->count("clientkick 4"), 1);
         QCOMPARE(p->count("banclient 4"), 0);
+        // The ban asked for meanwhile waits its turn and runs right after, once.
+        QTRY_COMPARE_WITH_TIMEOUT(p->count("banclient 4"), 1, 10'000);
+        QTRY_VERIFY(!p->f->link.exchange().busy());
+        QCOMPARE(p->count("clientkick 4"), 1);
+        QCOMPARE(p->f->dialogs.titles(), (QStringList{u"No response"_s, u"No response"_s}));
     }
 
     void nothingHighlightedIsNobodySelected()
@@ -521,7 +528,9 @@ private Q_SLOTS:
         QTimer::singleShot(0, &tab(), [this] { tab().cmdplypop_Click(); });
         p->button(u"cmdplyban"_s)->click();
         QVERIFY(p->game.commands.contains("banclient 4"));
-        QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"1"_s, u"2"_s}));
+        // The refill asked for meanwhile runs after the ban, never inside it.
+        QCOMPARE(p->game.commands.constLast(), QByteArray("banclient 4"));
+        QTRY_COMPARE(p->column(PlayerGrid::Num), (QStringList{u"1"_s, u"2"_s}));
     }
 
     void firstSaveWritesTheHeading()

@@ -217,7 +217,8 @@ private Q_SLOTS:
         p->queueStatus(playersOf(u"6 Lagger 999|1 Ace 50"_s));
         p->f->dialogs.expect(u"No response"_s);
         tab().tmrplayer_Timer();
-        QCOMPARE(p->count("clientkick 6"), 5);
+        // A kick is never sent twice: the slot may hold someone else by then.
+        QCOMPARE(p->count("clientkick 6"), 1);
         // Nobody knows he is gone: no line says so, and his row stays.
         QVERIFY(!p->lastLogLine().startsWith(u"Player Auto Kicked"_s));
         QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"6"_s, u"1"_s}));
@@ -229,10 +230,8 @@ private Q_SLOTS:
         p->connectToGame();
         startByHand();
         QCOMPARE(p->count("status"), 1);
-        p->f->state.ExchangeBusy = true;
-        tab().tmrplayer_Timer();
+        p->f->link.exchange().request(u"other"_s, u"Other"_s, [this] { tab().tmrplayer_Timer(); });
         QCOMPARE(p->count("status"), 1);
-        p->f->state.ExchangeBusy = false;
         tab().tmrplayer_Timer();
         QCOMPARE(p->count("status"), 2);
         tab().chkautoupdate()->setValue(0);
@@ -245,11 +244,14 @@ private Q_SLOTS:
         options().autokick999int = 1;
         startByHand();
         p->game.commands.clear();
-        // Due while a tick waits for the server: skipped, and so is a click.
+        // Due while a tick waits for the server: skipped; a click waits its
+        // turn and runs right after.
         QTimer::singleShot(0, &tab(), &PlayersTab::tmrplayer_Timer);
         QTimer::singleShot(0, &tab(), &PlayersTab::cmdplypop_Click);
         tab().tmrplayer_Timer();
         QCOMPARE(p->game.commands, QList<QByteArray>{"status"});
+        QTRY_COMPARE(p->game.commands, (QList<QByteArray>{"status", "status"}));
+        QTRY_VERIFY(!p->f->link.exchange().busy());
 
         // Due while a populate by hand waits: skipped.
         tab().chkautoupdate()->setValue(0);

@@ -279,7 +279,7 @@ private Q_SLOTS:
 
         QCOMPARE(brief(grid()), rows);
         QCOMPARE(p->game.commands, QList<QByteArray>{"status"});
-        QVERIFY(!p->f->link.CaptureMode);
+        QVERIFY(!p->f->link.capturingNow());
         QVERIFY(p->f->outputs.progressText.isEmpty());
         QCOMPARE(p->f->dialogs.pending(), 0);
         // The command is quiet and its answer captured: none of it in the pane.
@@ -368,7 +368,7 @@ private Q_SLOTS:
         tab().cmdplypop_Click();
         QCOMPARE(grid()->Rows(), 1);
         QCOMPARE(p->count("status"), 5);
-        QVERIFY(!p->f->link.CaptureMode);
+        QVERIFY(!p->f->link.capturingNow());
     }
 
     void sortOnTheChosenColumn_data()
@@ -486,7 +486,7 @@ private Q_SLOTS:
                 QVERIFY(grid()->TextMatrix(r, c).isEmpty());
             }
         }
-        QVERIFY(!p->f->link.CaptureMode);
+        QVERIFY(!p->f->link.capturingNow());
         QVERIFY(p->f->outputs.progressText.isEmpty());
         QCOMPARE(p->f->dialogs.pending(), 0);
         // Query rows have no slot numbers: the ping tracker is not fed.
@@ -527,7 +527,7 @@ private Q_SLOTS:
         }
         QCOMPARE(grid()->Rows(), 1);
         QCOMPARE(p->count("getstatus"), 1);
-        QVERIFY(!p->f->link.CaptureMode);
+        QVERIFY(!p->f->link.capturingNow());
     }
 
     void queryBoxesShowWhileAutoUpdateRuns()
@@ -583,7 +583,7 @@ private Q_SLOTS:
                                                                u"999"_s, u"CNCT"_s, u"85"_s}));
             QCOMPARE(grid()->TextMatrix(1, PlayerGrid::Address), u"81.12.34.56:28960"_s);
         }
-        QVERIFY(!p->f->link.CaptureMode);
+        QVERIFY(!p->f->link.capturingNow());
     }
 };
 

@@ -99,13 +99,13 @@ private Q_SLOTS:
     {
         start();
         connectWith(u"practice"_s);
-        f->link().CaptureMode = true;
-        f->link().sendinfo(u"dvarlist"_s, true);
-        f->link().WaitSeconds(1);
-        f->link().CaptureMode = false;
-        QVERIFY2(f->link().ReplyBuffer.size() > 20 * 1294,
-                 qPrintable(QString::number(f->link().ReplyBuffer.size())));
-        QVERIFY(f->link().ReplyBuffer.contains(u"total dvars"_s));
+        const RconLink::Reply reply = [this] {
+            const RaisedFlag capture = f->link().capturing();
+            return f->link().sendinfo(u"dvarlist"_s, true);
+        }();
+        QVERIFY2(reply.text.size() > 20 * 1294, qPrintable(QString::number(reply.text.size())));
+        QVERIFY(reply.text.contains(u"total dvars"_s));
+        QVERIFY(!reply.cut);
     }
 
     void commandsInARowAllGetAnswers()
@@ -114,8 +114,7 @@ private Q_SLOTS:
         start();
         connectWith(u"practice"_s);
         for (const QString& cmd : {u"serverinfo"_s, u"status"_s, u"dvarlist g_gametype"_s}) {
-            f->link().sendinfo(cmd, true);
-            QVERIFY2(f->link().ReplyArrived, qPrintable(cmd));
+            QVERIFY2(f->link().sendinfo(cmd, true).answered(), qPrintable(cmd));
         }
     }
 };

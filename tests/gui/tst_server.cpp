@@ -129,7 +129,7 @@ private Q_SLOTS:
         busyAtRequest.clear();
         f = std::make_unique<TabFixture<ServerTab>>();
         f->server.setHandler([this](const QByteArray& request) {
-            busyAtRequest.append(f->state.ExchangeBusy);
+            busyAtRequest.append(f->link.exchange().busy());
             return game(request);
         });
     }
@@ -546,8 +546,8 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, commands);
         QFETCH(QStringList, log);
         connectToGame();
-        // The map restart goes out once without waiting: the server is loading.
-        game.answers.insert("map_restart", QByteArray());
+        // The map restart goes out once and counts as done when the load's
+        // (empty) answer comes.
         tab().txtservpass()->setText(typed);
         if (!box.isEmpty()) {
             f->dialogs.expect(box);
@@ -562,7 +562,8 @@ private Q_SLOTS:
         }
         // Quiet: the password never reaches the pane.
         QVERIFY(f->outputs.pane.isEmpty());
-        QVERIFY(!busyAtRequest.contains(true));
+        // Each went out while its operation held the line.
+        QVERIFY(!busyAtRequest.contains(false));
     }
 
     void friendlyFireOfTheSelectedOption_data()

@@ -59,7 +59,6 @@ private Q_SLOTS:
     {
         f->verifyNoUnexpectedBoxes();
         QCOMPARE(f->dialogs.pending(), 0);
-        QVERIFY(!f->link().SkipWait);
         f.reset();
     }
 
@@ -123,9 +122,7 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, commands);
         QFETCH(QString, logLine);
         connectToGame();
-        // Map commands go out once and return at once: the loading server is silent.
-        game.answers.insert("map_restart", QByteArray());
-        game.answers.insert("map_rotate", QByteArray());
+        // Map commands go out once and count as done when the load's answer comes.
         // The menu's value wins over the option selected on the Server tab.
         f->window->server().optff(0)->setChecked(true);
         action(item)->trigger();

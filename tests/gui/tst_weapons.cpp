@@ -116,7 +116,7 @@ struct WeaponsFixture
     QList<QByteArray> reply(const QByteArray& request)
     {
         const QByteArray command = UdpResponder::command(request);
-        seen.append({command, f.state.ExchangeBusy, f.link.CaptureMode});
+        seen.append({command, f.link.exchange().busy(), f.link.capturingNow()});
         if (silentFrom && answered >= *silentFrom) {
             return {};
         }
@@ -420,8 +420,8 @@ void TestWeapons::populateFillsUpToTheFirstUnusableValue()
     QVERIFY(w.seen[0].capture);
     QVERIFY(w.f.outputs.pane.isEmpty());
     QVERIFY(w.f.outputs.log.isEmpty());
-    QVERIFY(!w.f.link.CaptureMode);
-    QVERIFY(!w.f.state.ExchangeBusy);
+    QVERIFY(!w.f.link.capturingNow());
+    QVERIFY(!w.f.link.exchange().busy());
 
     // The nations go up as their first box is reached, the failing box's too.
     QStringList shown;
@@ -457,8 +457,8 @@ void TestWeapons::populateWithoutAnAnswerChangesNothing()
     QCOMPARE(w.values(), QList<int>(WeaponTable::kCount, 1));
     QCOMPARE(w.raised(), allRows());
     QCOMPARE(w.commands(), QList<QByteArray>(5, kListCommand));
-    QVERIFY(!w.f.link.CaptureMode);
-    QVERIFY(!w.f.state.ExchangeBusy);
+    QVERIFY(!w.f.link.capturingNow());
+    QVERIFY(!w.f.link.exchange().busy());
     QVERIFY(w.f.outputs.progressText.isEmpty());
     QCOMPARE(w.f.outputs.progress.constLast().first, QString());
 }
@@ -493,7 +493,7 @@ void TestWeapons::paneShowsConsoleRepliesAgainAfterPopulate()
     QVERIFY(w.f.outputs.pane.isEmpty());
 
     w.silentFrom.reset();
-    QCOMPARE(w.f.link.sendinfo(u"status"_s), RconLink::Outcome::Answered);
+    QCOMPARE(w.f.link.sendinfo(u"status"_s).outcome, RconLink::Outcome::Answered);
     QVERIFY2(w.f.outputs.pane.contains(u"map: mp_toujane"_s), qPrintable(w.f.outputs.pane));
     QVERIFY(w.f.outputs.pane.contains(u">>RCON sent"_s));
 }
@@ -578,7 +578,7 @@ void TestWeapons::sendSendsTheChangedBoxesInTableOrder()
         QVERIFY(s.busy);
         QVERIFY(!s.capture);
     }
-    QVERIFY(!w.f.state.ExchangeBusy);
+    QVERIFY(!w.f.link.exchange().busy());
     QCOMPARE(w.values(), before);
     QVERIFY(w.raised().isEmpty());
 
@@ -614,7 +614,7 @@ void TestWeapons::sendStopsAtACommandWithoutAnswer()
     QCOMPARE(w.f.outputs.log, logLines);
     QCOMPARE(w.raised(), allRows(4));
     QCOMPARE(w.values(), QList<int>(WeaponTable::kCount, 1));
-    QVERIFY(!w.f.state.ExchangeBusy);
+    QVERIFY(!w.f.link.exchange().busy());
 
     // The next Send starts with the box that got no answer.
     w.silentFrom.reset();
@@ -720,8 +720,9 @@ void TestWeapons::presetsSendTheirSets()
     QCOMPARE(w.f.outputs.log, QStringList{riflesOnly ? u"Server set to rifles only"_s
                                                      : u"No snipers set on server."_s});
     QCOMPARE(w.f.outputs.pane.count(u">>RCON sent"_s), sends.size());
+    // One operation on the line, its answers shown rather than captured.
     for (const WeaponsFixture::Seen& s : w.seen) {
-        QVERIFY(!s.busy);
+        QVERIFY(s.busy);
         QVERIFY(!s.capture);
     }
     QCOMPARE(w.values(), expected);
@@ -851,7 +852,7 @@ void TestWeapons::notConnectedShowsOneBoxAndChangesNothing()
     QCOMPARE(w.raised(), raised);
     QVERIFY(w.f.outputs.log.isEmpty());
     QVERIFY(w.f.outputs.progress.isEmpty());
-    QVERIFY(!w.f.state.ExchangeBusy);
+    QVERIFY(!w.f.link.exchange().busy());
 }
 
 void TestWeapons::practiceServerGetsThePolicies()

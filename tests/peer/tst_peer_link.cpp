@@ -1,6 +1,7 @@
 // The program against Debian's openarena-server: the exchange, a long answer in
 // several datagrams, the refused password, and connecting to an engine whose
 // dialect lacks the game's dvarlist.
+#include "link/ReplyText.h"
 #include "peer/PeerWindow.h"
 #include "ui/misc/MiscTab.h"
 
@@ -33,7 +34,7 @@ private Q_SLOTS:
             QVERIFY(!cfgs->itemText(i).endsWith(u".cfg"_s, Qt::CaseInsensitive));
         }
         QVERIFY(peer.window->misc().cmdcfgexec()->isEnabled());
-        QVERIFY(!peer.link().CaptureMode);
+        QVERIFY(!peer.link().capturingNow());
         QVERIFY2(peer.dialogs.unexpected().isEmpty(),
                  qPrintable(peer.dialogs.unexpected().join(u'\n')));
     }
@@ -71,9 +72,7 @@ private Q_SLOTS:
         QObject counter;
         QObject::connect(&peer.link(), &RconLink::outputText, &counter,
                          [&datagrams] { ++datagrams; });
-        peer.link().sendinfo(u"cvarlist"_s);
-        peer.link().WaitSeconds(1);
-        const QString reply = peer.link().ReplyBuffer;
+        const QString reply = peer.link().sendinfo(u"cvarlist"_s).text;
         QVERIFY2(datagrams > 3, qPrintable(QString::number(datagrams)));
         QVERIFY(reply.contains(u"total cvars"_s));
         QVERIFY(reply.trimmed().endsWith(u"cvar indexes"_s));
@@ -87,20 +86,14 @@ private Q_SLOTS:
         PeerWindow peer;
         REQUIRE_ENGINE(peer);
         peer.connectWith(QString::fromLatin1(peer.engine.password()));
-        peer.link().CaptureMode = true;
-        peer.link().ReplyArrived = false;
-        peer.link().ReplyBuffer.clear();
-        QVERIFY(peer.link().sendQuery());
-        for (int i = 0; i < 5 && !peer.link().ReplyArrived; ++i) {
-            peer.link().WaitSeconds(1);
-        }
-        peer.link().CaptureMode = false;
-        QVERIFY(peer.link().ReplyBuffer.contains(u"statusResponse"_s));
+        const RaisedFlag capture = peer.link().capturing();
+        const QString reply = peer.link().askStatus().collapsed();
+        QVERIFY(reply.contains(u"statusResponse"_s));
         for (const QString& key :
              {u"sv_hostname"_s, u"mapname"_s, u"g_gametype"_s, u"sv_maxclients"_s, u"protocol"_s}) {
-            QVERIFY2(!peer.link().infoValue(key).isEmpty(), qPrintable(key));
+            QVERIFY2(!ReplyText::infoValue(reply, key).isEmpty(), qPrintable(key));
         }
-        QCOMPARE(peer.link().infoValue(u"mapname"_s), u"oa_dm1"_s);
+        QCOMPARE(ReplyText::infoValue(reply, u"mapname"), u"oa_dm1"_s);
     }
 };
 

@@ -4,6 +4,7 @@
 // cut into the game's nine fields.
 #include "peer/PeerWindow.h"
 #include "players/PlayerGrid.h"
+#include "ui/main/Console.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/TaggedCheckBox.h"
@@ -45,7 +46,26 @@ private Q_SLOTS:
     {
         QVERIFY2(m_peer->dialogs.unexpected().isEmpty(),
                  qPrintable(m_peer->dialogs.unexpected().join(u'\n')));
-        QVERIFY(!m_peer->link().CaptureMode);
+        QVERIFY(!m_peer->link().capturingNow());
+    }
+
+    // A command typed while the automatic refresh waits for the engine runs
+    // right after it, and its answer reaches the pane.
+    void typedCommandDuringARefresh()
+    {
+        m_peer->window->state().options.autoqplayer = true;
+        const qsizetype before = m_peer->pane().size();
+        QTimer::singleShot(0, m_peer->window.get(), [this] {
+            m_peer->find<QComboBox>(u"comdirect"_s)->setEditText(u"serverinfo"_s);
+            m_peer->window->console().cmdsend_Click();
+        });
+        tab().tmrplayer_Timer();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_peer->link().exchange().busy(), 20000);
+        m_peer->window->state().options.autoqplayer = false;
+        const QString shown = m_peer->pane().mid(before);
+        QVERIFY2(shown.contains(u"sv_hostname"_s), qPrintable(shown));
+        // The refresh read the engine's table, not the typed command's answer.
+        QVERIFY(!shown.contains(RconLink::lateNote().trimmed()));
     }
 
     void queryModeListsTheBots()
@@ -77,13 +97,17 @@ private Q_SLOTS:
         if (!silent) {
             m_peer->dialogs.expect(u"Slow Server Response"_s);
         }
+        QString answer;
+        const QMetaObject::Connection taken =
+            QObject::connect(&m_peer->link(), &RconLink::answerTaken,
+                             [&answer](const QString&, const QString& text) { answer = text; });
         tab().cmdplypop_Click();
+        QObject::disconnect(taken);
         m_peer->window->state().options.autoqplayer = false;
-        QVERIFY2(m_peer->link().ReplyBuffer.contains(bots().constFirst()),
-                 qPrintable(m_peer->link().ReplyBuffer));
+        QVERIFY2(answer.contains(bots().constFirst()), qPrintable(answer));
         QCOMPARE(m_peer->dialogs.pending(), 0);
         QCOMPARE(grid()->Rows(), 1);
-        QVERIFY(!m_peer->link().CaptureMode);
+        QVERIFY(!m_peer->link().capturingNow());
         QVERIFY(!m_peer->window->progress().isVisible());
     }
 

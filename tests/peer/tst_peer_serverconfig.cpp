@@ -3,12 +3,16 @@
 // that lists nothing; map restarts and game-type sets are commands it knows.
 #include "peer/PeerWindow.h"
 #include "serverconfig/ServerSettings.h"
+#include "ui/TabContext.h"
+#include "ui/main/Console.h"
+#include "ui/main/MainOutputs.h"
 #include "ui/maps/MapsTab.h"
 #include "ui/modes/ModesTab.h"
 #include "ui/server/ServerTab.h"
 #include "ui/windows/ProgressWindow.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace ServerSettings;
@@ -25,10 +29,8 @@ private:
     QString ask(const QString& command) const
     {
         RconLink& link = m_peer->link();
-        const bool was = std::exchange(link.CaptureMode, true);
-        link.sendinfo(command, true);
-        link.CaptureMode = was;
-        return link.ReplyBuffer;
+        const RaisedFlag capture = link.capturing();
+        return link.sendinfo(command, true).collapsed();
     }
     int engineCount(const QByteArray& text) const
     {
@@ -48,8 +50,8 @@ private Q_SLOTS:
     {
         QVERIFY2(m_peer->dialogs.unexpected().isEmpty(),
                  qPrintable(m_peer->dialogs.unexpected().join(u'\n')));
-        QVERIFY(!m_peer->link().CaptureMode);
-        QVERIFY(!m_peer->window->state().ExchangeBusy);
+        QVERIFY(!m_peer->link().capturingNow());
+        QVERIFY(!m_peer->window->link().exchange().busy());
         QVERIFY(!m_peer->window->progress().isVisible());
     }
 
@@ -87,9 +89,39 @@ private Q_SLOTS:
         QElapsedTimer wall;
         wall.start();
         m_peer->window->maps().commmap_restart_Click();
-        // Sent once, without waiting for an answer.
+        // Sent once; done when the engine answers, once it has restarted.
         QVERIFY(wall.elapsed() < 1000);
         QTRY_VERIFY_WITH_TIMEOUT(engineCount("Game Initialization") > before, 15000);
+    }
+
+    // A set asked for while the restart holds the line goes out after the
+    // engine has answered the restart, and is applied.
+    void setRightAfterMapRestart()
+    {
+        const int before = engineCount("Game Initialization");
+        QTimer::singleShot(0, m_peer->window.get(), [this] {
+            m_peer->find<QComboBox>(u"comdirect"_s)->setEditText(u"set tm_probe 7"_s);
+            m_peer->window->console().cmdsend_Click();
+        });
+        m_peer->window->maps().commmap_restart_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_peer->link().exchange().busy(), 20000);
+        // The engine's console output comes through a pipe, a little later.
+        QTRY_VERIFY_WITH_TIMEOUT(engineCount("Game Initialization") > before, 15000);
+        const QString value = ask(u"tm_probe"_s);
+        QVERIFY2(value.contains(u"is:\"7"_s), qPrintable(value));
+        auto* outputs = dynamic_cast<MainOutputs*>(&m_peer->window->context().outputs);
+        const QStringList lines = outputs->messageLines(); // newest first
+        const auto at = [&lines](const QString& text) {
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (lines.at(i).endsWith(u' ' + text)) {
+                    return i;
+                }
+            }
+            return qsizetype(-1);
+        };
+        QVERIFY(at(u"Map Restart"_s) >= 0);
+        QVERIFY(at(u"set tm_probe 7"_s) >= 0);
+        QVERIFY(at(u"set tm_probe 7"_s) < at(u"Map Restart"_s));
     }
 
     void gameTypeSetReachesTheEngine()

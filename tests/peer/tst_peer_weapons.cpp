@@ -48,17 +48,21 @@ private Q_SLOTS:
         tab().cmdwepselall_Click();
         tab().weaponBox(g43)->setValue(0);
         m_peer->dialogs.expect(u"Slow Server Response"_s);
+        QString answer;
+        const QMetaObject::Connection taken =
+            QObject::connect(&m_peer->link(), &RconLink::answerTaken,
+                             [&answer](const QString&, const QString& text) { answer = text; });
         tab().cmdpopwep_Click();
+        QObject::disconnect(taken);
         QCOMPARE(m_peer->dialogs.pending(), 0);
         // The engine answered, so the box is the populate's own, not "No response".
-        QVERIFY2(m_peer->link().ReplyBuffer.contains(u"unknown command"_s, Qt::CaseInsensitive),
-                 qPrintable(m_peer->link().ReplyBuffer));
+        QVERIFY2(answer.contains(u"unknown command"_s, Qt::CaseInsensitive), qPrintable(answer));
         for (int row = 0; row < WeaponTable::kCount; ++row) {
             QCOMPARE(tab().weaponBox(row)->value(), row == g43 ? 0 : 1);
             QVERIFY(tab().weaponBox(row)->dataChanged());
         }
-        QVERIFY(!m_peer->link().CaptureMode);
-        QVERIFY(!m_peer->window->state().ExchangeBusy);
+        QVERIFY(!m_peer->link().capturingNow());
+        QVERIFY(!m_peer->window->link().exchange().busy());
         QVERIFY(!m_peer->window->progress().isVisible());
     }
 
@@ -66,7 +70,7 @@ private Q_SLOTS:
     {
         // Answers reach the response pane again.
         const qsizetype before = m_peer->pane().size();
-        QCOMPARE(m_peer->link().sendinfo(u"status"_s), RconLink::Outcome::Answered);
+        QCOMPARE(m_peer->link().sendinfo(u"status"_s).outcome, RconLink::Outcome::Answered);
         m_peer->link().WaitSeconds(1);
         const QString shown = m_peer->pane().mid(before);
         QVERIFY2(shown.contains(u"map:"_s), qPrintable(shown));

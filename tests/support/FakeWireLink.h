@@ -14,6 +14,10 @@ public:
     FakeWireLink(DialogService& dialogs, const Clock& clock, QObject* parent = nullptr)
         : RconLink(dialogs, clock, parent), m_clock(clock)
     {}
+    using RconLink::answerArrived;
+    using RconLink::answerSoFar;
+    using RconLink::expectAnswer;
+    using RconLink::setCapture;
     using RconLink::takeDatagram;
     SendResult next = SendResult::Sent;
     QList<QByteArray> sent;

@@ -12,8 +12,13 @@ struct PracticeFaults
     bool statusOnly = false;   // answers the public getstatus query, ignores rcon
     double dropFraction = 0.0; // share of answer datagrams lost on the way (0 to 1)
     int delayMs = 0;           // every answer leaves this much later
+    bool randomDelay = false;  // ... or anything from 0 to delayMs later, at random
+    double requestDropFraction = 0.0; // share of arriving datagrams lost on the way
     bool firstOnly = false;    // of a long answer only the first datagram leaves
     bool garbage = false;      // the text after each header is replaced by random bytes
+    // A datagram every this many ms to the last rcon client, without end (0: off): a
+    // server that never lets an answer go quiet.
+    int dripMs = 0;
 };
 
 struct PracticeOptions
@@ -27,6 +32,9 @@ struct PracticeOptions
     // How long the server stays silent after map, map_restart and map_rotate; their answer
     // leaves when the time is up.
     double loadSeconds = 3.0;
+    // What arrives during a load is kept and run after it, in order, each answered then
+    // (the ioquake3 engine does so); otherwise it is ignored, as a server may also do.
+    bool keepDuringLoad = false;
     // Seeds the player simulation and the random faults.
     quint32 seed = 1;
     // Players join, leave and change ping over time.

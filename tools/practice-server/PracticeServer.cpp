@@ -5,6 +5,7 @@
 #include "practice-server/StockDvars.h"
 
 #include <QNetworkDatagram>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -111,7 +112,18 @@ void PracticeServer::setFaults(const PracticeFaults& faults)
 {
     m_options.faults = faults;
     m_options.faults.dropFraction = qBound(0.0, faults.dropFraction, 1.0);
+    m_options.faults.requestDropFraction = qBound(0.0, faults.requestDropFraction, 1.0);
     m_options.faults.delayMs = qBound(0, faults.delayMs, 60000);
+    m_options.faults.dripMs = qBound(0, faults.dripMs, 60000);
+    if (!m_dripTimer) {
+        m_dripTimer = new QTimer(this);
+        connect(m_dripTimer, &QTimer::timeout, this, &PracticeServer::drip);
+    }
+    if (m_options.faults.dripMs > 0) {
+        m_dripTimer->start(static_cast<int>(m_clock.toRealMs(m_options.faults.dripMs)));
+    } else {
+        m_dripTimer->stop();
+    }
 }
 
 void PracticeServer::setChunkSize(int bytes)
@@ -183,7 +195,17 @@ void PracticeServer::handle(const QNetworkDatagram& datagram)
             " bytes)");
     if (!datagram.isValid() || peerPort == 0)
         return;
-    if (isLoading()) {
+    if (!m_runningHeld && m_options.faults.requestDropFraction > 0 &&
+        m_faultRandom.generateDouble() < m_options.faults.requestDropFraction) {
+        log(peer, peerPort, "lost on the way in");
+        return;
+    }
+    if (isLoading() && !m_runningHeld) {
+        if (m_options.keepDuringLoad && m_held.size() < MaxPendingAnswers) {
+            log(peer, peerPort, "held: loading the map, runs after it");
+            m_held.append({bytes, peer, peerPort});
+            return;
+        }
         log(peer, peerPort, "ignored: loading the map");
         return;
     }
@@ -215,7 +237,9 @@ void PracticeServer::handleRcon(const QByteArray& line, const QList<ConsoleLine:
                                 const QHostAddress& to, quint16 port)
 {
     const qint64 now = m_clock.nowMs();
-    if (m_options.throttle && m_lastRconMs && now - *m_lastRconMs < ThrottleMs) {
+    // What waited in the socket during a load is run after it one by one: the
+    // throttle measured each when it arrived, spaced by its sender.
+    if (m_options.throttle && !m_runningHeld && m_lastRconMs && now - *m_lastRconMs < ThrottleMs) {
         log(to, port, "dropped: less than 500 ms after the last rcon datagram");
         return;
     }
@@ -257,6 +281,9 @@ void PracticeServer::handleRcon(const QByteArray& line, const QList<ConsoleLine:
         answer(printDatagrams({}, m_options.chunkSize), to, port);
         return;
     }
+    m_ran.append(command);
+    m_lastPeer = to;
+    m_lastPeerPort = port;
     bool loaded = false;
     const QByteArray printed = m_console.run(command, &loaded);
     if (loaded) {
@@ -273,6 +300,7 @@ void PracticeServer::handleRcon(const QByteArray& line, const QList<ConsoleLine:
                            [this, datagrams, to, port] {
                                log(to, port, "loaded " + m_dvars.value("mapname"));
                                answer(datagrams, to, port);
+                               loadEnded();
                            });
         return;
     }
@@ -317,12 +345,36 @@ void PracticeServer::answer(QList<QByteArray> datagrams, const QHostAddress& to,
     }
     ++m_pendingAnswers;
     m_pendingBytes += bytes;
-    const int wait = static_cast<int>(m_clock.toRealMs(m_options.faults.delayMs));
+    const int delayMs = m_options.faults.randomDelay
+                            ? static_cast<int>(m_faultRandom.bounded(m_options.faults.delayMs + 1))
+                            : m_options.faults.delayMs;
+    const int wait = static_cast<int>(m_clock.toRealMs(delayMs));
     QTimer::singleShot(wait, this, [this, datagrams, to, port, bytes] {
         --m_pendingAnswers;
         m_pendingBytes -= bytes;
         deliver(datagrams, to, port);
     });
+}
+
+void PracticeServer::loadEnded()
+{
+    // In their order, each answered now; one of them may start another load,
+    // which keeps the rest for after it.
+    while (!m_held.isEmpty() && !isLoading()) {
+        const Held next = m_held.takeFirst();
+        const QScopedValueRollback<bool> running(m_runningHeld, true);
+        QNetworkDatagram datagram(next.bytes);
+        datagram.setSender(next.from, next.port);
+        handle(datagram);
+    }
+}
+
+void PracticeServer::drip()
+{
+    if (m_lastPeerPort == 0 || isLoading())
+        return;
+    deliver({PrintHeader + "drip " + QByteArray::number(++m_dripCount) + '\n'}, m_lastPeer,
+            m_lastPeerPort);
 }
 
 void PracticeServer::deliver(const QList<QByteArray>& datagrams, const QHostAddress& to,

@@ -18,6 +18,7 @@
 
 class ClockTimer;
 class QNetworkDatagram;
+class QTimer;
 class QUdpSocket;
 class SteadyClock;
 
@@ -71,6 +72,13 @@ public:
     bool isSimulating() const;
     // Silent because a map is loading.
     bool isLoading() const;
+    void setKeepDuringLoad(bool on) { m_options.keepDuringLoad = on; }
+    // Every console command the server ran, in order (after the password check and
+    // the throttle): what a client's log may claim was done.
+    const QList<QByteArray>& ranCommands() const { return m_ran; }
+    void clearRanCommands() { m_ran.clear(); }
+    // Datagrams kept during the load, still to run.
+    qsizetype heldDuringLoad() const { return m_held.size(); }
     // Answers held back by the delay fault.
     int pendingAnswers() const { return m_pendingAnswers; }
 
@@ -96,6 +104,8 @@ private:
     void answer(QList<QByteArray> datagrams, const QHostAddress& to, quint16 port);
     void deliver(const QList<QByteArray>& datagrams, const QHostAddress& to, quint16 port);
     void log(const QHostAddress& peer, quint16 port, QByteArrayView what);
+    void loadEnded();
+    void drip();
 
     PracticeOptions m_options;
     std::unique_ptr<SteadyClock> m_ownClock;
@@ -113,4 +123,17 @@ private:
     int m_pendingAnswers = 0;
     qsizetype m_pendingBytes = 0;
     QString m_error;
+    QList<QByteArray> m_ran;
+    struct Held
+    {
+        QByteArray bytes;
+        QHostAddress from;
+        quint16 port = 0;
+    };
+    QList<Held> m_held;
+    bool m_runningHeld = false;
+    QTimer* m_dripTimer = nullptr;
+    QHostAddress m_lastPeer;
+    quint16 m_lastPeerPort = 0;
+    int m_dripCount = 0;
 };

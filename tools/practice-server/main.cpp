@@ -105,10 +105,15 @@ int main(int argc, char* argv[])
                                        u"Fault: of a long answer send only the first datagram."_s);
     const QCommandLineOption garbage(u"garbage"_s,
                                      u"Fault: send random bytes after each answer's header."_s);
+    const QCommandLineOption keepDuringLoad(
+        u"load-keeps"_s, u"Keep what arrives during a map load and run it afterwards, in order."_s);
+    const QCommandLineOption drip(
+        u"drip"_s, u"Fault: send a datagram this often, without end, to the last rcon client."_s,
+        u"ms"_s, u"0"_s);
     const QCommandLineOption quiet(u"quiet"_s, u"Do not log datagrams."_s);
-    parser.addOptions({host, port, password, noPassword, chunk, noThrottle, load, seed,
-                       noSimulation, filler, oldTexts, silent, statusOnly, drop, delay, firstOnly,
-                       garbage, quiet});
+    parser.addOptions({host,  port,         password, noPassword,     chunk,  noThrottle, load,
+                       seed,  noSimulation, filler,   oldTexts,       silent, statusOnly, drop,
+                       delay, firstOnly,    garbage,  keepDuringLoad, drip,   quiet});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         fail(u"unexpected argument %1 (see --help)"_s.arg(parser.positionalArguments().first()));
@@ -128,6 +133,8 @@ int main(int argc, char* argv[])
     options.faults.delayMs = intValue(parser, delay, 0, 60000);
     options.faults.firstOnly = parser.isSet(firstOnly);
     options.faults.garbage = parser.isSet(garbage);
+    options.faults.dripMs = intValue(parser, drip, 0, 60000);
+    options.keepDuringLoad = parser.isSet(keepDuringLoad);
 
     const QHostAddress address(parser.value(host));
     if (address.isNull())

@@ -174,7 +174,10 @@ void ConnectionRow::connectSequence()
         showBox(m_parts.dialogs, *refusal);
         return;
     }
-    m_parts.connection.connectTo(server, port);
+    // The connect's questions are one operation on the line, like any other.
+    m_parts.link.exchange().request({u"connect"_s, u"Connect"_s, [this, server, port] {
+                                         m_parts.connection.connectTo(server, port);
+                                     }});
 }
 
 void ConnectionRow::disconnectSequence()

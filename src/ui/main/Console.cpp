@@ -3,6 +3,7 @@
 #include "common/CommonBoxes.h"
 #include "common/DialogService.h"
 #include "common/RaisedFlag.h"
+#include "link/CommandRunner.h"
 #include "link/LogFiles.h"
 #include "link/RconLink.h"
 #include "link/SecretMask.h"
@@ -91,9 +92,15 @@ void Console::cmdsend_Click()
         box->addItem(shown);
     }
     box->setCurrentIndex(box->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    m_context.link.SkipWait = true;
-    m_context.link.sendinfo(text, true);
-    m_context.outputs.AddMessageLog(text);
+    // Typed text is sent once, whatever it says: the user may have typed a
+    // command that acts. Its answer goes to the pane.
+    m_context.link.exchange().request(u"typed:"_s + text, u"Rcon Direct: "_s + shown, [this, text] {
+        const RconLink::Reply reply = m_context.link.sendOnce(text, true);
+        m_context.outputs.AddMessageLog(text);
+        if (reply.outcome == RconLink::Outcome::NoAnswer) {
+            m_context.outputs.AddMessageLog(CommandRunner::noAnswerLine(text));
+        }
+    });
     box->setCurrentText(shown);
     box->setFocus(Qt::OtherFocusReason);
     if (box->lineEdit()) {
@@ -125,8 +132,10 @@ void Console::cmdstatus_Click()
     if (!connectedOrSaid()) {
         return;
     }
-    m_context.link.sendinfo(u"Status"_s, true);
-    m_context.outputs.AddMessageLog(u"Server Status requested"_s);
+    m_context.link.exchange().request(u"console-status"_s, u"Get Status"_s, [this] {
+        m_context.link.sendinfo(u"Status"_s, true);
+        m_context.outputs.AddMessageLog(u"Server Status requested"_s);
+    });
 }
 
 void Console::cmsserverinfo_Click()
@@ -134,8 +143,10 @@ void Console::cmsserverinfo_Click()
     if (!connectedOrSaid()) {
         return;
     }
-    m_context.link.sendinfo(u"serverinfo"_s, true);
-    m_context.outputs.AddMessageLog(u"Server Info requested"_s);
+    m_context.link.exchange().request(u"console-serverinfo"_s, u"Server Info"_s, [this] {
+        m_context.link.sendinfo(u"serverinfo"_s, true);
+        m_context.outputs.AddMessageLog(u"Server Info requested"_s);
+    });
 }
 
 bool Console::savercon_Click()

@@ -8,8 +8,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +20,29 @@ namespace {
 
 // How long held text waits for the rest of an answer before it is shown.
 constexpr int kFlushMs = 400;
+// A line of the pane is broken after this many characters. Each append lays
+// out the line it lands on again, so an answer without line feeds (hundreds of
+// datagrams of one growing line) would cost more with every datagram.
+constexpr qsizetype kLongestLine = 4096;
+
+// `text` with a line feed put in wherever a line, counted on from `lineSoFar`
+// characters, would grow past kLongestLine.
+QString withLongLinesBroken(const QString& text, qsizetype lineSoFar)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / kLongestLine + 1);
+    qsizetype run = lineSoFar;
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            run = 0;
+        } else if (c != u'\r' && ++run > kLongestLine) {
+            out += u'\n';
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -56,9 +82,13 @@ void MainOutputs::appendToPane(const QString& text)
     }();
     QScrollBar* bar = m_output->verticalScrollBar();
     const bool atBottom = bar->value() >= bar->maximum() - 2;
-    QTextCursor cursor(m_output->document());
+    QTextDocument* doc = m_output->document();
+    const qsizetype lineSoFar = doc->lastBlock().length() - 1;
+    QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text, style);
+    cursor.insertText(lineSoFar + text.size() > kLongestLine ? withLongLinesBroken(text, lineSoFar)
+                                                             : text,
+                      style);
     keepPaneBound();
     if (atBottom) {
         bar->setValue(bar->maximum());
@@ -92,6 +122,33 @@ void MainOutputs::ShowProgress(const QString& text, ProgressMode mode)
 {
     if (m_progress) {
         m_progress->ShowProgress(text, mode);
+    }
+}
+
+void MainOutputs::ShowStep(const QString& text)
+{
+    if (m_progress) {
+        m_progress->showStep(text);
+    }
+}
+
+void MainOutputs::mapLoading(bool loading)
+{
+    if (!m_progress) {
+        return;
+    }
+    static const QString kLoading = u"The server is loading the map..."_s;
+    if (loading) {
+        if (!m_progress->isVisible()) {
+            m_progress->ShowProgress(kLoading, ProgressMode::Replace);
+            m_loadShown = true;
+        }
+        m_progress->showStep(kLoading);
+        return;
+    }
+    m_progress->showStep(QString());
+    if (std::exchange(m_loadShown, false) && m_progress->text() == kLoading) {
+        m_progress->ShowProgress(QString(), ProgressMode::Replace);
     }
 }
 

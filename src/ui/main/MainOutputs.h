@@ -30,6 +30,10 @@ public:
     void AddOutputText(const QString& text) override;
     void AddMessageLog(const QString& text) override;
     void ShowProgress(const QString& text, ProgressMode mode) override;
+    void ShowStep(const QString& text) override;
+    // A map load began or ended: the progress window says so, shown for the
+    // load alone when no step of an operation had it open.
+    void mapLoading(bool loading);
 
     QString paneText() const;
     // Characters the pane has dropped from its start since it was last emptied.
@@ -53,4 +57,5 @@ private:
     // Lets held text out once nothing more has come for a moment.
     QTimer m_flush;
     qint64 m_dropped = 0;
+    bool m_loadShown = false;
 };

@@ -162,6 +162,11 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     });
     connect(m_link.get(), &RconLink::outputText, this,
             [this](const QString& text) { m_outputs->AddOutputText(text); });
+    connect(m_link.get(), &RconLink::loadingMap, this,
+            [this](bool loading) { m_outputs->mapLoading(loading); });
+    // What runs on the line and what waits its turn, in the status bar and,
+    // while it is open, under the progress window's steps.
+    connect(&m_link->exchange(), &Exchange::lineChanged, this, &MainWindow::showLine);
 
     m_row =
         new ConnectionRow({*m_link, *m_state, *m_outputs, m_dialogs, *m_connection},
@@ -442,6 +447,18 @@ void MainWindow::afterFirstFrame(std::function<void()> work)
     m_afterFirstFrame->add(std::move(work));
 }
 
+void MainWindow::showLine()
+{
+    const Exchange& line = m_link->exchange();
+    const QString waiting = line.waitingText();
+    QString text = line.running().isEmpty() ? QString() : u"Running: "_s + line.running();
+    if (!waiting.isEmpty()) {
+        text += (text.isEmpty() ? QString() : u"   "_s) + waiting;
+    }
+    m_ui->statusbar->showMessage(text);
+    m_progress->showWaiting(waiting);
+}
+
 void MainWindow::load()
 {
     completeTabs();
@@ -467,7 +484,7 @@ void MainWindow::load()
         m_row->setTexts(o.autoconnectserv, o.autoconnectport, o.autoconnectrcon);
         if (!o.autoconnectserv.isEmpty() && !o.autoconnectport.isEmpty() &&
             !o.autoconnectrcon.isEmpty()) {
-            const RaisedFlag capture(m_link->CaptureMode);
+            const RaisedFlag capture = m_link->capturing();
             m_row->connectSequence();
         }
         if (o.automessage) {

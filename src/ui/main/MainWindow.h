@@ -117,6 +117,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The status bar's line: the running operation and those waiting their turn.
+    void showLine();
     void buildTabs();
     // Builds the pages that buildTabs left for later; once.
     void completeTabs();

@@ -10,6 +10,8 @@
 #include "serverconfig/QuickCommands.h"
 #include "ui/TabContext.h"
 
+using namespace Qt::StringLiterals;
+
 MapsTab::MapsTab(const TabContext& context, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::MapsTab>()), m_context(context)
 {
@@ -43,69 +45,64 @@ void MapsTab::cmddefmaps_Click()
 
 void MapsTab::cmdpopmaps_Click()
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    const TabContext& c = m_context;
-    if (!c.runner.requireConnection()) {
-        return;
-    }
-    RconLink& link = c.link;
-    const ReadingScope reading(link, c.state, c.outputs, MapList::askingProgress());
+    m_context.link.exchange().request(u"maps-populate"_s, u"Maps Populate"_s, [this] {
+        const TabContext& c = m_context;
+        if (!c.runner.requireConnection()) {
+            return;
+        }
+        RconLink& link = c.link;
+        const ReadingScope reading(link, c.outputs, MapList::askingProgress());
 
-    for (int attempt = 1; attempt <= MapList::kListAttempts; ++attempt) {
-        // Not quiet: the question's echo reaches the pane, the listing does not.
-        if (link.sendinfo(MapList::kListQuestion.toString()) != RconLink::Outcome::Answered) {
-            return;
+        for (int attempt = 1; attempt <= MapList::kListAttempts; ++attempt) {
+            // Not quiet: the question's echo reaches the pane, the listing does not.
+            const RconLink::Reply answer = link.sendinfo(MapList::kListQuestion.toString());
+            if (!answer.answered()) {
+                return;
+            }
+            link.WaitSeconds(1);
+            m_ui->lstmaps->clear();
+            const MapList::Listing listing = MapList::parseListing(answer.collapsed());
+            if (listing.listed) {
+                m_ui->lstmaps->addItems(listing.names);
+                return;
+            }
         }
-        link.WaitSeconds(1);
-        m_ui->lstmaps->clear();
-        const MapList::Listing listing = MapList::parseListing(link.ReplyBuffer);
-        if (listing.listed) {
-            m_ui->lstmaps->addItems(listing.names);
-            return;
-        }
-    }
-    showBox(c.dialogs, MapList::noListBox());
+        showBox(c.dialogs, MapList::noListBox());
+    });
 }
 
 void MapsTab::cmdmapload_Click()
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    const TabContext& c = m_context;
-    if (!c.runner.requireConnection()) {
-        return;
-    }
+    // The map chosen now, whatever the list shows when its turn comes.
     const QListWidgetItem* selected = m_ui->lstmaps->currentItem();
-    if (!selected || !selected->isSelected()) {
-        showBox(c.dialogs, MapList::selectMapBox());
-        return;
-    }
-    c.runner.run(MapList::loadMapSteps(selected->text()));
+    const QString map = selected && selected->isSelected() ? selected->text() : QString();
+    m_context.link.exchange().request(u"maps-load"_s, u"Load Map"_s, [this, map] {
+        const TabContext& c = m_context;
+        if (!c.runner.requireConnection()) {
+            return;
+        }
+        if (map.isEmpty()) {
+            showBox(c.dialogs, MapList::selectMapBox());
+            return;
+        }
+        c.runner.run(MapList::loadMapSteps(map));
+    });
 }
 
 void MapsTab::commmap_restart_Click()
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    if (m_context.runner.requireConnection()) {
-        m_context.runner.run(QuickCommands::mapRestartSteps());
-    }
+    m_context.link.exchange().request(u"map-restart"_s, u"Map Restart"_s, [this] {
+        if (m_context.runner.requireConnection()) {
+            m_context.runner.run(QuickCommands::mapRestartSteps());
+        }
+    });
 }
 
 void MapsTab::commmap_rotate_Click()
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    if (m_context.runner.requireConnection()) {
-        m_context.runner.run(QuickCommands::mapRotateSteps());
-    }
+    m_context.link.exchange().request(u"map-rotate"_s, u"Map Rotate"_s, [this] {
+        if (m_context.runner.requireConnection()) {
+            m_context.runner.run(QuickCommands::mapRotateSteps());
+        }
+    });
 }

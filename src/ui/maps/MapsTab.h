@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include "ui/toolkit/OneAtATime.h"
-
 #include <memory>
 
 namespace Ui {
@@ -40,5 +38,4 @@ private:
     std::unique_ptr<Ui::MapsTab> m_ui;
     const TabContext& m_context;
     // An operation waits for the server: the others do not start meanwhile.
-    OneAtATime m_busy;
 };

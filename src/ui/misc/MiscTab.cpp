@@ -4,6 +4,7 @@
 
 #include "common/BoxText.h"
 #include "link/CommandRunner.h"
+#include "link/RconLink.h"
 #include "link/ServerConnection.h"
 #include "link/SharedState.h"
 #include "serverconfig/MapList.h"
@@ -118,24 +119,24 @@ void MiscTab::cmdsmrpaste_Click(int index)
 
 void MiscTab::cmdsetservedit_Click()
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    const TabContext& c = m_context;
-    const SendPlan plan = MapList::rotationSteps(m_ui->txtcurmaprot_1->toPlainText());
-    // An empty edit box has nothing to send.
-    if (plan.steps.isEmpty() && !plan.refused()) {
-        return;
-    }
-    if (!c.runner.requireConnection()) {
-        return;
-    }
-    if (plan.refused()) {
-        showBox(c.dialogs, *plan.refusal);
-        return;
-    }
-    c.runner.run(plan.steps);
+    // The rotation as it reads now, whatever the box holds when its turn comes.
+    const QString rotation = m_ui->txtcurmaprot_1->toPlainText();
+    m_context.link.exchange().request(u"misc-rotation"_s, u"Set Rotation"_s, [this, rotation] {
+        const TabContext& c = m_context;
+        const SendPlan plan = MapList::rotationSteps(rotation);
+        // An empty edit box has nothing to send.
+        if (plan.steps.isEmpty() && !plan.refused()) {
+            return;
+        }
+        if (!c.runner.requireConnection()) {
+            return;
+        }
+        if (plan.refused()) {
+            showBox(c.dialogs, *plan.refusal);
+            return;
+        }
+        c.runner.run(plan.steps);
+    });
 }
 
 void MiscTab::lblsmrnotes_Click()
@@ -150,17 +151,17 @@ void MiscTab::lblsmrnotes_Click()
 
 void MiscTab::cmdcfgexec_Click()
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    const TabContext& c = m_context;
-    if (!c.runner.requireConnection()) {
-        return;
-    }
-    if (showBox(c.dialogs, QuickCommands::execQuestion(), DialogService::Buttons::OkCancel) ==
-        DialogService::Answer::Cancel) {
-        return;
-    }
-    c.runner.run(QuickCommands::execSteps(m_ui->lstcfgs->currentText()));
+    // The file chosen now, whatever the list shows when its turn comes.
+    const QString file = m_ui->lstcfgs->currentText();
+    m_context.link.exchange().request(u"misc-exec"_s, u"Exec CFG"_s, [this, file] {
+        const TabContext& c = m_context;
+        if (!c.runner.requireConnection()) {
+            return;
+        }
+        if (showBox(c.dialogs, QuickCommands::execQuestion(), DialogService::Buttons::OkCancel) ==
+            DialogService::Answer::Cancel) {
+            return;
+        }
+        c.runner.run(QuickCommands::execSteps(file));
+    });
 }

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include "ui/toolkit/OneAtATime.h"
-
 #include <memory>
 
 namespace Ui {
@@ -47,5 +45,4 @@ private:
     std::unique_ptr<Ui::MiscTab> m_ui;
     const TabContext& m_context;
     // An operation waits for the server: the others do not start meanwhile.
-    OneAtATime m_busy;
 };

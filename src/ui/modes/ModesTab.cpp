@@ -4,6 +4,7 @@
 
 #include "link/CommandRunner.h"
 #include "link/SharedState.h"
+#include "link/RconLink.h"
 #include "ui/TabContext.h"
 #include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/TaggedTextBox.h"
@@ -66,26 +67,28 @@ QStringList ModesTab::limitTexts(Mode mode) const
 
 void ModesTab::setLimits(Mode mode)
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    const TabContext& c = m_context;
-    if (!c.runner.requireConnection()) {
-        return;
-    }
-    const QStringList texts = limitTexts(mode);
-    if (const std::optional<Refusal> refusal = check(mode, texts)) {
-        showBox(c.dialogs, refusal->box);
-        limitField(mode, refusal->fieldIndex)->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (mode == Mode::SearchAndDestroy &&
-        showBox(c.dialogs, setServerQuestion(), DialogService::Buttons::OkCancel) ==
-            DialogService::Answer::Cancel) {
-        return;
-    }
-    c.runner.run(setSteps(mode, texts));
+    // The limits as typed now, whatever the boxes hold when its turn comes.
+    const QStringList typed = limitTexts(mode);
+    m_context.link.exchange().request(
+        u"modes-limits-"_s + QString::number(static_cast<int>(mode)), u"Set Limits"_s,
+        [this, mode, typed] {
+            const TabContext& c = m_context;
+            if (!c.runner.requireConnection()) {
+                return;
+            }
+            const QStringList& texts = typed;
+            if (const std::optional<Refusal> refusal = check(mode, texts)) {
+                showBox(c.dialogs, refusal->box);
+                limitField(mode, refusal->fieldIndex)->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+            if (mode == Mode::SearchAndDestroy &&
+                showBox(c.dialogs, setServerQuestion(), DialogService::Buttons::OkCancel) ==
+                    DialogService::Answer::Cancel) {
+                return;
+            }
+            c.runner.run(setSteps(mode, texts));
+        });
 }
 
 void ModesTab::putDefaults(Mode mode)
@@ -98,13 +101,12 @@ void ModesTab::putDefaults(Mode mode)
 
 void ModesTab::cmdcod_Click(int index)
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    const QList<CommandStep> steps = switchSteps(index);
-    if (steps.isEmpty() || !m_context.runner.requireConnection()) {
-        return;
-    }
-    m_context.runner.run(steps);
+    m_context.link.exchange().request(
+        u"modes-switch-"_s + QString::number(index), u"Game Mode Switch"_s, [this, index] {
+            const QList<CommandStep> steps = switchSteps(index);
+            if (steps.isEmpty() || !m_context.runner.requireConnection()) {
+                return;
+            }
+            m_context.runner.run(steps);
+        });
 }

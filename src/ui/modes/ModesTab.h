@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include "ui/toolkit/OneAtATime.h"
-
 #include <array>
 #include <memory>
 
@@ -54,5 +52,4 @@ private:
     const TabContext& m_context;
     std::array<FrameControls, GameModes::kModeCount> m_frames;
     // An operation waits for the server: the others do not start meanwhile.
-    OneAtATime m_busy;
 };

@@ -2,7 +2,6 @@
 
 #include "ui_OtherTab.h"
 
-#include "common/RaisedFlag.h"
 #include "link/CommandRunner.h"
 #include "link/RconLink.h"
 #include "link/ReadingScope.h"
@@ -50,15 +49,15 @@ QPushButton* OtherTab::populateButton() const
 
 void OtherTab::cmdCodOther_Click(int index)
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    if (index == 0) {
-        sendBoxes();
-    } else if (index == 1) {
-        populateBoxes();
-    }
+    m_context.link.exchange().request(u"grenades-"_s + QString::number(index),
+                                      index == 0 ? u"Grenades Send"_s : u"Grenades Populate"_s,
+                                      [this, index] {
+                                          if (index == 0) {
+                                              sendBoxes();
+                                          } else if (index == 1) {
+                                              populateBoxes();
+                                          }
+                                      });
 }
 
 void OtherTab::populateBoxes()
@@ -68,15 +67,15 @@ void OtherTab::populateBoxes()
         return;
     }
     RconLink& link = c.link;
-    const ReadingScope reading(link, c.state, c.outputs, QuickCommands::grenadeReadingProgress());
+    const ReadingScope reading(link, c.outputs, QuickCommands::grenadeReadingProgress());
 
-    if (link.sendinfo(QuickCommands::kGrenadeQuestion.toString(), true) !=
-        RconLink::Outcome::Answered) {
+    const RconLink::Reply answer = link.sendinfo(QuickCommands::kGrenadeQuestion.toString(), true);
+    if (!answer.answered()) {
         return;
     }
     link.WaitSeconds(1);
     // A value the boxes cannot hold ends the populate without a word.
-    SettingControls::populate(m_boxes, link.ReplyBuffer, SettingControls::EmptyValue::Zero);
+    SettingControls::populate(m_boxes, answer.collapsed(), SettingControls::EmptyValue::Zero);
 }
 
 void OtherTab::sendBoxes()
@@ -89,7 +88,6 @@ void OtherTab::sendBoxes()
                 DialogService::Buttons::OkCancel) == DialogService::Answer::Cancel) {
         return;
     }
-    const RaisedFlag busy(c.state.ExchangeBusy);
     // m_boxes are in the order of grenadeBoxes().
     SettingControls::sendChanged(m_boxes, c.runner, [](int index, const SettingControl& box) {
         return QuickCommands::grenadeSteps(index, box.value().toInt());

@@ -7,8 +7,6 @@
 #include <QList>
 #include <QWidget>
 
-#include "ui/toolkit/OneAtATime.h"
-
 #include <memory>
 
 class QPushButton;
@@ -44,5 +42,4 @@ private:
     const TabContext& m_context;
     QList<SettingControl> m_boxes;
     // An operation waits for the server: the others do not start meanwhile.
-    OneAtATime m_busy;
 };

@@ -8,8 +8,6 @@
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 
-#include <QScopedValueRollback>
-
 using namespace Qt::StringLiterals;
 using PlayerActions::Action;
 
@@ -34,12 +32,27 @@ bool PlayerActionRunner::playerSelected() const
            m_grid->Row() < m_grid->Rows();
 }
 
+namespace {
+
+QString actionLabel(Action action, const QString& num)
+{
+    switch (action) {
+    case Action::Kick:
+        return u"Kick player "_s + num;
+    case Action::Ban:
+        return u"Ban player "_s + num;
+    case Action::TempBan:
+        return u"Temporary ban of player "_s + num;
+    case Action::Message:
+        break;
+    }
+    return u"Message to player "_s + num;
+}
+
+} // namespace
+
 void PlayerActionRunner::removePlayer(Action action)
 {
-    if (m_busy) {
-        return;
-    }
-    const QScopedValueRollback<bool> busy(m_busy, true);
     if (const auto refusal = PlayerActions::refusal(action, playerSelected(), queryMode())) {
         showBox(m_context.dialogs, *refusal);
         return;
@@ -62,14 +75,22 @@ void PlayerActionRunner::removePlayer(Action action)
             return;
         }
     }
+    // The player chosen now: the operation acts on him when its turn comes.
+    m_context.link.exchange().request(
+        u"player-%1-%2"_s.arg(static_cast<int>(action)).arg(num), actionLabel(action, num),
+        [this, action, name, num, row, cells] { actOn(action, name, num, row, cells); });
+}
 
-    const RconLink::Outcome outcome =
+void PlayerActionRunner::actOn(Action action, const QString& name, const QString& num, int row,
+                               const QStringList& cells)
+{
+    const RconLink::Reply reply =
         m_context.link.sendinfo(PlayerActions::command(action, num), false);
-    if (!answered(action, outcome, row)) {
+    if (!answered(action, reply.outcome, row)) {
         return;
     }
     const PlayerActions::ServerVerdict verdict =
-        PlayerActions::judgeAnswer(action, num, m_context.link.ReplyBuffer);
+        PlayerActions::judgeAnswer(action, num, reply.text);
     if (verdict.verdict == PlayerActions::Verdict::Refused) {
         // The player is still there: his row stays, and the pane shows why.
         m_context.outputs.AddMessageLog(
@@ -88,10 +109,6 @@ void PlayerActionRunner::removePlayer(Action action)
 
 void PlayerActionRunner::privateMessage()
 {
-    if (m_busy) {
-        return;
-    }
-    const QScopedValueRollback<bool> busy(m_busy, true);
     if (const auto refusal =
             PlayerActions::refusal(Action::Message, playerSelected(), queryMode())) {
         showBox(m_context.dialogs, *refusal);
@@ -118,16 +135,22 @@ void PlayerActionRunner::privateMessage()
     }
     const PlayerActions::PrivateMessage message =
         PlayerActions::privateMessage(shown, num, typed, removeColour());
-    const RconLink::Outcome outcome = m_context.link.sendinfo(message.command, false);
-    if (!answered(Action::Message, outcome, grid.Row())) {
-        return;
-    }
-    const PlayerActions::ServerVerdict verdict =
-        PlayerActions::judgeAnswer(Action::Message, num, m_context.link.ReplyBuffer);
-    m_context.outputs.AddMessageLog(
-        verdict.verdict == PlayerActions::Verdict::Refused
-            ? PlayerActions::refusedLogLine(Action::Message, message.name, verdict.serverText)
-            : message.logLine);
+    const int row = grid.Row();
+    m_context.link.exchange().request(
+        u"player-message-%1-%2"_s.arg(num, message.command), actionLabel(Action::Message, num),
+        [this, message, num, row] {
+            const RconLink::Reply reply = m_context.link.sendinfo(message.command, false);
+            if (!answered(Action::Message, reply.outcome, row)) {
+                return;
+            }
+            const PlayerActions::ServerVerdict verdict =
+                PlayerActions::judgeAnswer(Action::Message, num, reply.text);
+            m_context.outputs.AddMessageLog(verdict.verdict == PlayerActions::Verdict::Refused
+                                                ? PlayerActions::refusedLogLine(Action::Message,
+                                                                                message.name,
+                                                                                verdict.serverText)
+                                                : message.logLine);
+        });
 }
 
 bool PlayerActionRunner::answered(Action action, RconLink::Outcome outcome, int row)

@@ -39,6 +39,9 @@ private:
     bool queryMode() const;
     bool removeColour() const;
     bool playerSelected() const;
+    // The operation of a kick or ban of the player chosen, run in its turn.
+    void actOn(PlayerActions::Action action, const QString& name, const QString& num, int row,
+               const QStringList& cells);
     // Takes out the row that held `cells` at `row` when the command was sent.
     void removeActedRow(int row, const QStringList& cells);
     // Whether the server answered the action's command; a failure sendinfo did
@@ -49,6 +52,4 @@ private:
     QPointer<FlexGrid> m_grid;
     QPointer<TaggedCheckBox> m_query;
     QPointer<TaggedCheckBox> m_removeColour;
-    // An action waits for the server: a second click does not start another.
-    bool m_busy = false;
 };

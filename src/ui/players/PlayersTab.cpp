@@ -32,6 +32,12 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr QStringView kRefreshKey = u"players-refresh";
+
+} // namespace
+
 PlayersTab::PlayersTab(const TabContext& context, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::PlayersTab>()), m_context(context),
       m_tmrplayer(new ClockTimer(context.clock, this))
@@ -156,11 +162,8 @@ bool PlayersTab::automaticRefreshMode() const
 
 void PlayersTab::cmdplypop_Click()
 {
-    if (m_running) {
-        return;
-    }
-    const QScopedValueRollback<bool> running(m_running, true);
-    populate();
+    m_context.link.exchange().request(u"players-populate"_s, u"Players Populate"_s,
+                                      [this] { populate(); });
 }
 
 void PlayersTab::populate()
@@ -198,11 +201,11 @@ void PlayersTab::readStatusReply(bool silent)
 {
     const TabContext& c = m_context;
     RconLink& link = c.link;
-    const RaisedFlag capture(link.CaptureMode);
-    link.sendinfo(u"status"_s, true);
+    const RaisedFlag capture = link.capturing();
+    const RconLink::Reply reply = link.sendinfo(u"status"_s, true);
     // The later datagrams of a long table come after the first one.
     link.WaitSeconds(1);
-    const StatusOutcome outcome = fillFromStatus(link.ReplyBuffer);
+    const StatusOutcome outcome = fillFromStatus(reply.collapsed());
     if (silent) {
         return;
     }
@@ -237,8 +240,9 @@ void PlayersTab::QueryPlayers()
     // Unlike the populate, only the preference keeps these boxes away.
     const bool quiet = c.state.options.autoqplayer;
 
-    const RaisedFlag capture(link.CaptureMode);
-    if (!link.askStatus(false)) {
+    const RaisedFlag capture = link.capturing();
+    const RconLink::Reply answer = link.askStatus();
+    if (!answer.answered()) {
         if (!quiet) {
             showBox(c.dialogs, PlayerTexts::queryNoResponse());
         }
@@ -246,7 +250,7 @@ void PlayersTab::QueryPlayers()
     }
 
     // A broken answer ends the list where it breaks; the rows before it stay.
-    const QueryReply reply = parseQueryReply(link.ReplyBuffer);
+    const QueryReply reply = parseQueryReply(answer.collapsed());
     if (reply.outcome == QueryOutcome::NoPlayers && !quiet) {
         showBox(c.dialogs, PlayerTexts::noPlayers());
     }
@@ -298,14 +302,21 @@ void PlayersTab::chkautoupdate_Click()
 
 void PlayersTab::tmrplayer_Timer()
 {
+    // A tick that comes due while anything else (the last refresh too) holds
+    // the line is skipped, as the server is busy answering.
+    m_context.link.exchange().tryRun(
+        {kRefreshKey.toString(), u"Player Refresh"_s, [this] { refresh(); }});
+}
+
+bool PlayersTab::refreshRunning() const
+{
+    return m_context.link.exchange().running() == u"Player Refresh"_s;
+}
+
+void PlayersTab::refresh()
+{
     const TabContext& c = m_context;
     SharedState& s = c.state;
-    // Ticks never overlap: one that comes due while the last one (or a populate)
-    // still waits for the server is skipped, as the server is busy answering.
-    if (s.ExchangeBusy || m_running) {
-        return;
-    }
-    const QScopedValueRollback<bool> running(m_running, true);
     populate();
 
     if (!s.options.autokick999) {
@@ -314,13 +325,13 @@ void PlayersTab::tmrplayer_Timer()
         m_player999.clearSeen();
     }
     for (const Player999::Entry& entry : m_player999.takeKicks(s.options.autokick999int)) {
-        if (c.link.sendinfo(AutoRefresh::kickCommand(entry.num), false) !=
-            RconLink::Outcome::Answered) {
+        const RconLink::Reply reply = c.link.sendinfo(AutoRefresh::kickCommand(entry.num), false);
+        if (!reply.answered()) {
             // Not kicked, or nobody knows: no line says he was, and his row stays.
             continue;
         }
         const PlayerActions::ServerVerdict verdict =
-            PlayerActions::judgeAnswer(PlayerActions::Action::Kick, entry.num, c.link.ReplyBuffer);
+            PlayerActions::judgeAnswer(PlayerActions::Action::Kick, entry.num, reply.text);
         if (verdict.verdict == PlayerActions::Verdict::Refused) {
             c.outputs.AddMessageLog(AutoRefresh::kickLogLine(entry.name) + u" refused: "_s +
                                     verdict.serverText);

@@ -49,7 +49,7 @@ public:
     // no progress and none of their boxes.
     bool automaticRefreshMode() const;
     // A populate, or a tick with its kicks, is under way (waiting for the server).
-    bool refreshRunning() const { return m_running; }
+    bool refreshRunning() const;
 
     // Populate from the server; a click while a populate or a tick is still
     // waiting for the server is not run again.
@@ -89,6 +89,8 @@ private:
     // for the rest of the run (the settings file keeps its value).
     void stopAutoRefresh();
     void populate();
+    // One tick of the automatic refresh: the list, then the ping-999 kicks.
+    void refresh();
     void readStatusReply(bool silent);
     // Cuts out every row of slot `num`, the grid's own way: the last player row
     // goes by cutting back to the header.
@@ -102,5 +104,4 @@ private:
     Player999 m_player999;
     std::unique_ptr<PlayerActionRunner> m_actions;
     PlayerHistoryPanel* m_history = nullptr;
-    bool m_running = false;
 };

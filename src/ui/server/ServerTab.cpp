@@ -3,7 +3,6 @@
 #include "ui_ServerTab.h"
 
 #include "common/CommonBoxes.h"
-#include "common/RaisedFlag.h"
 #include "link/CommandRunner.h"
 #include "link/RconLink.h"
 #include "link/ReadingScope.h"
@@ -20,6 +19,7 @@
 #include <array>
 
 using namespace ServerSettings;
+using namespace Qt::StringLiterals;
 
 ServerTab::ServerTab(const TabContext& context, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::ServerTab>()), m_context(context)
@@ -87,31 +87,30 @@ QLineEdit* ServerTab::txtservpass() const
 
 void ServerTab::cmdservpop_Click()
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    const TabContext& c = m_context;
-    if (!c.runner.requireConnection()) {
-        return;
-    }
-    RconLink& link = c.link;
-    const ReadingScope reading(link, c.state, c.outputs, readingProgress());
+    m_context.link.exchange().request(u"server-populate"_s, u"Server Populate"_s, [this] {
+        const TabContext& c = m_context;
+        if (!c.runner.requireConnection()) {
+            return;
+        }
+        RconLink& link = c.link;
+        const ReadingScope reading(link, c.outputs, readingProgress());
 
-    for (const PopulateGroup& group : populateGroups()) {
-        // Without an answer there is nothing to read: the group's fields keep
-        // what they show rather than being emptied.
-        if (link.sendinfo(group.command, true) != RconLink::Outcome::Answered) {
-            return;
+        for (const PopulateGroup& group : populateGroups()) {
+            // Without an answer there is nothing to read: the group's fields keep
+            // what they show rather than being emptied.
+            const RconLink::Reply answer = link.sendinfo(group.command, true);
+            if (!answer.answered()) {
+                return;
+            }
+            // The later datagrams of a long listing come after the first one.
+            link.WaitSeconds(1);
+            const QString reply = answer.collapsed();
+            if (!fillGroup(group, reply)) {
+                showBox(c.dialogs, CommonBoxes::slowServerResponse());
+                return;
+            }
         }
-        // The later datagrams of a long listing come after the first one.
-        link.WaitSeconds(1);
-        const QString reply = link.ReplyBuffer;
-        if (!fillGroup(group, reply)) {
-            showBox(c.dialogs, CommonBoxes::slowServerResponse());
-            return;
-        }
-    }
+    });
 }
 
 bool ServerTab::fillGroup(const PopulateGroup& group, const QString& reply)
@@ -155,23 +154,20 @@ bool ServerTab::fillFriendlyFire(const QString& reply)
 
 void ServerTab::cmdservsetbasics_Click()
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    const TabContext& c = m_context;
-    if (!c.runner.requireConnection()) {
-        return;
-    }
-    if (showBox(c.dialogs, sendQuestion(), DialogService::Buttons::OkCancel) ==
-        DialogService::Answer::Cancel) {
-        return;
-    }
-    const RaisedFlag busy(c.state.ExchangeBusy);
-    SettingControls::sendChanged(m_fields, c.runner,
-                                 [this](int index, const SettingControl& control) {
-                                     return sendStepsFor(static_cast<ServerField>(index), control);
-                                 });
+    m_context.link.exchange().request(u"server-send"_s, u"Server Send"_s, [this] {
+        const TabContext& c = m_context;
+        if (!c.runner.requireConnection()) {
+            return;
+        }
+        if (showBox(c.dialogs, sendQuestion(), DialogService::Buttons::OkCancel) ==
+            DialogService::Answer::Cancel) {
+            return;
+        }
+        SettingControls::sendChanged(
+            m_fields, c.runner, [this](int index, const SettingControl& control) {
+                return sendStepsFor(static_cast<ServerField>(index), control);
+            });
+    });
 }
 
 QList<CommandStep> ServerTab::sendStepsFor(ServerField field, const SettingControl& control)
@@ -185,33 +181,30 @@ QList<CommandStep> ServerTab::sendStepsFor(ServerField field, const SettingContr
 
 void ServerTab::cmdservsetpass_Click()
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    const TabContext& c = m_context;
-    if (!c.runner.requireConnection()) {
-        return;
-    }
-    const SendPlan plan = setPasswordSteps(m_ui->txtservpass->text());
-    if (plan.refused()) {
-        showBox(c.dialogs, *plan.refusal);
-        return;
-    }
-    c.runner.run(plan.steps);
+    m_context.link.exchange().request(u"server-password"_s, u"Server Set Password"_s, [this] {
+        const TabContext& c = m_context;
+        if (!c.runner.requireConnection()) {
+            return;
+        }
+        const SendPlan plan = setPasswordSteps(m_ui->txtservpass->text());
+        if (plan.refused()) {
+            showBox(c.dialogs, *plan.refusal);
+            return;
+        }
+        c.runner.run(plan.steps);
+    });
 }
 
 void ServerTab::cmdservrempass_Click()
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    const TabContext& c = m_context;
-    if (!c.runner.requireConnection()) {
-        return;
-    }
-    c.runner.run(removePasswordSteps());
+    m_context.link.exchange().request(u"server-remove-password"_s, u"Server Remove Password"_s,
+                                      [this] {
+                                          const TabContext& c = m_context;
+                                          if (!c.runner.requireConnection()) {
+                                              return;
+                                          }
+                                          c.runner.run(removePasswordSteps());
+                                      });
 }
 
 void ServerTab::cmdff_Click()
@@ -227,13 +220,12 @@ void ServerTab::cmdff_Click()
 
 void ServerTab::friendlyFire(int value)
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    const QList<CommandStep> steps = QuickCommands::friendlyFireSteps(value);
-    if (steps.isEmpty() || !m_context.runner.requireConnection()) {
-        return;
-    }
-    m_context.runner.run(steps);
+    m_context.link.exchange().request(
+        u"friendly-fire-"_s + QString::number(value), u"Friendly Fire"_s, [this, value] {
+            const QList<CommandStep> steps = QuickCommands::friendlyFireSteps(value);
+            if (steps.isEmpty() || !m_context.runner.requireConnection()) {
+                return;
+            }
+            m_context.runner.run(steps);
+        });
 }

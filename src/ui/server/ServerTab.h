@@ -8,8 +8,6 @@
 #include <QList>
 #include <QWidget>
 
-#include "ui/toolkit/OneAtATime.h"
-
 #include <memory>
 
 namespace Ui {
@@ -63,5 +61,4 @@ private:
     // In the order of ServerSettings::fields(), which is the send order.
     QList<SettingControl> m_fields;
     // An operation waits for the server: the others do not start meanwhile.
-    OneAtATime m_busy;
 };

@@ -71,7 +71,6 @@ bool reportedBySendinfo(RconLink::Outcome outcome)
     case RconLink::Outcome::TooLong:
         return true;
     case RconLink::Outcome::Answered:
-    case RconLink::Outcome::FireAndForget:
     case RconLink::Outcome::SendFailed:
         break;
     }
@@ -149,73 +148,64 @@ QPushButton* WeaponsTab::cmdpopwep() const
 
 void WeaponsTab::cmdpopwep_Click()
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    const TabContext& c = m_context;
-    if (!c.runner.requireConnection()) {
-        return;
-    }
-    RconLink& link = c.link;
-    const ReadingScope reading(link, c.state, c.outputs, WeaponTable::progressBefore(0)->text);
-    const RconLink::Outcome outcome = link.sendinfo(WeaponTable::kListCommand.toString(), true);
-    if (reportedBySendinfo(outcome)) {
-        return;
-    }
-    // The answer of the 21 switches fits in one datagram, so the values are
-    // read as soon as sendinfo returns.
-    const QString reply = link.ReplyBuffer;
-    const SettingControls::Populated filled = SettingControls::populate(
-        settingControls(m_boxes), reply, SettingControls::EmptyValue::Fail, [&c](int row) {
-            if (row > 0) {
-                showProgressBefore(c.outputs, row);
-            }
-        });
-    if (!filled.complete) {
-        showBox(c.dialogs, CommonBoxes::slowServerResponseOrMod());
-    }
+    m_context.link.exchange().request(u"weapons-populate"_s, u"Weapons Populate"_s, [this] {
+        const TabContext& c = m_context;
+        if (!c.runner.requireConnection()) {
+            return;
+        }
+        RconLink& link = c.link;
+        const ReadingScope reading(link, c.outputs, WeaponTable::progressBefore(0)->text);
+        const RconLink::Reply answer = link.sendinfo(WeaponTable::kListCommand.toString(), true);
+        if (reportedBySendinfo(answer.outcome)) {
+            return;
+        }
+        // The answer of the 21 switches fits in one datagram, so the values are
+        // read as soon as sendinfo returns.
+        const QString reply = answer.collapsed();
+        const SettingControls::Populated filled = SettingControls::populate(
+            settingControls(m_boxes), reply, SettingControls::EmptyValue::Fail, [&c](int row) {
+                if (row > 0) {
+                    showProgressBefore(c.outputs, row);
+                }
+            });
+        if (!filled.complete) {
+            showBox(c.dialogs, CommonBoxes::slowServerResponseOrMod());
+        }
+    });
 }
 
 void WeaponsTab::cmdwepsetserv_Click()
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    const TabContext& c = m_context;
-    if (!c.runner.requireConnection()) {
-        return;
-    }
-    if (showBox(c.dialogs, WeaponSend::question(), DialogService::Buttons::OkCancel) !=
-        DialogService::Answer::Ok) {
-        return;
-    }
-    const RaisedFlag busy(c.state.ExchangeBusy);
-    SettingControls::sendChanged(
-        settingControls(m_boxes), c.runner, [](int row, const SettingControl& box) {
-            return QList<CommandStep>{WeaponSend::step(row, box.value().toInt())};
-        });
+    m_context.link.exchange().request(u"weapons-send"_s, u"Weapons Send"_s, [this] {
+        const TabContext& c = m_context;
+        if (!c.runner.requireConnection()) {
+            return;
+        }
+        if (showBox(c.dialogs, WeaponSend::question(), DialogService::Buttons::OkCancel) !=
+            DialogService::Answer::Ok) {
+            return;
+        }
+        SettingControls::sendChanged(
+            settingControls(m_boxes), c.runner, [](int row, const SettingControl& box) {
+                return QList<CommandStep>{WeaponSend::step(row, box.value().toInt())};
+            });
+    });
 }
 
 void WeaponsTab::cmdwepselall_Click()
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    BoxesOnScreen boxes(m_boxes);
-    WeaponBoxOps::setAll(boxes, 1);
+    m_context.link.exchange().request(u"weapons-select-all"_s, u"Weapons Select All"_s, [this] {
+        BoxesOnScreen boxes(m_boxes);
+        WeaponBoxOps::setAll(boxes, 1);
+    });
 }
 
 void WeaponsTab::cmdwepunselall_Click()
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    BoxesOnScreen boxes(m_boxes);
-    WeaponBoxOps::setAll(boxes, 0);
+    m_context.link.exchange().request(u"weapons-unselect-all"_s, u"Weapons Unselect All"_s, [this] {
+        BoxesOnScreen boxes(m_boxes);
+        WeaponBoxOps::setAll(boxes, 0);
+    });
 }
 
 void WeaponsTab::cmdriflesonly_Click()
@@ -230,24 +220,25 @@ void WeaponsTab::cmdnosnipers_Click()
 
 void WeaponsTab::runPreset(WeaponPresets::Preset preset)
 {
-    if (m_busy.running()) {
-        return;
-    }
-    const auto held = m_busy.hold();
-    const TabContext& c = m_context;
-    // Checked here, before any box changes: the screen must not show a policy
-    // that the server never got.
-    if (!c.runner.requireConnection()) {
-        return;
-    }
-    if (showBox(c.dialogs, WeaponPresets::question(preset), DialogService::Buttons::OkCancel) !=
-        DialogService::Answer::Ok) {
-        return;
-    }
-    const WeaponPresets::Plan plan = WeaponPresets::plan(preset);
-    BoxesOnScreen boxes(m_boxes);
-    if (WeaponPresets::run(plan, boxes,
-                           [&c](const CommandStep& step) { return c.runner.run(step); })) {
-        c.outputs.AddMessageLog(plan.summary);
-    }
+    m_context.link.exchange().request(
+        u"weapons-preset-"_s + QString::number(static_cast<int>(preset)),
+        preset == WeaponPresets::Preset::RiflesOnly ? u"Rifles Only"_s : u"No Snipers"_s,
+        [this, preset] {
+            const TabContext& c = m_context;
+            // Checked here, before any box changes: the screen must not show a policy
+            // that the server never got.
+            if (!c.runner.requireConnection()) {
+                return;
+            }
+            if (showBox(c.dialogs, WeaponPresets::question(preset),
+                        DialogService::Buttons::OkCancel) != DialogService::Answer::Ok) {
+                return;
+            }
+            const WeaponPresets::Plan plan = WeaponPresets::plan(preset);
+            BoxesOnScreen boxes(m_boxes);
+            if (WeaponPresets::run(plan, boxes,
+                                   [&c](const CommandStep& step) { return c.runner.run(step); })) {
+                c.outputs.AddMessageLog(plan.summary);
+            }
+        });
 }

@@ -5,8 +5,6 @@
 #include <QList>
 #include <QWidget>
 
-#include "ui/toolkit/OneAtATime.h"
-
 #include <memory>
 
 namespace Ui {
@@ -50,5 +48,4 @@ private:
     // In processing order.
     QList<TaggedCheckBox*> m_boxes;
     // An operation waits for the server: the others do not start meanwhile.
-    OneAtATime m_busy;
 };

@@ -44,3 +44,32 @@ QString ProgressWindow::text() const
 {
     return m_ui->txtprogress->toPlainText();
 }
+
+void ProgressWindow::showStep(const QString& text)
+{
+    m_step = text;
+    showNotes();
+}
+
+void ProgressWindow::showWaiting(const QString& text)
+{
+    m_waiting = text;
+    showNotes();
+}
+
+void ProgressWindow::showNotes()
+{
+    QStringList lines;
+    for (const QString& line : {m_step, m_waiting}) {
+        if (!line.isEmpty()) {
+            lines.append(line);
+        }
+    }
+    m_ui->lblprogressstep->setText(lines.join(u'\n'));
+    m_ui->lblprogressstep->setVisible(!lines.isEmpty());
+}
+
+QString ProgressWindow::stepText() const
+{
+    return m_ui->lblprogressstep->text();
+}

@@ -2,6 +2,7 @@
 
 #include "common/ProgressMode.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -23,7 +24,17 @@ public:
     // Replaces the text or appends a line; an empty text hides the window.
     void ShowProgress(const QString& text, ProgressMode mode);
     QString text() const;
+    // The line under the steps: which command of how many runs, a map load,
+    // what waits its turn. Empty hides it.
+    void showStep(const QString& text);
+    // "Waiting: Maps Populate": the operations that wait their turn.
+    void showWaiting(const QString& text);
+    QString stepText() const;
 
 private:
+    void showNotes();
+
     std::unique_ptr<Ui::ProgressWindow> m_ui;
+    QString m_step;
+    QString m_waiting;
 };

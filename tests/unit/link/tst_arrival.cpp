@@ -1,5 +1,6 @@
 // The arrival steps and the send framing of the exchange, on the link alone.
 #include "common/Clock.h"
+#include "common/RaisedFlag.h"
 #include "link/RconLink.h"
 #include "support/FakeWireLink.h"
 #include "support/ScriptedDialogs.h"
@@ -94,6 +95,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("capture");
         QTest::addColumn<QByteArray>("datagram");
+        // What the pane shows, or with capture on, the reading view.
         QTest::addColumn<QString>("buffer");
         QTest::newRow("normal: CR LF line ends")
             << false << kHeader + "map: mp_toujane\nnum score\n"
@@ -122,10 +124,13 @@ private Q_SLOTS:
         openTowards(link, server);
         QStringList shown;
         connect(&link, &RconLink::outputText, this, [&shown](const QString& t) { shown << t; });
-        link.CaptureMode = capture;
+        link.setCapture(capture);
+        link.expectAnswer();
         link.takeDatagram(datagram, QHostAddress::LocalHost, server.port());
-        QCOMPARE(link.ReplyBuffer, buffer);
-        QVERIFY(link.ReplyArrived);
+        const RconLink::Reply reply{RconLink::Outcome::Answered, link.answerSoFar(), false};
+        QCOMPARE(capture ? reply.collapsed() : QString(reply.text).replace(u"\n"_s, u"\r\n"_s),
+                 buffer);
+        QVERIFY(link.answerArrived());
         QCOMPARE(shown, capture ? QStringList() : QStringList{buffer});
     }
 
@@ -144,9 +149,10 @@ private Q_SLOTS:
         const QHostAddress from =
             otherPort ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(u"127.0.0.2"_s);
         const quint16 port = otherPort ? quint16(server.port() + 1) : server.port();
+        link.expectAnswer();
         link.takeDatagram(kHeader + "spoofed", from, port);
-        QVERIFY(link.ReplyBuffer.isEmpty());
-        QVERIFY(!link.ReplyArrived);
+        QVERIFY(link.answerSoFar().isEmpty());
+        QVERIFY(!link.answerArrived());
     }
 
     void headerlessDatagramIsDropped_data()
@@ -168,11 +174,12 @@ private Q_SLOTS:
         connect(&link, &RconLink::outputText, this, [&shown](const QString& t) { shown << t; });
         // Both from the server's own address and port; the genuine one comes second,
         // so once it is in, the forged one has been read and judged.
+        link.expectAnswer();
         server.sendToPeerFrom(forged, link.localPort());
         server.sendToPeerFrom(kHeader + "real\n", link.localPort());
-        QTRY_VERIFY(link.ReplyArrived);
+        QTRY_VERIFY(link.answerArrived());
         QCOMPARE(link.datagramsTaken(), quint64(2));
-        QCOMPARE(link.ReplyBuffer, u"real\r\n"_s);
+        QCOMPARE(link.answerSoFar(), u"real\n"_s);
         QCOMPARE(shown, QStringList{u"real\r\n"_s});
     }
 
@@ -191,24 +198,24 @@ private Q_SLOTS:
         qsizetype shownChars = 0;
         connect(&link, &RconLink::outputText, this,
                 [&shownChars](const QString& t) { shownChars += t.size(); });
-        link.CaptureMode = capture;
+        link.setCapture(capture);
+        link.expectAnswer();
         const QByteArray body(8000, 'd');
         const int count = static_cast<int>(RconLink::ReplyBufferLimit / 8000) + 40;
         for (int i = 0; i < count; ++i) {
             link.takeDatagram(kHeader + QByteArray::number(i).rightJustified(6, '0') + body,
                               QHostAddress::LocalHost, server.port());
         }
-        QVERIFY(link.ReplyArrived);
-        QCOMPARE(link.ReplyBuffer.size(), RconLink::ReplyBufferLimit);
+        QVERIFY(link.answerArrived());
+        QCOMPARE(link.answerSoFar().size(), RconLink::ReplyBufferLimit);
         // The readers look at the start of an answer: that is what is kept.
-        QVERIFY(link.ReplyBuffer.startsWith(u"000000ddd"_s));
+        QVERIFY(link.answerSoFar().startsWith(u"000000ddd"_s));
         // The pane still hears of everything; keeping it bounded is the window's part.
         QCOMPARE(shownChars, capture ? 0 : qsizetype(count) * 8006);
-        // The next command starts from nothing and gives the memory back.
-        link.SkipWait = true;
-        link.sendinfo(u"status"_s, true);
-        QVERIFY(link.ReplyBuffer.isEmpty());
-        QCOMPARE(link.ReplyBuffer.capacity(), 0);
+        // The next command starts from nothing, and its end gives the memory back.
+        link.sendOnce(u"say x"_s, true);
+        QVERIFY(link.answerSoFar().isEmpty());
+        QCOMPARE(link.answerSoFar().capacity(), 0);
     }
 
     void oversizedDatagramKeepsItsFirst8192Bytes()
@@ -216,10 +223,11 @@ private Q_SLOTS:
         UdpResponder server;
         FakeWireLink link(m_dialogs, m_clock);
         openTowards(link, server);
-        link.CaptureMode = true;
+        link.setCapture(true);
+        link.expectAnswer();
         m_dialogs.expect(u"Truncated data"_s);
         link.takeDatagram(kHeader + QByteArray(20000, 'x'), QHostAddress::LocalHost, server.port());
-        QCOMPARE(link.ReplyBuffer.size(), 8192 - kHeader.size());
+        QCOMPARE(link.answerSoFar().size(), 8192 - kHeader.size());
         // The box comes from the event loop, after the arrival steps.
         QVERIFY(m_dialogs.boxes().isEmpty());
         QTRY_COMPARE(m_dialogs.boxes().size(), 1);
@@ -239,7 +247,8 @@ private Q_SLOTS:
         ModalBoxes boxes(m_dialogs, u"Truncated data"_s);
         FakeWireLink link(boxes, m_clock);
         openTowards(link, server);
-        link.CaptureMode = true;
+        link.setCapture(true);
+        link.expectAnswer();
         m_dialogs.expect(u"Truncated data"_s);
 
         bool readingWhenOpened = true;
@@ -256,9 +265,10 @@ private Q_SLOTS:
             // command sent meanwhile (a timer's refresh, say) with its answer.
             server.sendToPeerFrom(kHeader + "while open\n", link.localPort());
             server.sendToPeerFrom(kHeader + QByteArray(9000, 'y'), link.localPort());
-            flowed = QTest::qWaitFor([&] { return link.ReplyBuffer.contains(u"yyyy"_s); }, 5000);
-            sentMeanwhile = link.sendinfo(u"status"_s, true);
-            itsReply = link.ReplyBuffer;
+            flowed = QTest::qWaitFor([&] { return link.answerSoFar().contains(u"yyyy"_s); }, 5000);
+            const RconLink::Reply reply = link.sendinfo(u"status"_s, true);
+            sentMeanwhile = reply.outcome;
+            itsReply = reply.collapsed();
         };
         server.sendToPeerFrom(kHeader + QByteArray(9000, 'x'), link.localPort());
         QTRY_VERIFY(sentMeanwhile.has_value());
@@ -300,8 +310,9 @@ private Q_SLOTS:
         std::optional<RconLink::Outcome> inner;
         QString innerReply;
         const auto sendInner = [&] {
-            inner = link.sendinfo(u"serverinfo"_s, true);
-            innerReply = link.ReplyBuffer;
+            const RconLink::Reply reply = link.sendinfo(u"serverinfo"_s, true);
+            inner = reply.outcome;
+            innerReply = reply.text;
         };
         connect(&link, &RconLink::outputText, this, [&](const QString& text) {
             if (started || !text.startsWith(fromTimer ? u"part 1"_s : u"part 3"_s)) {
@@ -314,11 +325,11 @@ private Q_SLOTS:
                 sendInner();
             }
         });
-        const RconLink::Outcome outer = link.sendinfo(u"dvarlist"_s, true);
+        const RconLink::Outcome outer = link.sendinfo(u"dvarlist"_s, true).outcome;
         QTRY_VERIFY(inner.has_value());
 
         QCOMPARE(*inner, RconLink::Outcome::Answered);
-        QCOMPARE(innerReply, u"answer to serverinfo\r\n"_s);
+        QCOMPARE(innerReply, u"answer to serverinfo\n"_s);
         QCOMPARE(outer, RconLink::Outcome::Answered);
         QCOMPARE(commandsOf(server), (QList<QByteArray>{"dvarlist", "serverinfo"}));
     }
@@ -327,7 +338,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("firstIsAnswered");
         QTest::newRow("after an answered command") << true;
-        QTest::newRow("after a fire-and-forget send") << false;
+        QTest::newRow("after a send of a command that acts") << false;
     }
     void sendsKeepTheThrottleAndAMargin()
     {
@@ -341,8 +352,11 @@ private Q_SLOTS:
         // The answer comes in the first one-second wait, which then ends at the
         // next whole second, about 550 ms after the send: before the margin is up.
         clock.setNowMs(1'450);
-        link.SkipWait = !firstIsAnswered;
-        link.sendinfo(u"say one"_s, true);
+        if (firstIsAnswered) {
+            link.sendinfo(u"status"_s, true);
+        } else {
+            link.sendOnce(u"say one"_s, true);
+        }
         link.sendinfo(u"status"_s, true);
         QCOMPARE(link.sent.size(), 2);
         const qint64 gap = link.sentAtMs.at(1) - link.sentAtMs.at(0);
@@ -359,8 +373,7 @@ private Q_SLOTS:
         FakeWireLink link(m_dialogs, m_clock);
         link.setPasswordSource([] { return u" pw "_s; });
         openTowards(link, server);
-        link.SkipWait = true;
-        link.sendinfo(u"say caf\u00E9"_s, true);
+        link.sendOnce(u"say caf\u00E9"_s, true);
         QCOMPARE(link.sent.size(), 1);
         QCOMPARE(link.sent.constFirst(), QByteArray(4, '\xff') + "rcon  pw  say caf\xe9");
     }
@@ -382,12 +395,12 @@ private Q_SLOTS:
         QVERIFY(link.open(u"127.0.0.1"_s, port).isEmpty());
         link.pauseAfterSendMs = 100;
         const qint64 start = clock.nowMs();
-        link.sendinfo(u"status"_s, true);
+        const RconLink::Reply reply = link.sendinfo(u"status"_s, true);
         const qint64 took = clock.nowMs() - start;
         peerThread.quit();
         peerThread.wait();
-        QVERIFY(link.ReplyArrived);
-        QCOMPARE(link.ReplyBuffer, u"ok\r\n"_s);
+        QVERIFY(reply.answered());
+        QCOMPARE(reply.text, u"ok\n"_s);
         // No one-second wait ran: only the pause of the send itself.
         QVERIFY2(took < 500, qPrintable(QString::number(took)));
     }
@@ -410,7 +423,7 @@ private Q_SLOTS:
         link.next = RconLink::SendResult::NoRoute;
         m_dialogs.expect(u"No Route"_s);
         link.sendinfo(u"status"_s, true);
-        QVERIFY(link.NoRoute);
+        QVERIFY(link.noRoute());
         QCOMPARE(link.sent.size(), 1);
         QCOMPARE(m_dialogs.boxes().constFirst().text,
                  u"No route to server, are you sure your connected to the Internet!"_s);
@@ -423,24 +436,17 @@ private Q_SLOTS:
         FakeWireLink link(m_dialogs, m_clock);
         openTowards(link, server);
         link.next = RconLink::SendResult::Failed;
-        link.SkipWait = true;
-        QCOMPARE(link.sendinfo(u"status"_s, true), RconLink::Outcome::SendFailed);
+        QCOMPARE(link.sendOnce(u"status"_s, true).outcome, RconLink::Outcome::SendFailed);
         QCOMPARE(link.sent.size(), 1);
-        QVERIFY(!link.NoRoute);
-        QVERIFY(!link.ReplyArrived);
-        // The flag was for that send alone, refused or not.
-        QVERIFY(!link.SkipWait);
+        QVERIFY(!link.noRoute());
         QVERIFY(m_dialogs.boxes().isEmpty());
     }
 
-    void closedSocketRefusesAndLowersSkipWait()
+    void closedSocketRefuses()
     {
         FakeWireLink link(m_dialogs, m_clock);
-        link.SkipWait = true;
         m_dialogs.expect(u"Not connected"_s);
-        QCOMPARE(link.sendinfo(u"status"_s), RconLink::Outcome::NotOpen);
-        QVERIFY(link.SendFailed);
-        QVERIFY(!link.SkipWait);
+        QCOMPARE(link.sendOnce(u"status"_s).outcome, RconLink::Outcome::NotOpen);
         QVERIFY(link.sent.isEmpty());
         QCOMPARE(m_dialogs.boxes().constFirst().text, u"Please connect to a server first!"_s);
     }
@@ -461,9 +467,11 @@ private Q_SLOTS:
         });
         RconLink link(m_dialogs, m_clock);
         QVERIFY(link.open(u"127.0.0.1"_s, server.port()).isEmpty());
-        link.CaptureMode = true;
-        QCOMPARE(link.sendinfo(u"dvarlist scr_*"_s, true), RconLink::Outcome::Answered);
-        QCOMPARE(link.ReplyBuffer, u"piece 1\npiece 2\npiece 3\n"_s);
+        const RaisedFlag capture = link.capturing();
+        const RconLink::Reply reply = link.sendinfo(u"dvarlist scr_*"_s, true);
+        QCOMPARE(reply.outcome, RconLink::Outcome::Answered);
+        QCOMPARE(reply.text, u"piece 1\npiece 2\npiece 3\n"_s);
+        QVERIFY(!reply.cut);
     }
 
     void commandOfTheGamesLimitIsRefused_data()
@@ -481,15 +489,13 @@ private Q_SLOTS:
         UdpResponder server;
         FakeWireLink link(m_dialogs, m_clock);
         openTowards(link, server);
-        link.SkipWait = true;
         if (!sent) {
             m_dialogs.expect(u"Command too long"_s);
         }
         const RconLink::Outcome outcome =
-            link.sendinfo(u"say "_s + QString(length - 4, u'x'), true);
-        QCOMPARE(outcome, sent ? RconLink::Outcome::FireAndForget : RconLink::Outcome::TooLong);
+            link.sendOnce(u"say "_s + QString(length - 4, u'x'), true).outcome;
+        QCOMPARE(outcome, sent ? RconLink::Outcome::NoAnswer : RconLink::Outcome::TooLong);
         QCOMPARE(link.sent.size(), sent ? 1 : 0);
-        QVERIFY(!link.SkipWait);
         QCOMPARE(m_dialogs.pending(), 0);
     }
 
@@ -498,8 +504,7 @@ private Q_SLOTS:
         UdpResponder server;
         FakeWireLink link(m_dialogs, m_clock);
         openTowards(link, server);
-        link.SkipWait = true;
-        link.sendinfo(u"say one\nquit\r"_s + QChar(0) + u"x"_s, true);
+        link.sendOnce(u"say one\nquit\r"_s + QChar(0) + u"x"_s, true);
         QCOMPARE(link.sent.size(), 1);
         QVERIFY(link.sent.constFirst().endsWith("say onequitx"));
     }

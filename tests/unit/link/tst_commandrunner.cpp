@@ -95,13 +95,22 @@ private Q_SLOTS:
         QCOMPARE(m_outputs.log, QStringList{u"A"_s});
     }
 
-    void fireAndForgetCountsOnceSent()
+    // Sent once, never again: without its answer the log says the server may
+    // or may not have done it, and nothing after it is sent.
+    void commandSentOnceWithoutAnswerIsNotCountedDone()
     {
         m_silentFor = {"map_restart"};
+        QVERIFY(!m_runner.run({{u"map_restart"_s, true, true, 0, u"Map Restart"_s, 0},
+                               {u"say x"_s, true, false, 0, u"X"_s, 0}}));
+        QCOMPARE(commandsSent(), QList<QByteArray>{"map_restart"});
+        QCOMPARE(m_outputs.log, QStringList{CommandRunner::noAnswerLine(u"map_restart"_s)});
+    }
+
+    void commandSentOnceCountsDoneWhenAnswered()
+    {
         QVERIFY(m_runner.run({u"map_restart"_s, true, true, 0, u"Map Restart"_s, 0}));
         QCOMPARE(commandsSent(), QList<QByteArray>{"map_restart"});
         QCOMPARE(m_outputs.log, QStringList{u"Map Restart"_s});
-        QVERIFY(!m_link.SkipWait);
     }
 
     void closedSocketEndsTheOperation()
@@ -111,8 +120,6 @@ private Q_SLOTS:
         QVERIFY(!m_runner.run({{u"map_restart"_s, true, true, 0, u"Map Restart"_s, 0},
                                {u"say x"_s, true, false, 0, u"X"_s, 0}}));
         QVERIFY(m_outputs.log.isEmpty());
-        // The refused fire-and-forget send took its SkipWait with it.
-        QVERIFY(!m_link.SkipWait);
     }
 };
 

@@ -129,7 +129,7 @@ private Q_SLOTS:
             m_outputs->pane.contains(u"Server running game mode [tdm] on map [mp_toujane]\r\n"_s));
         // The status answer shows in the pane (capture was not raised for it).
         QVERIFY(m_outputs->pane.contains(u"map: mp_toujane"_s));
-        QVERIFY(!m_link->CaptureMode);
+        QVERIFY(!m_link->capturingNow());
         QVERIFY(m_outputs->progressText.isEmpty());
         QCOMPARE(m_outputs->progress.at(0).first, u"Asking server for status"_s);
     }
@@ -168,11 +168,12 @@ private Q_SLOTS:
         QSignalSpy rotation(m_connection.get(), &ServerConnection::rotationRead);
         QSignalSpy done(m_connection.get(), &ServerConnection::startupQueriesDone);
         QCOMPARE(connect(), ServerConnection::Result::Connected);
-        QCOMPARE(m_game.commands, (QList<QByteArray>{"status", "getstatus"}));
+        QCOMPARE(m_game.commands,
+                 (QList<QByteArray>{"status", "getstatus", "getstatus", "getstatus"}));
         QVERIFY(m_state->connected());
         QCOMPARE(rotation.count(), 0);
         QCOMPARE(done.count(), 0);
-        QVERIFY(!m_link->CaptureMode);
+        QVERIFY(!m_link->capturingNow());
         QVERIFY(m_outputs->progressText.isEmpty());
     }
 

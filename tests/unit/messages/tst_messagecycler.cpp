@@ -3,6 +3,7 @@
 // order, the placeholders, the skips, the checks of Start, the boxes.
 #include "common/Clock.h"
 #include "common/GameCommand.h"
+#include "link/CommandRunner.h"
 #include "link/RconLink.h"
 #include "link/SharedState.h"
 #include "messages/MessageCycler.h"
@@ -172,9 +173,7 @@ private Q_SLOTS:
         m_sayAtMs.clear();
         m_cyclerClock = &m_slowClock;
         m_state.Unattended = false;
-        m_state.ExchangeBusy = false;
         m_state.options = Options();
-        m_link.CaptureMode = false;
         QVERIFY(m_link.open(u"127.0.0.1"_s, m_server.port()).isEmpty());
         m_state.setConnected(u"127.0.0.1"_s, QString::number(m_server.port()));
     }
@@ -354,7 +353,7 @@ private Q_SLOTS:
         }
         QCOMPARE(m_outputs.pane.count(u">>RCON sent"_s), 1);
         QVERIFY(m_outputs.pane.contains(u"say "_s + kPrefix));
-        QVERIFY(!m_link.CaptureMode);
+        QVERIFY(!m_link.exchange().busy());
     }
 
     void placeholdersFromThePracticeServer()
@@ -381,19 +380,16 @@ private Q_SLOTS:
         QVERIFY(m_outputs.pane.contains(u"sv_hostname \"^2Practice ^7Server\""_s));
     }
 
-    // A due broadcast while a multi-command exchange runs is skipped and the
-    // next comes a full interval later; while another feature reads a reply
-    // the tick is held, counting nothing, and tried again a second later.
+    // While another operation holds the line the tick is held, counting
+    // nothing, and tried again a second later: the broadcast goes out right
+    // after that operation, never inside it.
     void busySkips_data()
     {
         QTest::addColumn<QString>("flag");
         QTest::addColumn<Tick>("atMinute4");
         QTest::addColumn<QList<int>>("broadcasts");
-        QTest::newRow("nothing raised") << QString() << Tick::Broadcast << QList<int>{1, 4, 7, 10};
-        QTest::newRow("ExchangeBusy") << u"busy"_s << Tick::SkippedBusy << QList<int>{1, 7, 10};
-        QTest::newRow("CaptureMode") << u"capture"_s << Tick::LinkBusy << QList<int>{1, 4, 7, 10};
-        QTest::newRow("ExchangeBusy when not due")
-            << u"busy-early"_s << Tick::Broadcast << QList<int>{1, 4, 7, 10};
+        QTest::newRow("line free") << QString() << Tick::Broadcast << QList<int>{1, 4, 7, 10};
+        QTest::newRow("line held") << u"held"_s << Tick::LinkBusy << QList<int>{1, 4, 7, 10};
     }
     void busySkips()
     {
@@ -402,23 +398,17 @@ private Q_SLOTS:
         QFETCH(QList<int>, broadcasts);
 
         startWith(abcSets(), 0, u"3"_s);
-        QList<int> got = runMinutes(1, 2);
-        if (flag == u"busy-early"_s) {
-            // Raised for minute 3 only, when nothing is due.
-            m_state.ExchangeBusy = true;
-            QCOMPARE(m_cycler->tmrmessage_Timer(), Tick::Counted);
-            m_state.ExchangeBusy = false;
+        QList<int> got = runMinutes(1, 3);
+        Tick minute4 = Tick::NothingToSend;
+        if (flag == u"held"_s) {
+            m_link.exchange().request(u"other"_s, u"Other"_s,
+                                      [&] { minute4 = m_cycler->tmrmessage_Timer(); });
         } else {
-            got += runMinutes(3, 3);
+            minute4 = m_cycler->tmrmessage_Timer();
         }
-        m_state.ExchangeBusy = flag == u"busy"_s;
-        m_link.CaptureMode = flag == u"capture"_s;
-        const Tick minute4 = m_cycler->tmrmessage_Timer();
         if (minute4 == Tick::Broadcast) {
             got.append(4);
         }
-        m_state.ExchangeBusy = false;
-        m_link.CaptureMode = false;
         QCOMPARE(minute4, atMinute4);
         if (minute4 == Tick::LinkBusy) {
             // The held tick comes again on the clock once the reply is read.
@@ -785,9 +775,10 @@ private Q_SLOTS:
             << u"say "_s + kPrefix + u"Admin Hithere"_s << u"Message to server>> Admin Hithere"_s;
         QTest::newRow("only a line break")
             << true << false << u"\r\n"_s << input << QString() << QString();
-        QTest::newRow("sent once without waiting")
+        // Sent once and never again: without an answer the log does not claim it.
+        QTest::newRow("silent server: sent once, not claimed")
             << true << true << u"Anyone?"_s << input << u"say "_s + kPrefix + u"Admin Anyone?"_s
-            << u"Message to server>> Admin Anyone?"_s;
+            << CommandRunner::noAnswerLine(u"say "_s + kPrefix + u"Admin Anyone?"_s);
         QTest::newRow("not connected: one box, no log")
             << false << false << QString() << QStringList{u"Not Connected"_s} << QString()
             << QString();
@@ -816,7 +807,7 @@ private Q_SLOTS:
         if (boxes.contains(u"Command too long"_s)) {
             m_dialogs.expect(u"Command too long"_s);
         }
-        QCOMPARE(m_cycler->sendMessage(), !command.isEmpty());
+        QCOMPARE(m_cycler->sendMessage(), !command.isEmpty() && !silent);
         QCOMPARE(m_dialogs.titles(), boxes);
         if (connected) {
             QCOMPARE(m_dialogs.boxes().constFirst().text, u"Type message to send to server"_s);
@@ -829,7 +820,6 @@ private Q_SLOTS:
         QCOMPARE(commands(),
                  command.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{command.toLatin1()});
         QCOMPARE(m_outputs.log, log.isEmpty() ? QStringList() : QStringList{log});
-        QVERIFY(!m_link.SkipWait);
         // Quiet: no sent line in the pane.
         QVERIFY(!m_outputs.pane.contains(u">>RCON sent"_s));
     }

@@ -123,8 +123,8 @@ private Q_SLOTS:
         QVERIFY(m_runner->run(plan.steps));
         QCOMPARE(dvar("g_password"), QByteArray("s3cret"));
         QTRY_COMPARE(loads.count(), 1);
-        // The restart's own empty answer comes once the map is up.
-        QTRY_VERIFY(m_link->ReplyArrived);
+        // The restart's own empty answer came once the map was up: the run
+        // waited for it.
         QVERIFY(!m_server->isLoading());
         QVERIFY(!m_outputs.pane.contains(u"s3cret"_s));
         QVERIFY(m_runner->run(ServerSettings::removePasswordSteps()));
@@ -204,10 +204,11 @@ private Q_SLOTS:
 
     void mapListComesFromTheServer()
     {
-        const RaisedFlag capture(m_link->CaptureMode);
-        QCOMPARE(m_link->sendinfo(MapList::kListQuestion.toString()), RconLink::Outcome::Answered);
+        const RaisedFlag capture = m_link->capturing();
+        const RconLink::Reply reply = m_link->sendinfo(MapList::kListQuestion.toString());
+        QCOMPARE(reply.outcome, RconLink::Outcome::Answered);
         m_link->WaitSeconds(1);
-        const MapList::Listing listing = MapList::parseListing(m_link->ReplyBuffer);
+        const MapList::Listing listing = MapList::parseListing(reply.collapsed());
         QVERIFY(listing.listed);
         QCOMPARE(listing.names.size(), 17);
         QCOMPARE(listing.names.constFirst(), u"mp_pavlov"_s);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringView>
+
+// What a console command does on the server, read from its verb (the first
+// word, compared without case), and so how it may be sent.
+namespace CommandKind {
+
+enum class Kind
+{
+    // Asks or sets a value (status, dvarlist, fdir, set, "name value"...): asking
+    // again when an answer is lost does no harm, so it is sent up to five times.
+    Question,
+    // Acts on the server or its players (say, tell, clientkick, exec...): a
+    // second copy would act twice, so it is sent once and its answer awaited as
+    // long as all the attempts of a question together.
+    Act,
+    // Loads a map: sent once, and the server hears nothing until the load is
+    // over, when it sends the command's answer. Nothing else goes out meanwhile.
+    MapLoad
+};
+
+Kind of(QStringView command);
+
+} // namespace CommandKind
