@@ -65,6 +65,12 @@ public:
 };
 
 // What one datagram adds to the reply, stated apart from the link's code.
+QString rawText(const QByteArray& kept)
+{
+    const QByteArray header = QByteArray(4, '\xff') + "print\n";
+    return Cp1252::decode(kept.startsWith(header) ? kept.mid(header.size()) : kept);
+}
+
 QString expectedText(const QByteArray& kept, bool capture)
 {
     const QByteArray header = QByteArray(4, '\xff') + "print\n";
@@ -82,20 +88,32 @@ QString expectedText(const QByteArray& kept, bool capture)
     return out;
 }
 
+// The link with its arrival steps' state open to the checks.
+class FuzzLink final : public RconLink
+{
+public:
+    using RconLink::answerArrived;
+    using RconLink::answerSoFar;
+    using RconLink::expectAnswer;
+    using RconLink::RconLink;
+    using RconLink::seedAnswer;
+    using RconLink::setCapture;
+};
+
 struct Rig
 {
     SteadyClock clock;
     WatchingDialogs dialogs;
     QUdpSocket server;
     QUdpSocket stranger;
-    RconLink* link = nullptr;
+    FuzzLink* link = nullptr;
     QString shown;
 
     Rig()
     {
         check(server.bind(QHostAddress::LocalHost, 0), "binding the server's socket");
         check(stranger.bind(QHostAddress::LocalHost, 0), "binding the stranger's socket");
-        link = new RconLink(dialogs, clock);
+        link = new FuzzLink(dialogs, clock);
         dialogs.link = link;
         check(link->open(u"127.0.0.1"_s, server.localPort()).isEmpty(), "opening the link");
         QObject::connect(link, &RconLink::outputText, [this](const QString& t) { shown += t; });
@@ -127,8 +145,9 @@ void pumpUntil(const std::function<bool()>& done, const char* what)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Rig& r = rig();
-    RconLink& link = *r.link;
-    link.ReplyBuffer.clear();
+    FuzzLink& link = *r.link;
+    // As if a command had just been sent: what arrives is its answer.
+    link.expectAnswer();
     // Each input starts clean: a box the last input's big datagrams queued
     // after the one it waited for (one box at a time, the next due when the
     // first closes) is shown now, not during this input.
@@ -148,7 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += 3 + length;
 
         const bool fromStranger = flags & 1;
-        link.CaptureMode = flags & 2;
+        const bool capture = flags & 2;
+        link.setCapture(capture);
         if ((flags & 4) && !bytes.isEmpty()) {
             const qsizetype target = RconLink::ReceiveBufferSize + 1 + qsizetype(length % 600);
             while (bytes.size() < target) {
@@ -156,12 +176,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         if ((flags & 8) && record == 0) {
-            link.ReplyBuffer = QString(RconLink::ReplyBufferLimit - qsizetype(length % 300), u'p');
+            link.seedAnswer(QString(RconLink::ReplyBufferLimit - qsizetype(length % 300), u'p'));
         }
 
-        const QString before = link.ReplyBuffer;
+        const QString before = link.answerSoFar();
+        const bool arrivedBefore = link.answerArrived();
         r.shown.clear();
-        link.ReplyArrived = false;
         const quint64 taken = link.datagramsTaken();
         QUdpSocket& from = fromStranger ? r.stranger : r.server;
         check(from.writeDatagram(bytes, QHostAddress::LocalHost, link.localPort()) == bytes.size(),
@@ -169,23 +189,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pumpUntil([&] { return link.datagramsTaken() > taken; }, "a datagram was never taken");
         check(link.datagramsTaken() == taken + 1, "one datagram taken twice");
 
-        check(link.ReplyBuffer.size() <= RconLink::ReplyBufferLimit, "the reply past its bound");
+        check(link.answerSoFar().size() <= RconLink::ReplyBufferLimit, "the reply past its bound");
         const QByteArray kept = bytes.left(RconLink::ReceiveBufferSize);
         const bool genuine = !fromStranger && kept.startsWith(QByteArray(4, '\xff'));
         if (!genuine) {
-            check(link.ReplyBuffer == before, "a stranger's or headerless datagram got in");
-            check(!link.ReplyArrived, "a stranger's or headerless datagram raised ReplyArrived");
+            check(link.answerSoFar() == before, "a stranger's or headerless datagram got in");
+            check(link.answerArrived() == arrivedBefore,
+                  "a stranger's or headerless datagram counted as an answer");
             check(r.shown.isEmpty(), "a stranger's or headerless datagram reached the pane");
             continue;
         }
-        check(link.ReplyArrived, "a reply did not raise ReplyArrived");
-        check(link.ReplyBuffer.startsWith(before), "the reply lost what it held");
-        const QString expected = expectedText(kept, link.CaptureMode);
+        check(link.answerArrived(), "a reply did not count as an answer");
+        check(link.answerSoFar().startsWith(before), "the reply lost what it held");
+        // The answer keeps the text as it came; the pane shows it with CR LF.
+        const QString raw = rawText(kept);
         const qsizetype room = RconLink::ReplyBufferLimit - before.size();
-        check(QStringView(link.ReplyBuffer).sliced(before.size()) ==
-                  QStringView(expected).left(room),
+        check(QStringView(link.answerSoFar()).sliced(before.size()) == QStringView(raw).left(room),
               "the reply got other text than the datagram held");
-        check(r.shown == (link.CaptureMode ? QString() : expected), "the pane got other text");
+        check(r.shown == (capture ? QString() : expectedText(kept, false)),
+              "the pane got other text");
         boxDue = boxDue || bytes.size() > RconLink::ReceiveBufferSize;
     }
 
@@ -195,6 +217,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QCoreApplication::processEvents();
         check(r.dialogs.shown == boxesBefore, "a \"Truncated data\" box for no big datagram");
     }
-    link.CaptureMode = false;
+    link.setCapture(false);
     return 0;
 }

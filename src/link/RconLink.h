@@ -121,6 +121,7 @@ public:
 
     // The one line to the server: every operation that talks to it runs here.
     Exchange& exchange() { return m_exchange; }
+    const Exchange& exchange() const { return m_exchange; }
 
     // Sends one console command and waits for its answer. A question (or a set
     // of a value) is sent up to five times, three seconds apart; a command that
@@ -202,6 +203,8 @@ protected:
     bool answerArrived() const { return m_arrivedNow; }
     const QString& answerSoFar() const { return m_reply; }
     void setCapture(bool on) { m_capture = on; }
+    // What has been collected so far becomes `text` (an answer near its bound).
+    void seedAnswer(const QString& text) { m_reply = text; }
     // One arrived datagram; runs the arrival steps. It never waits, pumps or
     // opens a box: the "Truncated data" box comes from the event loop after.
     void takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 fromPort);

@@ -137,8 +137,7 @@ private Q_SLOTS:
         QCOMPARE(f->dialogs.boxes().size(), 1);
         QCOMPARE(messages()->count(), 0);
         // A probe sent now is the first datagram the server gets.
-        f->link().SkipWait = true;
-        f->link().sendinfo(u"probe"_s, true);
+        f->link().sendOnce(u"probe"_s, true);
         QTRY_COMPARE(f->server.received().size(), 1);
         QCOMPARE(UdpResponder::command(f->server.received()[0].bytes), QByteArray("probe"));
     }

@@ -55,8 +55,7 @@ private Q_SLOTS:
     void heldEndOfAnAnswerShowsWhenNoMoreComes()
     {
         f->server.setHandler([](const QByteArray&) { return answer("word sec"); });
-        f->link().sendinfo(u"status"_s, true);
-        QCOMPARE(f->link().ReplyBuffer, u"word sec"_s);
+        QCOMPARE(f->link().sendinfo(u"status"_s, true).text, u"word sec"_s);
         QTRY_COMPARE(f->pane(), u"word sec"_s);
     }
 

@@ -98,15 +98,19 @@ private Q_SLOTS:
     // engine has answered the restart, and is applied.
     void setRightAfterMapRestart()
     {
-        const int before = engineCount("Game Initialization");
+        QStringList answered;
+        const QMetaObject::Connection taken = QObject::connect(
+            &m_peer->link(), &RconLink::answerTaken,
+            [&answered](const QString& command, const QString&) { answered.append(command); });
         QTimer::singleShot(0, m_peer->window.get(), [this] {
             m_peer->find<QComboBox>(u"comdirect"_s)->setEditText(u"set tm_probe 7"_s);
             m_peer->window->console().cmdsend_Click();
         });
         m_peer->window->maps().commmap_restart_Click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_peer->link().exchange().busy(), 20000);
-        // The engine's console output comes through a pipe, a little later.
-        QTRY_VERIFY_WITH_TIMEOUT(engineCount("Game Initialization") > before, 15000);
+        QObject::disconnect(taken);
+        // The restart's answer came before the set went out.
+        QCOMPARE(answered, (QStringList{u"map_restart"_s, u"set tm_probe 7"_s}));
         const QString value = ask(u"tm_probe"_s);
         QVERIFY2(value.contains(u"is:\"7"_s), qPrintable(value));
         auto* outputs = dynamic_cast<MainOutputs*>(&m_peer->window->context().outputs);
