@@ -8,14 +8,14 @@ class Clock;
 // Misbehaviour on demand, to see how a client copes with a bad link or a bad server.
 struct PracticeFaults
 {
-    bool silent = false;       // answers nothing at all
-    bool statusOnly = false;   // answers the public getstatus query, ignores rcon
-    double dropFraction = 0.0; // share of answer datagrams lost on the way (0 to 1)
-    int delayMs = 0;           // every answer leaves this much later
-    bool randomDelay = false;  // ... or anything from 0 to delayMs later, at random
+    bool silent = false;              // answers nothing at all
+    bool statusOnly = false;          // answers the public getstatus query, ignores rcon
+    double dropFraction = 0.0;        // share of answer datagrams lost on the way (0 to 1)
+    int delayMs = 0;                  // every answer leaves this much later
+    bool randomDelay = false;         // ... or anything from 0 to delayMs later, at random
     double requestDropFraction = 0.0; // share of arriving datagrams lost on the way
-    bool firstOnly = false;    // of a long answer only the first datagram leaves
-    bool garbage = false;      // the text after each header is replaced by random bytes
+    bool firstOnly = false;           // of a long answer only the first datagram leaves
+    bool garbage = false;             // the text after each header is replaced by random bytes
     // A datagram every this many ms to the last rcon client, without end (0: off): a
     // server that never lets an answer go quiet.
     int dripMs = 0;

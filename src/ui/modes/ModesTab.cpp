@@ -3,8 +3,8 @@
 #include "ui_ModesTab.h"
 
 #include "link/CommandRunner.h"
-#include "link/SharedState.h"
 #include "link/RconLink.h"
+#include "link/SharedState.h"
 #include "ui/TabContext.h"
 #include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/TaggedTextBox.h"
