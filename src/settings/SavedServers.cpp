@@ -2,6 +2,8 @@
 
 #include "settings/IniPasswords.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -9,6 +11,7 @@ namespace {
 constexpr QStringView kServers = u"servers";
 constexpr QStringView kPorts = u"ports";
 constexpr QStringView kRcon = u"rcon";
+constexpr QStringView kLabels = u"labels";
 
 QString numbered(QStringView stem, int k)
 {
@@ -55,6 +58,8 @@ void SavedServers::load(const IniFile& ini, PasswordProtector& protector)
     m_entries.clear();
     m_passwords.clear();
     m_stored.clear();
+    m_labels.clear();
+    m_fileHadLabels = false;
     for (int k = 1;; ++k) {
         const std::optional<QString> server =
             ini.read(kServers, numbered(u"server", k), kReadLimit);
@@ -67,6 +72,9 @@ void SavedServers::load(const IniFile& ini, PasswordProtector& protector)
             IniPasswords::readStored(ini, protector, kRcon, numbered(u"rcon", k));
         m_passwords.append(stored.opened.value_or(QString()).left(kReadLimit));
         m_stored.append(std::move(stored.text));
+        const std::optional<QString> label = ini.read(kLabels, numbered(u"label", k), kReadLimit);
+        m_fileHadLabels = m_fileHadLabels || label.has_value();
+        m_labels.append(label.value_or(QString()));
     }
     m_savedServerCount = static_cast<int>(m_entries.size());
 }
@@ -85,6 +93,10 @@ SavedServers::WriteOutcome SavedServers::write(IniFile& ini, PasswordProtector& 
     const QString servers = kServers.toString();
     const QString ports = kPorts.toString();
     const QString rcon = kRcon.toString();
+    const QString labels = kLabels.toString();
+    const bool withLabels =
+        m_fileHadLabels || std::any_of(m_labels.cbegin(), m_labels.cend(),
+                                       [](const QString& l) { return !l.isEmpty(); });
     QList<IniChange> changes;
     QList<Owner> owners;
     changes.reserve(3 * qMax<qsizetype>(m_entries.size(), m_savedServerCount));
@@ -108,11 +120,18 @@ SavedServers::WriteOutcome SavedServers::write(IniFile& ini, PasswordProtector& 
         add(servers, u"server", KeyKind::Server, k, std::move(split.address));
         add(ports, u"port", KeyKind::Port, k, std::move(split.port));
         add(rcon, u"rcon", KeyKind::Rcon, k, std::move(password.stored));
+        if (withLabels) {
+            // A failure here is the file's, reported as the entry's server key.
+            add(labels, u"label", KeyKind::Server, k, m_labels.at(i));
+        }
     }
     for (; k <= m_savedServerCount; ++k) {
         add(servers, u"server", KeyKind::Server, k, {});
         add(ports, u"port", KeyKind::Port, k, {});
         add(rcon, u"rcon", KeyKind::Rcon, k, {});
+        if (withLabels) {
+            add(labels, u"label", KeyKind::Server, k, {});
+        }
     }
     if (changes.isEmpty()) {
         return {};
@@ -174,6 +193,7 @@ SavedServers::SaveOutcome SavedServers::save(QStringView server, QStringView por
     m_entries.append(server.toString() + u':' + port.toString());
     m_passwords.append(password.toString());
     m_stored.append(std::nullopt);
+    m_labels.append(QString());
     ++m_savedServerCount;
     return SaveOutcome::Added;
 }
@@ -188,6 +208,7 @@ qsizetype SavedServers::remove(QStringView server, QStringView port)
         m_entries.removeAt(i);
         m_passwords.removeAt(i);
         m_stored.removeAt(i);
+        m_labels.removeAt(i);
     }
     return i;
 }
@@ -199,6 +220,21 @@ std::optional<SavedServers::Pick> SavedServers::pick(qsizetype index) const
     }
     const Split split = splitEntry(m_entries.at(index));
     return Pick{split.address, split.port, m_passwords.at(index)};
+}
+
+QString SavedServers::label(qsizetype index) const
+{
+    return index >= 0 && index < m_labels.size() ? m_labels.at(index) : QString();
+}
+
+void SavedServers::setLabel(qsizetype index, QStringView label)
+{
+    if (index < 0 || index >= m_labels.size()) {
+        return;
+    }
+    QString line = label.toString();
+    line.replace(u'\r', u' ').replace(u'\n', u' ');
+    m_labels[index] = line.trimmed().left(kReadLimit);
 }
 
 QString SavedServers::incompleteTitle()

@@ -16,6 +16,10 @@
 // [servers], [ports] and [rcon]; the list is read at load and written back at
 // unload, and lives here in between.
 //
+// Each entry may carry a label of the user's, kept as label<k> in a section of
+// its own, [labels], which the readers of the three lists never look at. The
+// section is written only once a label has been given (or the file had one).
+//
 // Each entry read from the file keeps its stored password text, which goes
 // back as it is: a password that cannot be opened here (no key, another
 // user's key) reads as empty but is never overwritten. Only an entry saved
@@ -89,6 +93,11 @@ public:
     // password at the same position. nullopt for a position outside the list.
     std::optional<Pick> pick(qsizetype index) const;
 
+    // The label of entry `index` (empty when it has none or the index is outside
+    // the list). setLabel keeps one line of at most kReadLimit characters.
+    QString label(qsizetype index) const;
+    void setLabel(qsizetype index, QStringView label);
+
     // The box for a server and port listed already.
     static QString alreadySavedTitle();
     static QString alreadySavedText(QStringView server, QStringView port);
@@ -112,5 +121,9 @@ private:
     // At the same positions: the [rcon] value as read for an entry of the
     // file (empty when it had none), nullopt for one saved in this run.
     QList<std::optional<QString>> m_stored;
+    QStringList m_labels;
+    // Whether the file read at load had any label: then the section is kept
+    // up to date even when every label has been cleared since.
+    bool m_fileHadLabels = false;
     int m_savedServerCount = 0;
 };

@@ -27,6 +27,7 @@
 #include "ui/misc/MiscTab.h"
 #include "ui/modes/ModesTab.h"
 #include "ui/other/OtherTab.h"
+#include "ui/overview/OverviewTab.h"
 #include "ui/players/PlayerHistoryPanel.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/server/ServerTab.h"
@@ -276,6 +277,7 @@ void MainWindow::completeTabs()
     put(7, m_misc);
     m_other = new OtherTab(*m_context);
     put(8, m_other);
+    tabs->addTab(new OverviewTab(*m_context, *m_saved), u"Servers"_s);
     tabs->setCurrentIndex(current);
     m_populates = {{m_server, m_server->cmdservpop()},
                    {m_maps, m_maps->cmdpopmaps()},

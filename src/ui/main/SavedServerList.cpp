@@ -47,6 +47,22 @@ void SavedServerList::showList()
     m_controls.lstservers->addItems(m_servers.entries());
     m_controls.lstrcon->clear();
     m_controls.lstrcon->addItems(m_servers.passwords());
+    Q_EMIT listChanged();
+}
+
+void SavedServerList::setLabel(int index, const QString& label)
+{
+    m_servers.setLabel(index, label);
+}
+
+void SavedServerList::connectTo(int index)
+{
+    if (m_context.state.connected() || index < 0 || index >= m_controls.lstservers->count()) {
+        return;
+    }
+    m_controls.lstservers->setCurrentRow(index);
+    lstservers_Click();
+    m_row.cmdconnect_Click();
 }
 
 void SavedServerList::Saveserver_Click()

@@ -40,6 +40,17 @@ public:
 
     int SavedServerCount() const { return m_servers.savedServerCount(); }
 
+    const SavedServers& servers() const { return m_servers; }
+    // The user's label of entry `index`, written with the list at unload.
+    void setLabel(int index, const QString& label);
+    // Entry `index` picked as a click on it does, then Connect pressed. Nothing
+    // while connected: the row is locked then, and a pick does nothing.
+    void connectTo(int index);
+
+Q_SIGNALS:
+    // The entries were read, added to or removed from.
+    void listChanged();
+
 private:
     void showList();
 

@@ -1,0 +1,129 @@
+#include "ui/overview/OverviewTab.h"
+
+#include "ui_OverviewTab.h"
+
+#include "common/ClockTimer.h"
+#include "link/GlancePoller.h"
+#include "link/SharedState.h"
+#include "ui/TabContext.h"
+#include "ui/main/SavedServerList.h"
+#include "ui/overview/OverviewModel.h"
+#include "ui/players/PlayerNameDelegate.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QSortFilterProxyModel>
+
+using namespace Qt::StringLiterals;
+
+OverviewTab::OverviewTab(const TabContext& context, SavedServerList& saved, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::OverviewTab>()), m_context(context),
+      m_saved(saved), m_poller(new GlancePoller(context.clock, this)),
+      m_model(new OverviewModel(*m_poller, saved, context.state, this)),
+      m_sorted(new QSortFilterProxyModel(this)), m_tmrservers(new ClockTimer(context.clock, this))
+{
+    m_ui->setupUi(this);
+    m_sorted->setSourceModel(m_model);
+    m_sorted->setSortRole(Qt::UserRole);
+    QTableView* table = m_ui->msfservers;
+    table->setModel(m_sorted);
+    table->setItemDelegateForColumn(OverviewModel::HostName, new PlayerNameDelegate(table));
+    table->sortByColumn(OverviewModel::Server, Qt::AscendingOrder);
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    const int widths[] = {24, 120, 150, 220, 110, 80, 150, 50};
+    for (int c = 0; c < OverviewModel::State; ++c) {
+        header->resizeSection(c, widths[c]);
+    }
+    table->installEventFilter(this);
+
+    connect(m_poller, &GlancePoller::rowChanged, m_model, &OverviewModel::rowChanged);
+    connect(&context.state, &SharedState::connectionMade, m_model,
+            &OverviewModel::connectionChanged);
+    connect(&context.state, &SharedState::connectionEnded, m_model,
+            &OverviewModel::connectionChanged);
+    connect(&saved, &SavedServerList::listChanged, this, &OverviewTab::savedListChanged);
+    connect(m_ui->cmdrefreshservers, &QPushButton::clicked, this,
+            &OverviewTab::cmdrefreshservers_Click);
+    connect(table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { msfservers_DblClick(index.row()); });
+    // Only while the tab is on show: a shortcut of a hidden page does not fire.
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WindowShortcut);
+    connect(f5, &QShortcut::activated, this, &OverviewTab::cmdrefreshservers_Click);
+
+    m_tmrservers->setInterval(kRefreshMs);
+    connect(m_tmrservers, &ClockTimer::timeout, m_poller, &GlancePoller::refresh);
+
+    // The list may have been read before this tab was built.
+    if (m_saved.servers().size() > 0) {
+        savedListChanged();
+    }
+}
+
+OverviewTab::~OverviewTab() = default;
+
+QTableView* OverviewTab::msfservers() const
+{
+    return m_ui->msfservers;
+}
+
+void OverviewTab::savedListChanged()
+{
+    QList<GlancePoller::Target> targets;
+    const QStringList& entries = m_saved.servers().entries();
+    targets.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const auto pick = m_saved.servers().pick(i);
+        bool ok = false;
+        const uint port = pick->port.trimmed().toUInt(&ok);
+        targets.append({pick->server.trimmed(), ok && port <= 65535 ? quint16(port) : quint16(0)});
+    }
+    m_model->reset([&] { m_poller->setTargets(targets); });
+    // Who was in the list keeps an outstanding query; the others are asked now.
+    m_poller->refresh();
+    if (!m_tmrservers->isActive()) {
+        m_tmrservers->start();
+    }
+}
+
+void OverviewTab::cmdrefreshservers_Click()
+{
+    m_poller->refresh();
+    // The next automatic refresh comes a full period after this one.
+    m_tmrservers->start();
+}
+
+void OverviewTab::msfservers_DblClick(int viewRow)
+{
+    const QModelIndex source = m_sorted->mapToSource(m_sorted->index(viewRow, 0));
+    if (!source.isValid()) {
+        return;
+    }
+    if (m_context.state.connected()) {
+        m_ui->lblservers->setText(u"Disconnect first to connect to another server."_s);
+        return;
+    }
+    m_saved.connectTo(source.row());
+}
+
+bool OverviewTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->msfservers) {
+        const auto type = event->type();
+        if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                // Enter on a row connects to it, ahead of the window's Enter,
+                // which sends the direct command.
+                event->accept();
+                if (type == QEvent::KeyPress && m_ui->msfservers->currentIndex().isValid()) {
+                    msfservers_DblClick(m_ui->msfservers->currentIndex().row());
+                }
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class OverviewTab;
+}
+
+class ClockTimer;
+class GlancePoller;
+class OverviewModel;
+class QSortFilterProxyModel;
+class QTableView;
+class SavedServerList;
+struct TabContext;
+
+// The Servers tab: every saved server at a glance, as its public status query
+// tells, asked every 30 seconds, on Refresh and with F5. Double-click or Enter
+// on a row picks that server in the Saved List and presses Connect.
+class OverviewTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kRefreshMs = 30000;
+
+    OverviewTab(const TabContext& context, SavedServerList& saved, QWidget* parent = nullptr);
+    ~OverviewTab() override;
+
+    void cmdrefreshservers_Click();
+    // Connects to the server of the table's row `viewRow` (in the order shown).
+    void msfservers_DblClick(int viewRow);
+
+    const GlancePoller& poller() const { return *m_poller; }
+    QTableView* msfservers() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The saved list was read or changed: ask whoever is new.
+    void savedListChanged();
+
+    std::unique_ptr<Ui::OverviewTab> m_ui;
+    const TabContext& m_context;
+    SavedServerList& m_saved;
+    GlancePoller* m_poller = nullptr;
+    OverviewModel* m_model = nullptr;
+    QSortFilterProxyModel* m_sorted = nullptr;
+    ClockTimer* m_tmrservers = nullptr;
+};

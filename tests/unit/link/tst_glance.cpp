@@ -1,0 +1,216 @@
+#include "link/GlancePoller.h"
+#include "link/ServerGlance.h"
+
+#include "support/ManualClock.h"
+#include "support/UdpResponder.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QUdpSocket>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray kHeader = QByteArrayLiteral("\xff\xff\xff\xffstatusResponse\n");
+
+QByteArray answer(const QByteArray& players = "12 48 \"^1Ace^7Pilot\"\n0 0 \"bot1\"\n")
+{
+    return kHeader +
+           "\\g_gametype\\tdm\\mapname\\mp_toujane\\sv_hostname\\^2Fleet "
+           "^7One\\sv_maxclients\\20\n" +
+           players;
+}
+
+bool isQuery(const QByteArray& request)
+{
+    return request == QByteArrayLiteral("\xff\xff\xff\xffgetstatus");
+}
+
+} // namespace
+
+// The status query as the Servers tab reads it, and the poller that asks a
+// list of servers from one socket, against responders on 127.0.0.1.
+class TestGlance : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("hostName");
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<int>("maxClients");
+        QTest::addColumn<int>("players");
+        QTest::addColumn<int>("bots");
+        QTest::addColumn<int>("connecting");
+
+        QTest::newRow("players, a bot and one loading")
+            << answer("12 48 \"^1Ace^7Pilot\"\n0 0 \"bot1\"\n3 999 \"Joe\"\n") << true
+            << u"^2Fleet ^7One"_s << u"mp_toujane"_s << 20 << 3 << 1 << 1;
+        QTest::newRow("empty server")
+            << answer("") << true << u"^2Fleet ^7One"_s << u"mp_toujane"_s << 20 << 0 << 0 << 0;
+        QTest::newRow("no header") << QByteArray("statusResponse\n\\mapname\\x\n") << false
+                                   << QString() << QString() << -1 << 0 << 0 << 0;
+        QTest::newRow("rcon header") << QByteArray("\xff\xff\xff\xffprint\nhello\n") << false
+                                     << QString() << QString() << -1 << 0 << 0 << 0;
+        QTest::newRow("header without its line feed")
+            << QByteArray("\xff\xff\xff\xffstatusResponse") << false << QString() << QString() << -1
+            << 0 << 0 << 0;
+        QTest::newRow("header run into text")
+            << QByteArray("\xff\xff\xff\xffstatusResponsex\n\\mapname\\m\n") << false << QString()
+            << QString() << -1 << 0 << 0 << 0;
+        QTest::newRow("no info line")
+            << kHeader << true << QString() << QString() << -1 << 0 << 0 << 0;
+        QTest::newRow("CR LF and a key without a value")
+            << QByteArray(kHeader + "\\mapname\\mp_dawnville\\sv_hostname\r\n1 50 \"A\"\r\n")
+            << true << QString() << u"mp_dawnville"_s << -1 << 1 << 0 << 0;
+        QTest::newRow("broken player lines are not counted")
+            << answer("1 50\n1 50 A\n1 x \"B\"\n\n1 50 \"C\"") << true << u"^2Fleet ^7One"_s
+            << u"mp_toujane"_s << 20 << 1 << 0 << 0;
+        QTest::newRow("maxclients not a number")
+            << QByteArray(kHeader + "\\sv_maxclients\\lots\n") << true << QString() << QString()
+            << -1 << 0 << 0 << 0;
+        QTest::newRow("Windows-1252 name")
+            << QByteArray(kHeader + "\\sv_hostname\\Caf\xe9\n") << true << u"Caf\u00e9"_s
+            << QString() << -1 << 0 << 0 << 0;
+        QTest::newRow("oversized name is cut")
+            << QByteArray(kHeader + "\\sv_hostname\\" + QByteArray(5000, 'n') + '\n') << true
+            << QString(ServerGlance::kTextLimit, u'n') << QString() << -1 << 0 << 0 << 0;
+    }
+
+    void parse()
+    {
+        QFETCH(QByteArray, datagram);
+        const std::optional<ServerGlance> g = parseServerGlance(datagram);
+        QFETCH(bool, read);
+        QCOMPARE(g.has_value(), read);
+        if (!g) {
+            return;
+        }
+        QTEST(g->hostName, "hostName");
+        QTEST(g->map, "map");
+        QTEST(g->maxClients, "maxClients");
+        QTEST(g->players, "players");
+        QTEST(g->bots, "bots");
+        QTEST(g->connecting, "connecting");
+    }
+
+    void manyPlayerLinesStopAtTheLimit()
+    {
+        QByteArray lines;
+        for (int i = 0; i < 3 * ServerGlance::kPlayerLimit; ++i) {
+            lines += "1 50 \"p\"\n";
+        }
+        QCOMPARE(parseServerGlance(answer(lines))->players, ServerGlance::kPlayerLimit);
+    }
+
+    void answersAreMatchedByAddressAndPort()
+    {
+        ManualClock clock;
+        UdpResponder a;
+        UdpResponder b;
+        a.setHandler(
+            [](const QByteArray& r) { return isQuery(r) ? QList{answer()} : QList<QByteArray>{}; });
+        b.setHandler([](const QByteArray& r) {
+            return isQuery(r) ? QList{answer("1 50 \"x\"\n2 60 \"y\"\n3 70 \"z\"\n")}
+                              : QList<QByteArray>{};
+        });
+        GlancePoller poller(clock);
+        poller.setTargets({{u"127.0.0.1"_s, a.port()}, {u"127.0.0.1"_s, b.port()}});
+        poller.refresh();
+        QTRY_COMPARE(poller.row(0).state, GlancePoller::State::Answering);
+        QTRY_COMPARE(poller.row(1).state, GlancePoller::State::Answering);
+        QCOMPARE(poller.row(0).glance->players, 2);
+        QCOMPARE(poller.row(1).glance->players, 3);
+        QCOMPARE(poller.row(0).pingMs, 0); // the manual clock stood still
+        QVERIFY(poller.row(0).answeredAt.isValid());
+    }
+
+    void strayAndBrokenDatagramsChangeNothing()
+    {
+        ManualClock clock;
+        UdpResponder server; // answers only when the test says
+        GlancePoller poller(clock);
+        poller.setTargets({{u"127.0.0.1"_s, server.port()}});
+        poller.refresh();
+        QTRY_COMPARE(server.received().size(), 1);
+        QCOMPARE(poller.row(0).state, GlancePoller::State::Asking);
+        QSignalSpy changed(&poller, &GlancePoller::rowChanged);
+
+        // A valid answer from a socket that was never asked.
+        QUdpSocket stranger;
+        QVERIFY(stranger.bind(QHostAddress::LocalHost, 0));
+        stranger.writeDatagram(answer(), QHostAddress::LocalHost, poller.localPort());
+        // From the asked server: no header, an rcon answer, one too large.
+        server.sendToPeer("statusResponse\n\\mapname\\x\n");
+        server.sendToPeer(UdpResponder::print("status"));
+        server.sendToPeer(answer(QByteArray(GlancePoller::kMaxDatagram, 'x')));
+        // Then the real answer, which is read after them all.
+        server.sendToPeer(answer());
+        QTRY_COMPARE(poller.row(0).state, GlancePoller::State::Answering);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(poller.row(0).glance->map, u"mp_toujane"_s);
+    }
+
+    void aSilentServerGetsOneQueryAtATime()
+    {
+        ManualClock clock;
+        UdpResponder silent;
+        GlancePoller poller(clock);
+        poller.setTargets({{u"127.0.0.1"_s, silent.port()}});
+        for (int i = 0; i < 5; ++i) {
+            poller.refresh();
+            clock.advance(1000);
+        }
+        QTRY_COMPARE(silent.received().size(), 1);
+        // After the answer wait it shows as never answered.
+        QTRY_COMPARE(poller.row(0).state, GlancePoller::State::NeverAnswered);
+        clock.advance(GlancePoller::kGiveUpMs);
+        poller.refresh();
+        QTRY_COMPARE(silent.received().size(), 2);
+        QCOMPARE(poller.row(0).state, GlancePoller::State::NeverAnswered);
+    }
+
+    void aServerThatStopsAnsweringKeepsWhatItSaid()
+    {
+        ManualClock clock;
+        UdpResponder server;
+        bool answering = true;
+        server.setHandler([&](const QByteArray& r) {
+            return answering && isQuery(r) ? QList{answer()} : QList<QByteArray>{};
+        });
+        GlancePoller poller(clock);
+        poller.setTargets({{u"127.0.0.1"_s, server.port()}});
+        poller.refresh();
+        QTRY_COMPARE(poller.row(0).state, GlancePoller::State::Answering);
+        answering = false;
+        clock.advance(GlancePoller::kGiveUpMs);
+        poller.refresh();
+        QTRY_COMPARE(server.received().size(), 2);
+        clock.advance(GlancePoller::kAnswerWaitMs);
+        QTRY_COMPARE(poller.row(0).state, GlancePoller::State::NoAnswer);
+        QCOMPARE(poller.row(0).glance->hostName, u"^2Fleet ^7One"_s);
+    }
+
+    void aServerKeptInTheListKeepsItsRow()
+    {
+        ManualClock clock;
+        UdpResponder a;
+        a.setHandler(
+            [](const QByteArray& r) { return isQuery(r) ? QList{answer()} : QList<QByteArray>{}; });
+        GlancePoller poller(clock);
+        poller.setTargets({{u"127.0.0.1"_s, a.port()}});
+        poller.refresh();
+        QTRY_COMPARE(poller.row(0).state, GlancePoller::State::Answering);
+        poller.setTargets({{u"127.0.0.1"_s, 1}, {u"127.0.0.1"_s, a.port()}});
+        QCOMPARE(poller.row(0).state, GlancePoller::State::NotAsked);
+        QCOMPARE(poller.row(1).state, GlancePoller::State::Answering);
+        QCOMPARE(poller.row(1).glance->players, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGlance)
+#include "tst_glance.moc"
