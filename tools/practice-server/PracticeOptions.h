@@ -44,6 +44,11 @@ struct PracticeOptions
     int fillerDvars = 1000;
     // Refusals in the words of the older engine ("Bad rconpassword.") instead of the game's.
     bool oldEngineTexts = false;
+    // sv_hostname in place of the stock "^2Practice ^7Server" (colour codes welcome).
+    QByteArray hostName;
+    // Bots on the server besides the stock crowd: they show ping 0 in getstatus, as the
+    // game's test clients do.
+    int bots = 0;
     PracticeFaults faults;
     // Time source for the throttle, the load silence, bans and the simulation; null means
     // the steady clock. Must outlive the server.

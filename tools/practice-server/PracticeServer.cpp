@@ -52,6 +52,16 @@ PracticeServer::PracticeServer(PracticeOptions options, QObject* parent)
     m_options.simulateIntervalMs = qBound(100, m_options.simulateIntervalMs, 3600000);
     StockDvars::install(m_dvars, m_options);
     m_players.resetToStock();
+    if (!m_options.hostName.isEmpty())
+        m_dvars.force("sv_hostname", m_options.hostName);
+    for (int i = 0; i < qBound(0, m_options.bots, PlayerRoster::MaxSlots); ++i) {
+        PracticePlayer bot;
+        bot.slot = -1;
+        bot.name = "bot" + QByteArray::number(i);
+        bot.ping = 0;
+        bot.address = "bot";
+        m_players.add(bot);
+    }
     m_simulationTimer = new ClockTimer(m_clock, this);
     m_simulationTimer->setInterval(m_options.simulateIntervalMs);
     connect(m_simulationTimer, &ClockTimer::timeout, this, &PracticeServer::stepSimulation);

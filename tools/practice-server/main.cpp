@@ -110,10 +110,15 @@ int main(int argc, char* argv[])
     const QCommandLineOption drip(
         u"drip"_s, u"Fault: send a datagram this often, without end, to the last rcon client."_s,
         u"ms"_s, u"0"_s);
+    const QCommandLineOption hostName(
+        u"hostname"_s, u"The server's name, colour codes and all (sv_hostname)."_s, u"text"_s);
+    const QCommandLineOption bots(u"bots"_s, u"Bots to add to the players (ping 0 in getstatus)."_s,
+                                  u"count"_s, u"0"_s);
     const QCommandLineOption quiet(u"quiet"_s, u"Do not log datagrams."_s);
-    parser.addOptions({host,  port,         password, noPassword,     chunk,  noThrottle, load,
-                       seed,  noSimulation, filler,   oldTexts,       silent, statusOnly, drop,
-                       delay, firstOnly,    garbage,  keepDuringLoad, drip,   quiet});
+    parser.addOptions({host,       port,     password,     noPassword, chunk,    noThrottle,
+                       load,       seed,     noSimulation, filler,     oldTexts, silent,
+                       statusOnly, drop,     delay,        firstOnly,  garbage,  keepDuringLoad,
+                       drip,       hostName, bots,         quiet});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         fail(u"unexpected argument %1 (see --help)"_s.arg(parser.positionalArguments().first()));
@@ -135,6 +140,8 @@ int main(int argc, char* argv[])
     options.faults.garbage = parser.isSet(garbage);
     options.faults.dripMs = intValue(parser, drip, 0, 60000);
     options.keepDuringLoad = parser.isSet(keepDuringLoad);
+    options.hostName = parser.value(hostName).toLatin1();
+    options.bots = intValue(parser, bots, 0, PlayerRoster::MaxSlots);
 
     const QHostAddress address(parser.value(host));
     if (address.isNull())

@@ -12,10 +12,52 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 
 using namespace Qt::StringLiterals;
+
+// The label's editor, with the tab's filter on it so that Enter commits the
+// label rather than send the direct command.
+class LabelDelegate : public QStyledItemDelegate
+{
+public:
+    LabelDelegate(QObject* filter, QObject* parent) : QStyledItemDelegate(parent), m_filter(filter)
+    {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor) {
+            editor->installEventFilter(m_filter);
+        }
+        m_editor = editor;
+        return editor;
+    }
+
+    // Closed editors are hidden at once and deleted later.
+    bool editing() const { return m_editor && m_editor->isVisible(); }
+
+private:
+    QObject* m_filter;
+    mutable QPointer<QWidget> m_editor;
+};
+
+namespace {
+
+bool isEnter(const QEvent* event)
+{
+    const auto type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) {
+        return false;
+    }
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
 
 OverviewTab::OverviewTab(const TabContext& context, SavedServerList& saved, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::OverviewTab>()), m_context(context),
@@ -29,6 +71,8 @@ OverviewTab::OverviewTab(const TabContext& context, SavedServerList& saved, QWid
     QTableView* table = m_ui->msfservers;
     table->setModel(m_sorted);
     table->setItemDelegateForColumn(OverviewModel::HostName, new PlayerNameDelegate(table));
+    m_labels = new LabelDelegate(this, table);
+    table->setItemDelegateForColumn(OverviewModel::Label, m_labels);
     table->sortByColumn(OverviewModel::Server, Qt::AscendingOrder);
     QHeaderView* header = table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
@@ -110,20 +154,23 @@ void OverviewTab::msfservers_DblClick(int viewRow)
 
 bool OverviewTab::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_ui->msfservers) {
-        const auto type = event->type();
-        if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                // Enter on a row connects to it, ahead of the window's Enter,
-                // which sends the direct command.
-                event->accept();
-                if (type == QEvent::KeyPress && m_ui->msfservers->currentIndex().isValid()) {
-                    msfservers_DblClick(m_ui->msfservers->currentIndex().row());
-                }
-                return true;
-            }
-        }
+    if (!isEnter(event)) {
+        return QWidget::eventFilter(watched, event);
     }
-    return QWidget::eventFilter(watched, event);
+    // Enter in the table or in a label's editor is theirs, ahead of the
+    // window's Enter, which sends the direct command.
+    event->accept();
+    if (watched != m_ui->msfservers) {
+        // The editor: the key press that follows commits the label.
+        return event->type() == QEvent::ShortcutOverride;
+    }
+    // An editor's Return, once the editor has let it go, comes to the table too;
+    // it closes the editor (that is queued) and connects to nothing.
+    if (m_labels->editing()) {
+        return event->type() == QEvent::ShortcutOverride;
+    }
+    if (event->type() == QEvent::KeyPress && m_ui->msfservers->currentIndex().isValid()) {
+        msfservers_DblClick(m_ui->msfservers->currentIndex().row());
+    }
+    return true;
 }

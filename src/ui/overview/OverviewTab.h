@@ -10,6 +10,7 @@ class OverviewTab;
 
 class ClockTimer;
 class GlancePoller;
+class LabelDelegate;
 class OverviewModel;
 class QSortFilterProxyModel;
 class QTableView;
@@ -50,4 +51,5 @@ private:
     OverviewModel* m_model = nullptr;
     QSortFilterProxyModel* m_sorted = nullptr;
     ClockTimer* m_tmrservers = nullptr;
+    LabelDelegate* m_labels = nullptr;
 };

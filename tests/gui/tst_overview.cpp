@@ -1,0 +1,330 @@
+// The Servers tab against three practice servers on 127.0.0.1: one that never
+// answers, one that answers its status query late, and one with a coloured
+// name and bots.
+#include "gui/WindowFixture.h"
+#include "link/GlancePoller.h"
+#include "practice-server/PracticeServer.h"
+#include "support/TestFiles.h"
+#include "ui/overview/OverviewModel.h"
+#include "ui/overview/OverviewTab.h"
+#include "ui/players/GameColours.h"
+#include "ui/toolkit/PasswordBox.h"
+#include "ui/toolkit/Tag.h"
+
+#include <QHeaderView>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+
+class TestOverview : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The slow server's answers leave this much clock time late: longer than
+    // the answer wait, shorter than the give-up.
+    static constexpr int kSlowMs = 8000;
+
+    std::unique_ptr<WindowFixture> f;
+    std::unique_ptr<PracticeServer> silent;
+    std::unique_ptr<PracticeServer> slow;
+    std::unique_ptr<PracticeServer> coloured;
+    int queriesToSlow = 0;
+    int queriesToColoured = 0;
+
+    std::unique_ptr<PracticeServer> server(PracticeOptions options)
+    {
+        options.clock = &f->clock;
+        options.simulate = false;
+        auto s = std::make_unique<PracticeServer>(options);
+        if (!s->listen(QHostAddress(QHostAddress::LocalHost), 0)) {
+            qFatal("no port");
+        }
+        return s;
+    }
+    static void countQueries(PracticeServer& s, int& count)
+    {
+        QObject::connect(&s, &PracticeServer::logged, &s, [&count](const QString& line) {
+            if (line.contains(u"<- \""_s) && line.contains(u"getstatus"_s)) {
+                ++count;
+            }
+        });
+    }
+
+    QTableView* table() const { return f->find<QTableView>(u"msfservers"_s); }
+    QAbstractItemModel* model() const { return table()->model(); }
+    // The shown text of the row (in the order shown) whose Server cell is `server`.
+    int rowOf(const PracticeServer& s) const
+    {
+        const QString entry = u"127.0.0.1:"_s + QString::number(s.port());
+        for (int r = 0; r < model()->rowCount(); ++r) {
+            if (cell(r, OverviewModel::Server) == entry) {
+                return r;
+            }
+        }
+        return -1;
+    }
+    QString cell(int row, int column) const
+    {
+        return model()->index(row, column).data().toString();
+    }
+    QString cellOf(const PracticeServer& s, int column) const { return cell(rowOf(s), column); }
+    // What the window system delivers for a double-click.
+    void doubleClick(const QModelIndex& index) const
+    {
+        const QPoint at = table()->visualRect(index).center();
+        QWidget* view = table()->viewport();
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        QTest::mousePress(view, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+    }
+    QString connectTag() const { return tagOf(f->find<QPushButton>(u"cmdconnect"_s)); }
+    void showServersTab() const
+    {
+        auto* tabs = f->find<QTabWidget>(u"tabMain"_s);
+        tabs->setCurrentIndex(tabs->count() - 1);
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), u"Servers"_s);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<WindowFixture>();
+        PracticeOptions quiet;
+        quiet.faults.silent = true;
+        silent = server(quiet);
+        PracticeOptions late;
+        late.faults.delayMs = kSlowMs;
+        slow = server(late);
+        PracticeOptions colours;
+        colours.hostName = "^1Red ^4Blue ^7Server";
+        colours.bots = 2;
+        coloured = server(colours);
+        queriesToSlow = 0;
+        queriesToColoured = 0;
+        countQueries(*slow, queriesToSlow);
+        countQueries(*coloured, queriesToColoured);
+
+        QByteArray ini = "[servers]\r\n";
+        QByteArray ports = "[ports]\r\n";
+        QByteArray rcon = "[rcon]\r\n";
+        int k = 1;
+        for (const PracticeServer* s : {silent.get(), slow.get(), coloured.get()}) {
+            const QByteArray n = QByteArray::number(k++);
+            ini += "server" + n + "=127.0.0.1\r\n";
+            ports += "port" + n + '=' + QByteArray::number(s->port()) + "\r\n";
+            rcon += "rcon" + n + "=practice\r\n";
+        }
+        putFile(f->filePath(u"tallowmere.ini"_s),
+                ini + ports + rcon + "[labels]\r\nlabel3=Clan war\r\n");
+        f->state().options.clearrconnew = false;
+        f->state().options.clearmessnew = false;
+    }
+    void cleanup()
+    {
+        f->verifyNoUnexpectedBoxes();
+        f.reset();
+        silent.reset();
+        slow.reset();
+        coloured.reset();
+    }
+
+    void everyServerShowsWhatItTold()
+    {
+        f->window->load();
+        QCOMPARE(model()->rowCount(), 3);
+        QTRY_COMPARE(cellOf(*coloured, OverviewModel::State), u"answering"_s);
+        QCOMPARE(cellOf(*coloured, OverviewModel::Label), u"Clan war"_s);
+        QCOMPARE(cellOf(*coloured, OverviewModel::HostName), u"^1Red ^4Blue ^7Server"_s);
+        QCOMPARE(cellOf(*coloured, OverviewModel::Map),
+                 QString::fromLatin1(coloured->dvars().value("mapname")));
+        QCOMPARE(cellOf(*coloured, OverviewModel::GameType),
+                 QString::fromLatin1(coloured->dvars().value("g_gametype")));
+        // The stock crowd has one connecting and one stuck at 999; the two bots show ping 0.
+        const int players = static_cast<int>(coloured->players().players().size());
+        const QString maxClients = QString::fromLatin1(coloured->dvars().value("sv_maxclients"));
+        QCOMPARE(cellOf(*coloured, OverviewModel::Players),
+                 u"%1/%2 (2 bots, 2 connecting)"_s.arg(players).arg(maxClients));
+        QVERIFY(cellOf(*coloured, OverviewModel::Ping).toInt() >= 0);
+
+        // The silent one, after the answer wait; the slow one at first too.
+        QTRY_COMPARE(cellOf(*silent, OverviewModel::State), u"never answered"_s);
+        QTRY_COMPARE(cellOf(*slow, OverviewModel::State), u"never answered"_s);
+        QCOMPARE(cellOf(*silent, OverviewModel::HostName), QString());
+        // Its late answer still fills the row, with the ping it took.
+        QTRY_COMPARE(cellOf(*slow, OverviewModel::State), u"answering"_s);
+        QVERIFY(cellOf(*slow, OverviewModel::Ping).toInt() >= kSlowMs);
+        QCOMPARE(cellOf(*slow, OverviewModel::HostName), u"^2Practice ^7Server"_s);
+    }
+
+    void theNameIsDrawnInItsColours()
+    {
+        f->window->show();
+        f->window->load();
+        showServersTab();
+        QTRY_COMPARE(cellOf(*coloured, OverviewModel::State), u"answering"_s);
+        table()->horizontalHeader()->resizeSection(OverviewModel::HostName, 300);
+        const QModelIndex index = model()->index(rowOf(*coloured), OverviewModel::HostName);
+        const QRect rect = table()->visualRect(index);
+        QVERIFY(rect.isValid());
+        const QImage cellImage = table()->viewport()->grab(rect).toImage();
+        const auto holds = [&](const QColor& wanted) {
+            for (int y = 0; y < cellImage.height(); ++y) {
+                for (int x = 0; x < cellImage.width(); ++x) {
+                    if (cellImage.pixelColor(x, y) == wanted) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        QVERIFY(holds(GameColours::background()));
+        QVERIFY(holds(GameColours::colour(1)));
+        QVERIFY(holds(GameColours::colour(7)));
+    }
+
+    void aSlowServerGetsNoPileOfQueries()
+    {
+        f->window->show();
+        f->window->load();
+        showServersTab();
+        QTRY_COMPARE(queriesToSlow, 1);
+        QTRY_COMPARE(cellOf(*coloured, OverviewModel::State), u"answering"_s);
+        auto* refresh = f->find<QPushButton>(u"cmdrefreshservers"_s);
+        // Refresh and F5, again and again, while its answer is on the way.
+        for (int i = 0; i < 5; ++i) {
+            refresh->click();
+            QTest::keyClick(table(), Qt::Key_F5);
+        }
+        QTRY_COMPARE(cellOf(*slow, OverviewModel::State), u"answering"_s);
+        QCOMPARE(queriesToSlow, 1);
+        QCOMPARE(slow->pendingAnswers(), 0);
+        // The others were asked each time they had answered.
+        QTRY_VERIFY(queriesToColoured > 1);
+        // After its answer, Refresh asks it again.
+        refresh->click();
+        QTRY_COMPARE(queriesToSlow, 2);
+    }
+
+    void refreshedEveryThirtySeconds()
+    {
+        f->window->load();
+        QTRY_COMPARE(queriesToColoured, 1);
+        // 30 s on the fast clock: 1.5 s of the wall.
+        QTRY_COMPARE_WITH_TIMEOUT(queriesToColoured, 2, 10000);
+    }
+
+    void sortingByAnyColumn()
+    {
+        f->window->load();
+        QTRY_COMPARE(cellOf(*slow, OverviewModel::State), u"answering"_s);
+        QHeaderView* header = table()->horizontalHeader();
+        const auto clickHeader = [&](int column) {
+            const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(x, header->height() / 2));
+        };
+        header->resizeSection(OverviewModel::Ping, 60);
+        f->window->show();
+        clickHeader(OverviewModel::Ping);
+        QCOMPARE(header->sortIndicatorSection(), int(OverviewModel::Ping));
+        // Ascending: the coloured one answered at once, the slow one late, the
+        // silent one never (last).
+        const Qt::SortOrder order = header->sortIndicatorOrder();
+        const QList<int> expected = order == Qt::AscendingOrder ? QList{0, 1, 2} : QList{2, 1, 0};
+        QCOMPARE(rowOf(*coloured), expected[0]);
+        QCOMPARE(rowOf(*slow), expected[1]);
+        QCOMPARE(rowOf(*silent), expected[2]);
+        clickHeader(OverviewModel::Ping);
+        QCOMPARE(rowOf(*coloured), expected[2]);
+
+        clickHeader(OverviewModel::Label);
+        const int labelled = rowOf(*coloured);
+        QVERIFY(labelled == 0 || labelled == 2);
+        clickHeader(OverviewModel::Label);
+        QCOMPARE(rowOf(*coloured), 2 - labelled);
+        // The host name sorts by its text without colour codes: "Practice" before "Red".
+        clickHeader(OverviewModel::HostName);
+        const int a = rowOf(*slow);
+        const int b = rowOf(*coloured);
+        QCOMPARE(a < b, header->sortIndicatorOrder() == Qt::AscendingOrder);
+    }
+
+    void doubleClickConnectsAsTheSavedListDoes()
+    {
+        f->window->show();
+        f->window->load();
+        showServersTab();
+        QTRY_COMPARE(cellOf(*coloured, OverviewModel::State), u"answering"_s);
+        const QModelIndex index = model()->index(rowOf(*coloured), OverviewModel::Map);
+        QSignalSpy doubleClicks(table(), &QTableView::doubleClicked);
+        doubleClick(index);
+        QCOMPARE(doubleClicks.size(), 1);
+        QTRY_COMPARE(connectTag(), u"YES"_s);
+        QCOMPARE(f->find<QComboBox>(u"comport"_s)->currentText(),
+                 QString::number(coloured->port()));
+        QCOMPARE(f->find<PasswordBox>(u"txtPWD"_s)->text(), u"practice"_s);
+        QCOMPARE(f->find<QListWidget>(u"lstservers"_s)->currentRow(), 2);
+        // The connected server is marked, in the row of its own.
+        QTRY_COMPARE(cellOf(*coloured, OverviewModel::Connected), u"\u25cf"_s);
+        QCOMPARE(cellOf(*slow, OverviewModel::Connected), QString());
+        QVERIFY(model()
+                    ->index(rowOf(*coloured), OverviewModel::Server)
+                    .data(Qt::FontRole)
+                    .value<QFont>()
+                    .bold());
+
+        // While connected, another row connects to nothing.
+        doubleClick(model()->index(rowOf(*slow), OverviewModel::Map));
+        QCOMPARE(f->find<QComboBox>(u"comport"_s)->currentText(),
+                 QString::number(coloured->port()));
+        QVERIFY(f->find<QLabel>(u"lblservers"_s)->text().contains(u"Disconnect"_s));
+
+        f->find<QPushButton>(u"cmdconnect"_s)->click();
+        QTRY_COMPARE(connectTag(), u"NO"_s);
+        QTRY_COMPARE(cellOf(*coloured, OverviewModel::Connected), QString());
+    }
+
+    void enterConnectsInsteadOfSending()
+    {
+        f->window->show();
+        f->window->load();
+        showServersTab();
+        QTRY_COMPARE(cellOf(*slow, OverviewModel::State), u"answering"_s);
+        table()->setFocus();
+        table()->setCurrentIndex(model()->index(rowOf(*slow), OverviewModel::Server));
+        QTest::keyClick(table(), Qt::Key_Return);
+        QTRY_COMPARE(connectTag(), u"YES"_s);
+        QCOMPARE(f->find<QComboBox>(u"comport"_s)->currentText(), QString::number(slow->port()));
+        QCOMPARE(cellOf(*slow, OverviewModel::Connected), u"\u25cf"_s);
+    }
+
+    void aLabelGoesToTheSettingsFile()
+    {
+        f->window->show();
+        f->window->load();
+        showServersTab();
+        const QModelIndex index = model()->index(rowOf(*silent), OverviewModel::Label);
+        table()->setFocus();
+        table()->setCurrentIndex(index);
+        QTest::keyClick(table(), Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = table()->viewport()->findChild<QLineEdit*>()) != nullptr);
+        QTest::keyClicks(editor, u"Down for works"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(cellOf(*silent, OverviewModel::Label), u"Down for works"_s);
+        QCOMPARE(connectTag(), u"NO"_s);
+        f->window->close();
+        const QByteArray file = fileBytes(f->filePath(u"tallowmere.ini"_s));
+        QVERIFY(file.contains("label1=Down for works\r\n"));
+        QVERIFY(file.contains("label3=Clan war\r\n"));
+        QVERIFY(file.contains("server3=127.0.0.1\r\n"));
+    }
+};
+
+QTEST_MAIN(TestOverview)
+#include "tst_overview.moc"
