@@ -7,6 +7,7 @@
 
 #include <QHostInfo>
 #include <QMetaObject>
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 namespace {
@@ -52,6 +53,7 @@ void GlancePoller::ensureSocket()
     m_socket = new QUdpSocket(this);
     // Any free port; the servers answer to whatever port asked.
     m_socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBuffer);
     connect(m_socket, &QUdpSocket::readyRead, this, &GlancePoller::readPending);
 }
 
@@ -150,21 +152,29 @@ void GlancePoller::enqueue(int index)
         return;
     }
     row.queued = true;
-    if (m_queueHead > 0 && m_queueHead == m_queue.size()) {
-        m_queue.clear();
-        m_queueHead = 0;
-    }
     m_queue.append(index);
+    // The pace: a batch now when the timer is idle, then a batch a tick; the
+    // timer runs on for one tick past the last batch, so back-to-back
+    // refreshes never go faster.
     if (!m_pace.isActive()) {
-        sendBatch();
-        if (m_queueHead < m_queue.size()) {
-            m_pace.start();
-        }
+        m_pace.start();
+        QMetaObject::invokeMethod(this, &GlancePoller::sendBatch, Qt::QueuedConnection);
+        m_batchPosted = true;
     }
 }
 
 void GlancePoller::sendBatch()
 {
+    const bool fromTimer = !m_batchPosted;
+    m_batchPosted = false;
+    if (m_queueHead >= m_queue.size()) {
+        m_queue.clear();
+        m_queueHead = 0;
+        if (fromTimer) {
+            m_pace.stop();
+        }
+        return;
+    }
     ensureSocket();
     const qint64 now = m_clock.nowMs();
     for (int sent = 0; sent < kBatch && m_queueHead < m_queue.size(); ++sent) {
@@ -179,11 +189,6 @@ void GlancePoller::sendBatch()
             Q_EMIT rowChanged(i);
         }
     }
-    if (m_queueHead >= m_queue.size()) {
-        m_queue.clear();
-        m_queueHead = 0;
-        m_pace.stop();
-    }
     if (!m_overdueCheck->isActive()) {
         m_overdueCheck->start();
     }
@@ -196,22 +201,13 @@ void GlancePoller::readPending()
         return;
     }
     for (int n = 0; n < kReadBatch && m_socket->hasPendingDatagrams(); ++n) {
-        const qint64 size = m_socket->pendingDatagramSize();
-        QHostAddress from;
-        quint16 port = 0;
-        if (size < 0 || size > kMaxDatagram) {
-            // Read only to drop it: the rest of a datagram that does not fit is lost.
-            char drop = 0;
-            m_socket->readDatagram(&drop, 1);
+        // One byte more than the game ever sends tells an oversized datagram.
+        const QNetworkDatagram datagram = m_socket->receiveDatagram(kMaxDatagram + 1);
+        if (!datagram.isValid() || datagram.data().size() > kMaxDatagram) {
             continue;
         }
-        m_buffer.resize(kMaxDatagram);
-        const qint64 got = m_socket->readDatagram(m_buffer.data(), kMaxDatagram, &from, &port);
-        if (got < 0) {
-            continue;
-        }
-        m_buffer.resize(got);
-        take(m_buffer, from, port);
+        take(datagram.data(), datagram.senderAddress(),
+             static_cast<quint16>(datagram.senderPort()));
     }
     if (m_socket->hasPendingDatagrams() && !m_readPosted) {
         m_readPosted = true;
@@ -259,6 +255,11 @@ void GlancePoller::markOverdue(int index)
 
 void GlancePoller::checkOverdue()
 {
+    // Qt may miss the socket's notice when someone pumps events without
+    // waiting (the answers then wait unread in the socket): read here too.
+    if (m_socket && m_socket->hasPendingDatagrams() && !m_readPosted) {
+        readPending();
+    }
     const qint64 now = m_clock.nowMs();
     bool waiting = false;
     for (int i = 0; i < m_rows.size(); ++i) {

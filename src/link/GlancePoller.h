@@ -22,7 +22,7 @@ class QUdpSocket;
 // (never the rcon link's, so the exchange with the connected server is never
 // disturbed) and keeps what each last answered.
 //
-// Queries leave paced, kBatch every kTickMs of wall time (2,000 a second), so
+// Queries leave paced, kBatch every kTickMs of wall time (1,000 a second), so
 // a fleet of servers is not asked in one burst. Each server has at most one
 // query outstanding: a refresh skips a server that has not answered its last
 // one for less than kGiveUpMs, so a slow server never gets queries piled up.
@@ -35,7 +35,7 @@ class GlancePoller : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kBatch = 20;
+    static constexpr int kBatch = 10;
     static constexpr int kTickMs = 10;
     // Clock time after which an unanswered server shows as not answering.
     static constexpr qint64 kAnswerWaitMs = 5000;
@@ -45,6 +45,9 @@ public:
     static constexpr qsizetype kMaxDatagram = 8192;
     // Datagrams read in one go before the event loop gets its turn.
     static constexpr int kReadBatch = 64;
+    // What the socket asks the system to hold of answers not read yet (it may
+    // get less): a thousand answers of a kilobyte come in a second.
+    static constexpr int kReceiveBuffer = 4 * 1024 * 1024;
 
     enum class State
     {
@@ -117,4 +120,5 @@ private:
     ClockTimer* m_overdueCheck = nullptr;
     QByteArray m_buffer;
     bool m_readPosted = false;
+    bool m_batchPosted = false;
 };

@@ -52,7 +52,11 @@ QString stateText(const GlancePoller::Row& row)
 OverviewModel::OverviewModel(const GlancePoller& poller, SavedServerList& saved,
                              const SharedState& state, QObject* parent)
     : QAbstractTableModel(parent), m_poller(poller), m_saved(saved), m_state(state)
-{}
+{
+    m_batch.setSingleShot(true);
+    m_batch.setInterval(kBatchMs);
+    connect(&m_batch, &QTimer::timeout, this, &OverviewModel::flush);
+}
 
 int OverviewModel::rowCount(const QModelIndex& parent) const
 {
@@ -185,7 +189,26 @@ bool OverviewModel::setData(const QModelIndex& index, const QVariant& value, int
 
 void OverviewModel::rowChanged(int row)
 {
-    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    if (row < 0 || row >= rowCount()) {
+        return;
+    }
+    m_firstChanged = m_firstChanged < 0 ? row : qMin(m_firstChanged, row);
+    m_lastChanged = qMax(m_lastChanged, row);
+    if (!m_batch.isActive()) {
+        m_batch.start();
+    }
+}
+
+void OverviewModel::flush()
+{
+    if (m_firstChanged < 0 || m_lastChanged >= rowCount()) {
+        m_firstChanged = m_lastChanged = -1;
+        return;
+    }
+    const int first = m_firstChanged;
+    const int last = m_lastChanged;
+    m_firstChanged = m_lastChanged = -1;
+    Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1));
 }
 
 void OverviewModel::connectionChanged()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QTimer>
 
 class GlancePoller;
 class SavedServerList;
@@ -42,9 +43,13 @@ public:
     {
         beginResetModel();
         change();
+        m_firstChanged = m_lastChanged = -1;
         endResetModel();
     }
+    // A row changed; the view hears of the changes of a moment at once, so that
+    // a fleet's answers do not resort the table one by one.
     void rowChanged(int row);
+    static constexpr int kBatchMs = 100;
     // The connected server, or none, changed.
     void connectionChanged();
 
@@ -53,8 +58,12 @@ public:
 
 private:
     bool isConnected(int row) const;
+    void flush();
 
     const GlancePoller& m_poller;
     SavedServerList& m_saved;
     const SharedState& m_state;
+    QTimer m_batch;
+    int m_firstChanged = -1;
+    int m_lastChanged = -1;
 };
