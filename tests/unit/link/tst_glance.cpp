@@ -161,13 +161,17 @@ private Q_SLOTS:
         UdpResponder silent;
         GlancePoller poller(clock);
         poller.setTargets({{u"127.0.0.1"_s, silent.port()}});
-        for (int i = 0; i < 5; ++i) {
-            poller.refresh();
-            clock.advance(1000);
-        }
+        poller.refresh();
         QTRY_COMPARE(silent.received().size(), 1);
-        // After the answer wait it shows as never answered.
+        for (int i = 0; i < 4; ++i) {
+            clock.advance(1000);
+            poller.refresh();
+        }
+        // After the answer wait it shows as never answered, and the refreshes
+        // since (their batches went out before this check) asked nothing.
+        clock.advance(GlancePoller::kAnswerWaitMs);
         QTRY_COMPARE(poller.row(0).state, GlancePoller::State::NeverAnswered);
+        QCOMPARE(silent.received().size(), 1);
         clock.advance(GlancePoller::kGiveUpMs);
         poller.refresh();
         QTRY_COMPARE(silent.received().size(), 2);
