@@ -208,6 +208,8 @@ void PlayerRoster::step(QRandomGenerator& random, qint64 nowMs, int maxClients,
         case PracticePlayer::State::Active:
             if (player.loadingTicks > 0)
                 --player.loadingTicks;
+            if (player.bot)
+                break;
             if (player.stuck) {
                 player.lastMsg += 50 * random.bounded(20, 100);
                 player.lastMsg = qMin(player.lastMsg, 999999);
@@ -224,7 +226,7 @@ void PlayerRoster::step(QRandomGenerator& random, qint64 nowMs, int maxClients,
     if (chance(15)) {
         QList<int> leavers;
         for (const PracticePlayer& player : m_players) {
-            if (player.state == PracticePlayer::State::Active && !player.stuck)
+            if (player.state == PracticePlayer::State::Active && !player.stuck && !player.bot)
                 leavers.append(player.slot);
         }
         if (!leavers.isEmpty())

@@ -23,6 +23,7 @@ struct PracticePlayer
     int ping = 0;
     State state = State::Active;
     bool stuck = false; // an interrupted download: shows ping 999 until kicked
+    bool bot = false;   // a test client: ping 0, never leaves
     quint32 guid = 0;   // 0 = not authenticated
     QByteArray address;
     int qport = 0;

@@ -59,6 +59,7 @@ PracticeServer::PracticeServer(PracticeOptions options, QObject* parent)
         bot.slot = -1;
         bot.name = "bot" + QByteArray::number(i);
         bot.ping = 0;
+        bot.bot = true;
         bot.address = "bot";
         m_players.add(bot);
     }
