@@ -240,7 +240,7 @@ void MainWindow::buildTabs()
     QTabWidget* tabs = m_ui->tabMain;
     for (const QString& caption :
          {u"Server"_s, u"COD2 Modes"_s, u"Maps"_s, u"Weapons"_s, u"Players"_s, u"Mods"_s,
-          u"Messages"_s, u"Misc"_s, u"COD2 other"_s}) {
+          u"Messages"_s, u"Misc"_s, u"COD2 other"_s, u"Servers"_s}) {
         tabs->addTab(new QWidget, caption);
     }
 }
@@ -277,7 +277,7 @@ void MainWindow::completeTabs()
     put(7, m_misc);
     m_other = new OtherTab(*m_context);
     put(8, m_other);
-    tabs->addTab(new OverviewTab(*m_context, *m_saved), u"Servers"_s);
+    put(9, new OverviewTab(*m_context, *m_saved));
     tabs->setCurrentIndex(current);
     m_populates = {{m_server, m_server->cmdservpop()},
                    {m_maps, m_maps->cmdpopmaps()},
