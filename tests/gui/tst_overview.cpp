@@ -218,6 +218,18 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(queriesToColoured, 2, 10000);
     }
 
+    void f5AsksAgainWhileTheTabIsOnShow()
+    {
+        f->window->show();
+        f->window->load();
+        showServersTab();
+        QTRY_COMPARE(cellOf(*coloured, OverviewModel::State), u"answering"_s);
+        const int before = queriesToColoured;
+        // The window's F5 presses the Populate of the page on show: here, Refresh.
+        QTest::keyClick(f->window.get(), Qt::Key_F5);
+        QTRY_COMPARE(queriesToColoured, before + 1);
+    }
+
     void sortingByAnyColumn()
     {
         f->window->load();

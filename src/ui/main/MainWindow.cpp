@@ -277,13 +277,12 @@ void MainWindow::completeTabs()
     put(7, m_misc);
     m_other = new OtherTab(*m_context);
     put(8, m_other);
-    put(9, new OverviewTab(*m_context, *m_saved));
+    auto* overview = new OverviewTab(*m_context, *m_saved);
+    put(9, overview);
     tabs->setCurrentIndex(current);
-    m_populates = {{m_server, m_server->cmdservpop()},
-                   {m_maps, m_maps->cmdpopmaps()},
-                   {weapons, weapons->cmdpopwep()},
-                   {m_players, m_players->cmdplypop()},
-                   {m_other, m_other->populateButton()}};
+    m_populates = {{m_server, m_server->cmdservpop()},   {m_maps, m_maps->cmdpopmaps()},
+                   {weapons, weapons->cmdpopwep()},      {m_players, m_players->cmdplypop()},
+                   {m_other, m_other->populateButton()}, {overview, overview->cmdrefreshservers()}};
 
     wireTabMenus();
     wireKeys();

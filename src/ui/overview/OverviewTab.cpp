@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QShortcut>
 #include <QSortFilterProxyModel>
 
 using namespace Qt::StringLiterals;
@@ -92,10 +91,6 @@ OverviewTab::OverviewTab(const TabContext& context, SavedServerList& saved, QWid
             &OverviewTab::cmdrefreshservers_Click);
     connect(table, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { msfservers_DblClick(index.row()); });
-    // Only while the tab is on show: a shortcut of a hidden page does not fire.
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WindowShortcut);
-    connect(f5, &QShortcut::activated, this, &OverviewTab::cmdrefreshservers_Click);
 
     m_tmrservers->setInterval(kRefreshMs);
     connect(m_tmrservers, &ClockTimer::timeout, m_poller, &GlancePoller::refresh);
@@ -107,6 +102,11 @@ OverviewTab::OverviewTab(const TabContext& context, SavedServerList& saved, QWid
 }
 
 OverviewTab::~OverviewTab() = default;
+
+QPushButton* OverviewTab::cmdrefreshservers() const
+{
+    return m_ui->cmdrefreshservers;
+}
 
 QTableView* OverviewTab::msfservers() const
 {

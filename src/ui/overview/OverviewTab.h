@@ -13,6 +13,7 @@ class GlancePoller;
 class LabelDelegate;
 class OverviewModel;
 class QSortFilterProxyModel;
+class QPushButton;
 class QTableView;
 class SavedServerList;
 struct TabContext;
@@ -36,6 +37,8 @@ public:
 
     const GlancePoller& poller() const { return *m_poller; }
     QTableView* msfservers() const;
+    // Pressed by the window's F5 while this page is on show.
+    QPushButton* cmdrefreshservers() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
