@@ -52,7 +52,7 @@ QString Exchange::waitingText() const
 
 QStringList Exchange::dropWaiting()
 {
-    const QStringList labels = waiting();
+    QStringList labels = waiting();
     m_waiting.clear();
     if (!labels.isEmpty()) {
         Q_EMIT lineChanged();
