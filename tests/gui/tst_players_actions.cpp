@@ -68,10 +68,12 @@ private:
     PlayersTab& tab() const { return p->tab(); }
     QString csvPath() const { return p->f->filePath(u"playerlist.csv"_s); }
 
-    // Connected, with these players listed (colour codes kept) and nothing selected.
+    // Connected, with these players listed (colour codes kept) and nothing
+    // selected; the server goes on listing them.
     void listPlayers(const QList<StatusReplyBuilder::Player>& players)
     {
         p->connectToGame();
+        p->game.answers["status"] = Cp1252::encode(StatusReplyBuilder::printed(players));
         p->queueStatus(players);
         tab().cmdplypop_Click();
         QCOMPARE(grid()->Rows(), players.size() + 1);
@@ -246,7 +248,8 @@ private Q_SLOTS:
                                           : u"Hi %P%, behave"_s);
         }
         act(action);
-        QCOMPARE(p->game.commands, QList<QByteArray>{command});
+        // One fresh read of the list, then the command.
+        QCOMPARE(p->game.commands, (QList<QByteArray>{"status", command}));
         QCOMPARE(p->lastLogLine(), log);
         QStringList expected = before;
         if (removed) {
@@ -288,7 +291,7 @@ private Q_SLOTS:
         grid()->setRow(1);
         p->f->dialogs.expectInput(u"go %p% go %P%"_s);
         p->button(u"cmdplymessage"_s)->click();
-        QCOMPARE(p->game.commands, QList<QByteArray>{"tell 3 go Tom go %P%"});
+        QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "tell 3 go Tom go %P%"}));
         QCOMPARE(p->lastLogLine(), u"Private message to [Tom]: go Tom go %P%"_s);
     }
 
@@ -299,7 +302,7 @@ private Q_SLOTS:
         p->button(u"cmdplykick"_s)->click();
         QCOMPARE(grid()->Rows(), 1);
         QCOMPARE(grid()->Row(), 0);
-        QCOMPARE(p->game.commands, QList<QByteArray>{"clientkick 5"});
+        QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 5"}));
     }
 
     void rowsFromQueryModeHaveNoSlotToActOn_data()
@@ -434,6 +437,107 @@ private Q_SLOTS:
         QCOMPARE(p->column(PlayerGrid::Num), left);
     }
 
+    void slotThatChangedHandsSendsNothing_data()
+    {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("slots");
+        // Joe (slot 4) left; Medic! took his slot before the admin clicked.
+        QTest::newRow("kick, slot taken")
+            << Kick << u"taken"_s
+            << u"Slot 4 is now held by Medic!, not by Joe\rNothing was sent: no kick\rThe list "
+               u"shows the players now"_s
+            << QStringList{u"0"_s, u"4"_s, u"7"_s};
+        QTest::newRow("ban, slot taken")
+            << Ban << u"taken"_s
+            << u"Slot 4 is now held by Medic!, not by Joe\rNothing was sent: no ban\rThe list "
+               u"shows the players now"_s
+            << QStringList{u"0"_s, u"4"_s, u"7"_s};
+        QTest::newRow("temp ban, slot free")
+            << TempBan << u"free"_s
+            << u"Joe has left the server (slot 4 is free)\rNothing was sent: no temporary ban"_s
+            << QStringList{u"0"_s, u"7"_s};
+        QTest::newRow("message, slot taken")
+            << Message << u"taken"_s
+            << u"Slot 4 is now held by Medic!, not by Joe\rNothing was sent: no message\rThe list "
+               u"shows the players now"_s
+            << QStringList{u"0"_s, u"4"_s, u"7"_s};
+        // Another guid on the same name is another player.
+        QTest::newRow("kick, same name, other guid")
+            << Kick << u"same name"_s
+            << u"Slot 4 is now held by Joe, not by Joe\rNothing was sent: no kick\rThe list "
+               u"shows the players now"_s
+            << QStringList{u"0"_s, u"4"_s, u"7"_s};
+        // The row of slot 4 is lost with its datagram: nobody can say who is there.
+        QTest::newRow("kick, list incomplete")
+            << Kick << u"incomplete"_s
+            << u"The player list arrived incomplete: who holds slot 4 could not be read\rNothing "
+               u"was sent: no kick\rTry again"_s
+            << QStringList{u"0"_s, u"7"_s};
+    }
+    void slotThatChangedHandsSendsNothing()
+    {
+        QFETCH(Action, action);
+        QFETCH(QString, now);
+        QFETCH(QString, text);
+        QFETCH(QStringList, slots);
+        listThree();
+        StatusReplyBuilder::Player medic = statusPlayer(4, u"^3Medic!"_s);
+        medic.guid = 424242;
+        StatusReplyBuilder::Player joeAgain = statusPlayer(4, u"Joe"_s);
+        joeAgain.guid = 515151;
+        QList<StatusReplyBuilder::Player> fresh{statusPlayer(0, u"^1Ace"_s),
+                                                statusPlayer(7, u"Big Bad ^2Wolf"_s)};
+        if (now == u"taken"_s) {
+            fresh.insert(1, medic);
+        } else if (now == u"same name"_s) {
+            fresh.insert(1, joeAgain);
+        }
+        QString table = StatusReplyBuilder::printed(fresh);
+        if (now == u"incomplete"_s) {
+            // Only the start of Joe's row came: the rest went with a datagram.
+            const QString joe = StatusReplyBuilder::line(statusPlayer(4, u"Joe"_s));
+            const qsizetype at = table.indexOf(u"  7 "_s);
+            table.insert(at, joe.first(30) + u'\n');
+        }
+        p->game.answers["status"] = Cp1252::encode(table);
+        grid()->setRow(2);
+        if (action == Message) {
+            p->f->dialogs.expectInput(u"behave %P%"_s);
+        }
+        p->f->dialogs.expect(u"Player changed"_s);
+        act(action);
+        QCOMPARE(p->f->dialogs.pending(), 0);
+        // The one read, and nothing after it.
+        QCOMPARE(p->game.commands, QList<QByteArray>{"status"});
+        QCOMPARE(p->f->dialogs.boxes().constLast().text, text);
+        QVERIFY(p->f->outputs.log.isEmpty());
+        // The grid shows the list just read, nobody chosen in it.
+        QCOMPARE(p->column(PlayerGrid::Num), slots);
+        QCOMPARE(grid()->Row(), 0);
+        if (now == u"taken"_s) {
+            QCOMPARE(p->column(PlayerGrid::Guid).at(1), u"424242"_s);
+        }
+    }
+
+    void slotStillHeldActsAfterOneRead()
+    {
+        // The same player in a list sorted otherwise and with other pings: the
+        // action goes on.
+        listThree();
+        StatusReplyBuilder::Player joe = statusPlayer(4, u"Joe"_s, u"140"_s, 12);
+        p->game.answers["status"] = Cp1252::encode(StatusReplyBuilder::printed(
+            {statusPlayer(0, u"^1Ace"_s), joe, statusPlayer(7, u"Big Bad ^2Wolf"_s)}));
+        grid()->setRow(2);
+        act(Kick);
+        QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 4"}));
+        QCOMPARE(p->lastLogLine(), u"Player Kicked >Joe^7<"_s);
+        QCOMPARE(p->count("status"), 1);
+        // The read went to the check, not to the pane.
+        QVERIFY(!p->f->outputs.pane.contains(u"lastmsg"_s));
+    }
+
     void banOfAGuidZeroPlayerAsksFirst_data()
     {
         QTest::addColumn<Action>("action");
@@ -455,11 +559,11 @@ private Q_SLOTS:
         act(action);
         QCOMPARE(p->f->dialogs.pending(), 0);
         QCOMPARE(p->f->dialogs.boxes().constFirst().icon, DialogService::Icon::Question);
-        QCOMPARE(p->game.commands.size(), goOn ? 1 : 0);
+        QCOMPARE(p->game.commands.size(), goOn ? 2 : 0);
         // Kicking him asks nothing.
         if (!goOn) {
             p->button(u"cmdplykick"_s)->click();
-            QCOMPARE(p->game.commands, QList<QByteArray>{"clientkick 3"});
+            QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 3"}));
         }
     }
 
@@ -516,7 +620,7 @@ private Q_SLOTS:
         // The user clicks another row while the kick waits for the server.
         QTimer::singleShot(0, grid(), [this] { grid()->setRow(3); });
         p->button(u"cmdplykick"_s)->click();
-        QCOMPARE(p->game.commands, QList<QByteArray>{"clientkick 0"});
+        QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 0"}));
         QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"4"_s, u"7"_s}));
     }
 
@@ -524,6 +628,9 @@ private Q_SLOTS:
     {
         listThree();
         grid()->setRow(2);
+        // The ban's own read still finds Joe; the refill reads the new list.
+        p->queueStatus({statusPlayer(0, u"^1Ace"_s), statusPlayer(4, u"Joe"_s),
+                        statusPlayer(7, u"Big Bad ^2Wolf"_s)});
         p->queueStatus({statusPlayer(1, u"New"_s), statusPlayer(2, u"Other"_s)});
         QTimer::singleShot(0, &tab(), [this] { tab().cmdplypop_Click(); });
         p->button(u"cmdplyban"_s)->click();
@@ -591,8 +698,9 @@ private Q_SLOTS:
             p->f->dialogs.expect(u"No player"_s);
         }
         p->button(u"cmdplykick"_s)->click();
-        QCOMPARE(p->game.commands,
-                 selected == 0 ? QList<QByteArray>{} : QList<QByteArray>{"clientkick 4"});
+        const QList<QByteArray> sent =
+            selected == 0 ? QList<QByteArray>{} : QList<QByteArray>{"status", "clientkick 4"};
+        QCOMPARE(p->game.commands, sent);
     }
 
     void laterSavesAppendWithoutHeading()
@@ -674,7 +782,7 @@ private Q_SLOTS:
         // The program goes on: the next action works.
         grid()->setRow(1);
         p->button(u"cmdplykick"_s)->click();
-        QCOMPARE(p->game.commands, QList<QByteArray>{"clientkick 0"});
+        QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 0"}));
     }
 };
 

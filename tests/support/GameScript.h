@@ -22,7 +22,7 @@ struct GameScript
          "map: mp_toujane\nnum score ping guid   name            lastmsg address               "
          "qport rate\n"
          "--- ----- ---- ------ --------------- ------- --------------------- ----- -----\n"
-         "  0     5   48 815335 Ace^7                    0 81.12.34.56:28960     20543 25000\n\n"},
+         "  0     5   48 815335 Ace^7                   0 81.12.34.56:28960     20543 25000\n\n"},
         {"dvarlist sv_maprotation",
          "S     A sv_maprotation \"gametype tdm map mp_toujane gametype dm map mp_decoy\"\n\n"
          "1375 total dvars\n"},

@@ -1,6 +1,7 @@
 #include "ui/players/PlayerActionRunner.h"
 
 #include "common/BoxText.h"
+#include "common/RaisedFlag.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "players/PlayerGrid.h"
@@ -11,9 +12,10 @@
 using namespace Qt::StringLiterals;
 using PlayerActions::Action;
 
-PlayerActionRunner::PlayerActionRunner(const TabContext& context, const Controls& controls)
+PlayerActionRunner::PlayerActionRunner(const TabContext& context, const Controls& controls,
+                                       ShowFreshList showFresh)
     : m_context(context), m_grid(controls.msfplayers), m_query(controls.chkplyq),
-      m_removeColour(controls.chkremcol)
+      m_removeColour(controls.chkremcol), m_showFresh(std::move(showFresh))
 {}
 
 bool PlayerActionRunner::queryMode() const
@@ -68,8 +70,8 @@ void PlayerActionRunner::removePlayer(Action action)
     }
     const int row = grid.Row();
     const QStringList cells = grid.rowCells(row);
-    if (const auto warning =
-            PlayerActions::guidZeroWarning(action, grid.TextMatrix(row, PlayerGrid::Guid))) {
+    const PlayerActions::ChosenPlayer chosen{num, grid.TextMatrix(row, PlayerGrid::Guid), name};
+    if (const auto warning = PlayerActions::guidZeroWarning(action, chosen.guid)) {
         if (showBox(m_context.dialogs, *warning, DialogService::Buttons::OkCancel) !=
             DialogService::Answer::Ok) {
             return;
@@ -78,12 +80,44 @@ void PlayerActionRunner::removePlayer(Action action)
     // The player chosen now: the operation acts on him when its turn comes.
     m_context.link.exchange().request(
         u"player-%1-%2"_s.arg(static_cast<int>(action)).arg(num), actionLabel(action, num),
-        [this, action, name, num, row, cells] { actOn(action, name, num, row, cells); });
+        [this, action, chosen, row, cells] { actOn(action, chosen, row, cells); });
 }
 
-void PlayerActionRunner::actOn(Action action, const QString& name, const QString& num, int row,
+bool PlayerActionRunner::slotStillHolds(Action action, const PlayerActions::ChosenPlayer& chosen,
+                                        int row)
+{
+    RconLink& link = m_context.link;
+    StatusReply fresh;
+    {
+        // The table is read, not shown: the pane shows the action's command.
+        const RaisedFlag capture = link.capturing();
+        const RconLink::Reply reply = link.sendinfo(u"status"_s, true);
+        if (!answered(action, reply.outcome, row)) {
+            return false;
+        }
+        fresh = parseStatusReply(reply.text);
+    }
+    const PlayerActions::SlotCheck check = PlayerActions::checkSlot(chosen, fresh);
+    const std::optional<BoxText> changed = PlayerActions::slotChangedBox(action, chosen, check);
+    if (!changed) {
+        return true;
+    }
+    // The box is read over the list as the server has it now.
+    if (m_grid && m_showFresh) {
+        m_showFresh(fresh);
+    }
+    showBox(m_context.dialogs, *changed);
+    return false;
+}
+
+void PlayerActionRunner::actOn(Action action, const PlayerActions::ChosenPlayer& chosen, int row,
                                const QStringList& cells)
 {
+    if (!slotStillHolds(action, chosen, row)) {
+        return;
+    }
+    const QString& name = chosen.name;
+    const QString& num = chosen.num;
     const RconLink::Reply reply =
         m_context.link.sendinfo(PlayerActions::command(action, num), false);
     if (!answered(action, reply.outcome, row)) {
@@ -136,9 +170,13 @@ void PlayerActionRunner::privateMessage()
     const PlayerActions::PrivateMessage message =
         PlayerActions::privateMessage(shown, num, typed, removeColour());
     const int row = grid.Row();
+    const PlayerActions::ChosenPlayer chosen{num, grid.TextMatrix(row, PlayerGrid::Guid), shown};
     m_context.link.exchange().request(
         u"player-message-%1-%2"_s.arg(num, message.command), actionLabel(Action::Message, num),
-        [this, message, num, row] {
+        [this, message, chosen, num, row] {
+            if (!slotStillHolds(Action::Message, chosen, row)) {
+                return;
+            }
             const RconLink::Reply reply = m_context.link.sendinfo(message.command, false);
             if (!answered(Action::Message, reply.outcome, row)) {
                 return;

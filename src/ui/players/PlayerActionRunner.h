@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class FlexGrid;
 struct TabContext;
 class TaggedCheckBox;
@@ -19,6 +21,12 @@ class TaggedCheckBox;
 // click another row or refill the list meanwhile; the row taken out afterwards
 // is the one the action was taken on, found again by its cells, never whatever
 // row is current by then.
+//
+// The game gives a freed slot to the next player who connects, so before its
+// command each action reads "status" once, in the same operation (nothing of
+// another's runs between the read and the command): when the slot no longer
+// holds the player chosen, nothing is sent, one box says who holds it now and
+// the grid shows the list just read.
 class PlayerActionRunner
 {
 public:
@@ -29,7 +37,11 @@ public:
         TaggedCheckBox* chkremcol = nullptr;
     };
 
-    PlayerActionRunner(const TabContext& context, const Controls& controls);
+    // Shows the players of a fresh "status" read in the grid.
+    using ShowFreshList = std::function<void(const StatusReply&)>;
+
+    PlayerActionRunner(const TabContext& context, const Controls& controls,
+                       ShowFreshList showFresh);
 
     // Kick, Ban or TempBan.
     void removePlayer(PlayerActions::Action action);
@@ -40,8 +52,13 @@ private:
     bool removeColour() const;
     bool playerSelected() const;
     // The operation of a kick or ban of the player chosen, run in its turn.
-    void actOn(PlayerActions::Action action, const QString& name, const QString& num, int row,
+    void actOn(PlayerActions::Action action, const PlayerActions::ChosenPlayer& chosen, int row,
                const QStringList& cells);
+    // Reads "status" and compares the slot with the player chosen; false when
+    // it holds another player (or nobody, or could not be read): then the box
+    // has been shown, the grid refilled and nothing may be sent.
+    bool slotStillHolds(PlayerActions::Action action, const PlayerActions::ChosenPlayer& chosen,
+                        int row);
     // Takes out the row that held `cells` at `row` when the command was sent.
     void removeActedRow(int row, const QStringList& cells);
     // Whether the server answered the action's command; a failure sendinfo did
@@ -52,4 +69,5 @@ private:
     QPointer<FlexGrid> m_grid;
     QPointer<TaggedCheckBox> m_query;
     QPointer<TaggedCheckBox> m_removeColour;
+    ShowFreshList m_showFresh;
 };

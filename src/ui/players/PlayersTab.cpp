@@ -59,7 +59,8 @@ PlayersTab::PlayersTab(const TabContext& context, QWidget* parent)
     });
 
     m_actions = std::make_unique<PlayerActionRunner>(
-        context, PlayerActionRunner::Controls{grid, m_ui->chkplyq, m_ui->chkremcol});
+        context, PlayerActionRunner::Controls{grid, m_ui->chkplyq, m_ui->chkremcol},
+        [this](const StatusReply& fresh) { showFreshList(fresh); });
 
     connect(&context.state, &SharedState::connectionMade, this, &PlayersTab::newServer);
     connect(&context.state, &SharedState::connectionEnded, this, &PlayersTab::stopAutoRefresh);
@@ -231,6 +232,18 @@ StatusOutcome PlayersTab::fillFromStatus(const QString& reply)
     }
     Q_EMIT statusRowsRead(parsed.rows);
     return parsed.outcome;
+}
+
+void PlayersTab::showFreshList(const StatusReply& fresh)
+{
+    FlexGrid* grid = m_ui->msfplayers;
+    grid->cutToHeader();
+    const bool removeColour = ticked(m_ui->chkremcol);
+    for (const StatusRow& row : fresh.rows) {
+        grid->AddItem(PlayerGrid::statusRowText(row, removeColour));
+    }
+    Q_EMIT statusRowsRead(fresh.rows);
+    complayersort_Click();
 }
 
 void PlayersTab::QueryPlayers()

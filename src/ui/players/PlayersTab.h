@@ -57,9 +57,13 @@ public:
     void complayersort_Click();
     // Fills the grid from the public status query (Query Mode).
     void QueryPlayers();
-    // Adds the rows of a "status" answer as the link collected it (capture on),
-    // feeding the ping-999 tracker: what a populate does once its wait is over.
+    // Adds the rows of a "status" answer as the server sent it, feeding the
+    // ping-999 tracker: what a populate does once its wait is over.
     StatusOutcome fillFromStatus(const QString& reply);
+    // The grid shows the players of a "status" read before an action found the
+    // slot taken by someone else: the list as it is now, sorted as chosen. The
+    // ping-999 tracker counts refreshes, so this read is not counted.
+    void showFreshList(const StatusReply& fresh);
     void chkautoupdate_Click();
     void tmrplayer_Timer();
     // Counts one "status" row for the ping-999 kick.
