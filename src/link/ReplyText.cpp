@@ -116,18 +116,18 @@ bool isLineEnd(QChar c)
     return c == u'\n' || c == u'\r';
 }
 
-} // namespace
-
-std::optional<QString> listedValue(QStringView reply, QStringView dvar)
+// The line of a dvarlist answer that lists `dvar` (any case), from its name on;
+// nullopt when none does.
+std::optional<QStringView> listingLine(QStringView reply, QStringView dvar)
 {
     if (dvar.isEmpty()) {
-        return QString();
+        return std::nullopt;
     }
     qsizetype from = 0;
     while (true) {
         const qsizetype at = reply.indexOf(dvar, from, Qt::CaseInsensitive);
         if (at < 0) {
-            return QString();
+            return std::nullopt;
         }
         from = at + 1;
         // The flag columns (letters or blanks) and one blank come before the
@@ -152,8 +152,21 @@ std::optional<QString> listedValue(QStringView reply, QStringView dvar)
             // The name in some other text, not a listing line.
             continue;
         }
-        return dvarValue(line, dvar);
+        return line;
     }
+}
+
+} // namespace
+
+std::optional<QString> listedValue(QStringView reply, QStringView dvar)
+{
+    const std::optional<QStringView> line = listingLine(reply, dvar);
+    return line ? dvarValue(*line, dvar) : QString();
+}
+
+bool listsDvar(QStringView reply, QStringView dvar)
+{
+    return listingLine(reply, dvar).has_value();
 }
 
 } // namespace ReplyText

@@ -7,9 +7,10 @@
 
 #include <optional>
 
-// Reading values out of the text the server printed. The text is what the
-// arrival handler collected: "print" headers removed, and with capture on, LF
-// line ends and single spaces.
+// Reading values out of the text the server printed. The text is a command's
+// answer as its caller receives it (RconLink::Reply::text): "print" headers
+// removed, line feeds and blanks as sent, so a value keeps the runs of blanks
+// a server name or a MOTD is laid out with, and is sent back unchanged.
 namespace ReplyText {
 
 // The quoted value that follows the first occurrence of `name` (any case, also
@@ -25,6 +26,10 @@ std::optional<QString> dvarValue(QStringView buffer, QStringView name);
 // only as a whole word followed by blanks and the quoted value. Empty when no
 // line lists the dvar; nullopt when its line holds no pair of double quotes.
 std::optional<QString> listedValue(QStringView buffer, QStringView name);
+// Whether a line of the dvarlist answer lists the dvar named exactly `name`,
+// whatever its value: tells a dvar whose value is empty from one the answer
+// does not hold (a datagram of it lost, or a server without that dvar).
+bool listsDvar(QStringView buffer, QStringView name);
 
 // The value of `key` in a backslash-separated info string: from one character
 // after the key (its backslash) up to the next backslash or the end of the line.

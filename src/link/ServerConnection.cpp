@@ -127,8 +127,8 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
         return Result::Connected;
     }
     m_outputs.AddOutputText(u"Server running game mode ["_s +
-                            ReplyText::infoValue(info.collapsed(), u"g_gametype") +
-                            u"] on map ["_s + map + u"]\r\n"_s);
+                            ReplyText::infoValue(info.text, u"g_gametype") + u"] on map ["_s + map +
+                            u"]\r\n"_s);
 
     if (!quiet) {
         m_outputs.ShowProgress(u"Asking server for Map rotation"_s, ProgressMode::Add);
@@ -140,7 +140,7 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
         // rotation, and the game lists it first: the value read is the one on
         // sv_maprotation's own line.
         Q_EMIT rotationRead(
-            ReplyText::listedValue(rotation.collapsed(), u"sv_maprotation").value_or(QString()));
+            ReplyText::listedValue(rotation.text, u"sv_maprotation").value_or(QString()));
     }
 
     if (!quiet) {
@@ -149,7 +149,7 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
     const RconLink::Reply files = m_link.sendinfo(u"fdir *.cfg"_s, true);
     m_link.WaitSeconds(1);
     if (files.answered()) {
-        const ReplyText::CfgListing listing = ReplyText::cfgFileNames(files.collapsed());
+        const ReplyText::CfgListing listing = ReplyText::cfgFileNames(files.text);
         if (!listing.hasLineFeed) {
             m_outputs.AddMessageLog(u"Server has no CFG files - Disabling fields..."_s);
         }

@@ -26,9 +26,9 @@ struct QueryReply
     QList<QueryRow> rows;
 };
 
-// Reads the answer to "getstatus" as collected with capture on: its own header
-// line, the information line, then one line per player. Never fails: an answer
-// that breaks the layout (no second line feed, a line without its two spaces
-// or its closing quote, a last line without its line feed) ends the list at the
-// break, keeping the rows read before it, and is never read again from the top.
+// Reads the answer to "getstatus" as the server sent it (a name keeps its runs
+// of blanks): its own header line, the information line, then one line per player. Never fails: an
+// answer that breaks the layout (no second line feed, a line without its two spaces or its closing
+// quote, a last line without its line feed) ends the list at the break, keeping the rows read
+// before it, and is never read again from the top.
 QueryReply parseQueryReply(QStringView reply);

@@ -116,33 +116,39 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("log");
+        const QString notSent = u"Grenades Populate: the server sent no value for "_s;
         QTest::newRow("both")
             << QByteArray("A scr_allow_fraggrenades \"0\"\nA scr_allow_smokegrenades \"1\"\n")
-            << QStringList{u"1"_s, u"0"_s};
-        QTest::newRow("frag missing reads clear")
-            << QByteArray("A scr_allow_smokegrenades \"2\"\n") << QStringList{u"2"_s, u"0"_s};
+            << QStringList{u"1"_s, u"0"_s} << QString();
+        // Not listed is not read: the box keeps what it shows, and the log says so.
+        QTest::newRow("frag missing is left as shown")
+            << QByteArray("A scr_allow_smokegrenades \"2\"\n") << QStringList{u"2"_s, u"2*"_s}
+            << notSent + u"scr_allow_fraggrenades; left as shown"_s;
         QTest::newRow("empty value reads clear")
             << QByteArray("A scr_allow_fraggrenades \"1\"\nA scr_allow_smokegrenades \"\"\n")
-            << QStringList{u"0"_s, u"1"_s};
+            << QStringList{u"0"_s, u"1"_s} << QString();
         QTest::newRow("longer names first")
             << QByteArray("A scr_allow_fraggrenades_limit \"9\"\nA scr_allow_smokegrenades "
                           "\"0\"\nA scr_allow_fraggrenades \"1\"\n")
-            << QStringList{u"0"_s, u"1"_s};
+            << QStringList{u"0"_s, u"1"_s} << QString();
         QTest::newRow("nothing listed")
-            << QByteArray("\n1375 total dvars\n") << QStringList{u"0"_s, u"0"_s};
+            << QByteArray("\n1375 total dvars\n") << QStringList{u"2*"_s, u"2*"_s}
+            << notSent + u"scr_allow_smokegrenades, scr_allow_fraggrenades; left as shown"_s;
         QTest::newRow("bad smoke ends before anything, without a word")
             << QByteArray("A scr_allow_fraggrenades \"1\"\nA scr_allow_smokegrenades \"5\"\n")
-            << QStringList{u"2*"_s, u"2*"_s};
+            << QStringList{u"2*"_s, u"2*"_s} << QString();
         QTest::newRow("bad frag keeps the smoke box")
             << QByteArray("A scr_allow_fraggrenades \"on\"\nA scr_allow_smokegrenades \"1\"\n")
-            << QStringList{u"1"_s, u"2*"_s};
-        QTest::newRow("cut before the quote")
-            << QByteArray("A scr_allow_smokegrenades \"1") << QStringList{u"2*"_s, u"2*"_s};
+            << QStringList{u"1"_s, u"2*"_s} << QString();
+        QTest::newRow("cut before the quote") << QByteArray("A scr_allow_smokegrenades \"1")
+                                              << QStringList{u"2*"_s, u"2*"_s} << QString();
     }
     void populateReadsTheBoxes()
     {
         QFETCH(QByteArray, reply);
         QFETCH(QStringList, shown);
+        QFETCH(QString, log);
         connectToGame();
         setBoxes(2, 2);
         game.answers.insert(kQuestion, reply);
@@ -152,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(busyAtRequest, QList<bool>{true});
         QCOMPARE(f->outputs.progress.constFirst().first, grenadeReadingProgress());
         QVERIFY(f->outputs.pane.isEmpty());
-        QVERIFY(f->outputs.log.isEmpty());
+        QCOMPARE(f->outputs.log, log.isEmpty() ? QStringList{} : QStringList{log});
     }
 
     void populateWithoutAnAnswerKeepsTheBoxes()

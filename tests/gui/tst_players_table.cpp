@@ -438,9 +438,9 @@ private Q_SLOTS:
         QTest::newRow("three players, last first")
             << QueryHead + "5 48 \"A\"\n7 60 \"B\"\n-1 999 \"C\"\n"
             << false << QStringList{u"|C|999|-1"_s, u"|B|60|7"_s, u"|A|48|5"_s} << QString();
-        QTest::newRow("spaces in a name")
+        QTest::newRow("spaces in a name, as sent")
             << QueryHead + "5 48 \"Big   Bad Wolf\"\n"
-            << false << QStringList{u"|Big Bad Wolf|48|5"_s} << QString();
+            << false << QStringList{u"|Big   Bad Wolf|48|5"_s} << QString();
         QTest::newRow("colours removed") << QueryHead + "5 48 \"^1Ace^7\"\n"
                                          << true << QStringList{u"|Ace|48|5"_s} << QString();
         QTest::newRow("colours kept") << QueryHead + "5 48 \"^1Ace^7\"\n"

@@ -241,16 +241,18 @@ private Q_SLOTS:
                            u"optff=3"_s,          u"chkteambal=2*"_s, u"chkspecenemy=2*"_s,
                            u"chkvoting=2*"_s}
             << false;
-        QTest::newRow("missing text fields become empty")
+        // Nothing was read for them: they keep what they show, flags and all.
+        QTest::newRow("missing text fields keep what they show")
             << QByteArray("dvarlist sv_*") << QByteArray("S A sv_maxclients \"24\"\n")
-            << QStringList{u"txtservername="_s, u"txtmaxclients=24"_s, u"txtmaxping="_s,
-                           u"txtmaxrate="_s, u"txtbantime="_s}
+            << QStringList{u"txtservername=old*"_s, u"txtmaxclients=24"_s, u"txtmaxping=old*"_s,
+                           u"txtmaxrate=old*"_s, u"txtbantime=old*"_s}
             << false;
+        // The runs of blanks are the server's layout: kept as sent.
         QTest::newRow("name with blanks and colours, ban time in the game's case")
             << QByteArray("dvarlist sv_*")
             << QByteArray("S A sv_hostname \"^1Big   ^7Server\"\nA sv_kickBanTime \"600\"\n")
-            << QStringList{u"txtservername=^1Big ^7Server"_s, u"txtmaxclients="_s, u"txtmaxping="_s,
-                           u"txtmaxrate="_s, u"txtbantime=600"_s}
+            << QStringList{u"txtservername=^1Big   ^7Server"_s, u"txtmaxclients=old*"_s,
+                           u"txtmaxping=old*"_s, u"txtmaxrate=old*"_s, u"txtbantime=600"_s}
             << false;
         QTest::newRow("value cut before its closing quote")
             << QByteArray("dvarlist sv_*") << QByteArray("S A sv_hostname \"Half a na")
@@ -310,7 +312,55 @@ private Q_SLOTS:
         QVERIFY(f->outputs.progressText.isEmpty());
         // Capture on: neither the questions nor their answers reach the pane.
         QVERIFY(f->outputs.pane.isEmpty());
-        QVERIFY(f->outputs.log.isEmpty());
+        // The other groups' answers list nothing: at most the one line that
+        // says which fields came without a value.
+        QVERIFY(f->outputs.log.size() <= 1);
+        for (const QString& line : f->outputs.log) {
+            QVERIFY2(line.startsWith(u"Server Populate: the server sent no value for "_s),
+                     qPrintable(line));
+        }
+    }
+
+    void populateSaysWhichFieldsTheServerDidNotSend()
+    {
+        connectToGame();
+        markEveryField();
+        // The MOTD's line went missing with its datagram; a mod lacks free look.
+        game.answers.insert("dvarlist sv_*",
+                            "S     A sv_hostname \"Fresh\"\nS     A sv_maxclients \"20\"\n"
+                            "S     A sv_maxPing \"300\"\nS     A sv_maxRate \"25000\"\n"
+                            "A sv_kickBanTime \"600\"\n\n1375 total dvars\n");
+        game.answers.insert("dvarlist scr_*",
+                            "A scr_killcam \"1\"\nA scr_drawfriend \"0\"\n"
+                            "A scr_friendlyfire \"1\"\nA scr_teambalance \"1\"\n"
+                            "A scr_spectateenemy \"1\"\nA scr_allow_vote \"0\"\n");
+        button(u"cmdservpop"_s)->click();
+        QCOMPARE(shown(ServerField::Name), u"txtservername=Fresh"_s);
+        QCOMPARE(shown(ServerField::Motd), u"txtservermotd=old*"_s);
+        QCOMPARE(shown(ServerField::FreeLook), u"chkfreelook=2*"_s);
+        QCOMPARE(f->outputs.log, QStringList{u"Server Populate: the server sent no value for "
+                                             u"scr_motd, cl_freelook; left as shown"_s});
+        QVERIFY(f->dialogs.boxes().isEmpty());
+    }
+
+    void valueWithBlanksGoesBackAsSent()
+    {
+        // A clan's layout: three blanks, then two.
+        const QByteArray name = "^1[IAF]   ^7Public  Server";
+        connectToGame();
+        game.answers.insert("dvarlist sv_*", "S     A sv_hostname \"" + name + "\"\n\n1 total\n");
+        button(u"cmdservpop"_s)->click();
+        auto* box = f->find<QLineEdit>(u"txtservername"_s);
+        QCOMPARE(box->text(), QString::fromLatin1(name));
+        // The admin touches the field and leaves it as it was: sent as read.
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClicks(box, u"x"_s);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QVERIFY(control(ServerField::Name).changed());
+        game.commands.clear();
+        send();
+        QCOMPARE(game.commands, QList<QByteArray>{"sv_hostname\"" + name + "\""});
     }
 
     void populateWithoutAnAnswerLeavesTheGroupAsItWas()
@@ -322,7 +372,7 @@ private Q_SLOTS:
         f->dialogs.expect(u"No response"_s);
         button(u"cmdservpop"_s)->click();
         QCOMPARE(shown(ServerField::Name), u"txtservername=Fresh"_s);
-        QCOMPARE(shown(ServerField::MaxClients), u"txtmaxclients="_s);
+        QCOMPARE(shown(ServerField::MaxClients), u"txtmaxclients=old*"_s);
         QCOMPARE(shown(ServerField::Motd), u"txtservermotd=old*"_s);
         QCOMPARE(shown(ServerField::KillCam), u"chkkillcam=2*"_s);
         QCOMPARE(shown(ServerField::FreeLook), u"chkfreelook=2*"_s);

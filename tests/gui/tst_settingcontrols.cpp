@@ -22,8 +22,9 @@ using SettingControls::EmptyValue;
 
 namespace {
 
-// The reply as the capture collects it: single spaces, LF line ends.
-const QString kReply = u"S sv_hostname \"^1My Server\"\n"
+// The reply as the server sends it: the flag columns, LF line ends, a value
+// laid out with runs of blanks.
+const QString kReply = u"S      sv_hostname \"^1My   Server\"\n"
                        u" sv_maxclients \"20\"\n"
                        u" scr_killcam \"1\"\n"
                        u" scr_drawfriend \"2\"\n"
@@ -61,20 +62,43 @@ class TestSettingControls : public QObject
 private Q_SLOTS:
     void cleanup() { m_widgets.clear(); }
 
-    void textTakesTheValueOrBecomesEmpty()
+    void textTakesTheValueOrIsLeftWhenNotListed()
     {
         TaggedTextBox* name = text(u"sv_hostname"_s, u"old"_s);
         TaggedTextBox* ping = text(u"sv_maxping"_s, u"200"_s);
         name->setDataChanged(true);
+        ping->setDataChanged(true);
         const auto done = SettingControls::populate({SettingControl(name), SettingControl(ping)},
                                                     kReply, EmptyValue::Keep);
         QVERIFY(done.complete);
-        QCOMPARE(done.filled, 2);
-        QCOMPARE(name->text(), u"^1My Server"_s);
+        QCOMPARE(done.filled, 1);
+        QCOMPARE(name->text(), u"^1My   Server"_s);
         QVERIFY(!name->dataChanged());
-        // Not in the reply: empty, and counted as filled.
-        QCOMPARE(ping->text(), QString());
-        QVERIFY(!ping->dataChanged());
+        // Not in the reply: nothing was read for it, so it stays as typed.
+        QCOMPARE(ping->text(), u"200"_s);
+        QVERIFY(ping->dataChanged());
+        QCOMPARE(done.notSent, QStringList{u"sv_maxping"_s});
+    }
+
+    void listedEmptyIsAValue()
+    {
+        TaggedTextBox* motd = text(u"scr_motd"_s, u"old"_s);
+        motd->setDataChanged(true);
+        const auto done = SettingControls::populate(
+            {SettingControl(motd)}, u"S      A scr_motd \"\"\n"_s, EmptyValue::Keep);
+        QVERIFY(done.complete);
+        QCOMPARE(motd->text(), QString());
+        QVERIFY(!motd->dataChanged());
+        QVERIFY(done.notSent.isEmpty());
+    }
+
+    void notSentLineNamesTheDvars()
+    {
+        QCOMPARE(SettingControls::notSentLine(u"Server Populate"_s, {}), QString());
+        QCOMPARE(
+            SettingControls::notSentLine(u"Server Populate"_s, {u"sv_maxping"_s, u"scr_motd"_s}),
+            u"Server Populate: the server sent no value for sv_maxping, scr_motd; left as "
+            u"shown"_s);
     }
 
     void checkBoxRules_data()
@@ -94,7 +118,9 @@ private Q_SLOTS:
         QTest::newRow("5 is no box value") << u"scr_friendlyfire"_s << keep << false << 1 << true;
         QTest::newRow("absent, kept") << u"cl_freelook"_s << keep << true << 1 << true;
         QTest::newRow("absent, fails") << u"cl_freelook"_s << fail << false << 1 << true;
-        QTest::newRow("absent, counts as 0") << u"cl_freelook"_s << zero << true << 0 << false;
+        // Zero is for a value listed empty; one not listed is left as it is.
+        QTest::newRow("absent, kept where empty counts as 0")
+            << u"cl_freelook"_s << zero << true << 1 << true;
     }
     void checkBoxRules()
     {

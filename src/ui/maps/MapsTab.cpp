@@ -61,7 +61,7 @@ void MapsTab::cmdpopmaps_Click()
             }
             link.WaitSeconds(1);
             m_ui->lstmaps->clear();
-            const MapList::Listing listing = MapList::parseListing(answer.collapsed());
+            const MapList::Listing listing = MapList::parseListing(answer.text);
             if (listing.listed) {
                 m_ui->lstmaps->addItems(listing.names);
                 return;

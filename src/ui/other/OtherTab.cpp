@@ -3,6 +3,7 @@
 #include "ui_OtherTab.h"
 
 #include "link/CommandRunner.h"
+#include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "link/ReadingScope.h"
 #include "link/SharedState.h"
@@ -74,8 +75,14 @@ void OtherTab::populateBoxes()
         return;
     }
     link.WaitSeconds(1);
-    // A value the boxes cannot hold ends the populate without a word.
-    SettingControls::populate(m_boxes, answer.collapsed(), SettingControls::EmptyValue::Zero);
+    // A value the boxes cannot hold ends the populate without a word; a box
+    // whose dvar the answer does not list keeps what it shows, and the log says so.
+    const SettingControls::Populated filled =
+        SettingControls::populate(m_boxes, answer.text, SettingControls::EmptyValue::Zero);
+    if (!filled.notSent.isEmpty()) {
+        c.outputs.AddMessageLog(
+            SettingControls::notSentLine(u"Grenades Populate"_s, filled.notSent));
+    }
 }
 
 void OtherTab::sendBoxes()

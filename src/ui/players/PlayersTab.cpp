@@ -206,7 +206,7 @@ void PlayersTab::readStatusReply(bool silent)
     const RconLink::Reply reply = link.sendinfo(u"status"_s, true);
     // The later datagrams of a long table come after the first one.
     link.WaitSeconds(1);
-    const StatusOutcome outcome = fillFromStatus(reply.collapsed());
+    const StatusOutcome outcome = fillFromStatus(reply.text);
     if (silent) {
         return;
     }
@@ -263,7 +263,7 @@ void PlayersTab::QueryPlayers()
     }
 
     // A broken answer ends the list where it breaks; the rows before it stay.
-    const QueryReply reply = parseQueryReply(answer.collapsed());
+    const QueryReply reply = parseQueryReply(answer.text);
     if (reply.outcome == QueryOutcome::NoPlayers && !quiet) {
         showBox(c.dialogs, PlayerTexts::noPlayers());
     }

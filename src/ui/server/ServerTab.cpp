@@ -4,6 +4,7 @@
 
 #include "common/CommonBoxes.h"
 #include "link/CommandRunner.h"
+#include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "link/ReadingScope.h"
 #include "link/ReplyText.h"
@@ -95,32 +96,44 @@ void ServerTab::cmdservpop_Click()
         RconLink& link = c.link;
         const ReadingScope reading(link, c.outputs, readingProgress());
 
+        // The fields the answers did not list, said in one line however the
+        // populate ends.
+        QStringList notSent;
+        const auto sayNotSent = [&c, &notSent] {
+            if (!notSent.isEmpty()) {
+                c.outputs.AddMessageLog(
+                    SettingControls::notSentLine(u"Server Populate"_s, notSent));
+            }
+        };
         for (const PopulateGroup& group : populateGroups()) {
             // Without an answer there is nothing to read: the group's fields keep
             // what they show rather than being emptied.
             const RconLink::Reply answer = link.sendinfo(group.command, true);
             if (!answer.answered()) {
+                sayNotSent();
                 return;
             }
             // The later datagrams of a long listing come after the first one.
             link.WaitSeconds(1);
-            const QString reply = answer.collapsed();
-            if (!fillGroup(group, reply)) {
+            if (!fillGroup(group, answer.text, notSent)) {
+                sayNotSent();
                 showBox(c.dialogs, CommonBoxes::slowServerResponse());
                 return;
             }
         }
+        sayNotSent();
     });
 }
 
-bool ServerTab::fillGroup(const PopulateGroup& group, const QString& reply)
+bool ServerTab::fillGroup(const PopulateGroup& group, const QString& reply, QStringList& notSent)
 {
     QList<SettingControl> run;
-    const auto fillRun = [&run, &reply] {
-        const bool complete =
-            SettingControls::populate(run, reply, SettingControls::EmptyValue::Keep).complete;
+    const auto fillRun = [&run, &reply, &notSent] {
+        const SettingControls::Populated filled =
+            SettingControls::populate(run, reply, SettingControls::EmptyValue::Keep);
+        notSent.append(filled.notSent);
         run.clear();
-        return complete;
+        return filled.complete;
     };
     for (const std::optional<ServerField>& fill : group.fills) {
         if (fill) {
@@ -128,20 +141,24 @@ bool ServerTab::fillGroup(const PopulateGroup& group, const QString& reply)
             continue;
         }
         // The option group sits between the boxes in the fill order.
-        if (!fillRun() || !fillFriendlyFire(reply)) {
+        if (!fillRun() || !fillFriendlyFire(reply, notSent)) {
             return false;
         }
     }
     return fillRun();
 }
 
-bool ServerTab::fillFriendlyFire(const QString& reply)
+bool ServerTab::fillFriendlyFire(const QString& reply, QStringList& notSent)
 {
-    const std::optional<QString> value = ReplyText::listedValue(reply, tagOf(m_ui->cmdff));
+    const QString dvar = tagOf(m_ui->cmdff);
+    const std::optional<QString> value = ReplyText::listedValue(reply, dvar);
     if (!value) {
         return false;
     }
     if (value->isEmpty()) {
+        if (!ReplyText::listsDvar(reply, dvar)) {
+            notSent.append(dvar);
+        }
         return true;
     }
     const std::optional<int> option = friendlyFireValue(*value);

@@ -49,10 +49,12 @@ public:
     void friendlyFire(int value);
 
 private:
-    // Fills the controls of one populate group from its answer; false when a
-    // value could not be taken (the populate then ends).
-    bool fillGroup(const ServerSettings::PopulateGroup& group, const QString& reply);
-    bool fillFriendlyFire(const QString& reply);
+    // Fills the controls of one populate group from its answer, adding the
+    // dvars it does not list to `notSent`; false when a value could not be
+    // taken (the populate then ends).
+    bool fillGroup(const ServerSettings::PopulateGroup& group, const QString& reply,
+                   QStringList& notSent);
+    bool fillFriendlyFire(const QString& reply, QStringList& notSent);
     QList<CommandStep> sendStepsFor(ServerSettings::ServerField field,
                                     const SettingControl& control);
 

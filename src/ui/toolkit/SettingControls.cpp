@@ -8,6 +8,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 SettingControl::SettingControl(TaggedTextBox* box) : m_text(box) {}
 
 SettingControl::SettingControl(TaggedCheckBox* box) : m_check(box) {}
@@ -90,6 +92,15 @@ Populated populate(const QList<SettingControl>& controls, const QString& reply, 
         if (!value) {
             return result;
         }
+        if (value->isEmpty() && !ReplyText::listsDvar(reply, control.dvar())) {
+            // No line of the answer lists it: nothing was read for it, so the
+            // control keeps its value and flag, and the caller says so.
+            result.notSent.append(control.dvar());
+            if (empty == EmptyValue::Fail) {
+                return result;
+            }
+            continue;
+        }
         if (value->isEmpty() && control.isCheckBox()) {
             if (empty == EmptyValue::Fail) {
                 return result;
@@ -108,6 +119,15 @@ Populated populate(const QList<SettingControl>& controls, const QString& reply, 
     }
     result.complete = true;
     return result;
+}
+
+QString notSentLine(const QString& populate, const QStringList& dvars)
+{
+    if (dvars.isEmpty()) {
+        return QString();
+    }
+    return populate + u": the server sent no value for "_s + dvars.join(u", "_s) +
+           u"; left as shown"_s;
 }
 
 Sent sendChanged(const QList<SettingControl>& controls, CommandRunner& runner,

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -40,8 +41,8 @@ private:
 
 namespace SettingControls {
 
-// What a check box does with a dvar that the reply does not hold (or holds
-// empty). Text boxes always take the value, so an absent dvar empties them.
+// What a check box does with a dvar whose value the reply lists empty; with
+// Fail also with one the reply does not list. Text boxes take an empty value.
 enum class EmptyValue
 {
     Keep, // the box and its flag stay as they were
@@ -60,16 +61,26 @@ struct Populated
     int filled = 0;
     // The populate went through every control.
     bool complete = false;
+    // The dvars of the controls no line of the reply lists (the answer cut
+    // short, or a server without them), in order: those controls keep their
+    // values and changed flags.
+    QStringList notSent;
 };
 
-// Fills the controls in order from a reply of "dvarlist": each takes the quoted
-// value on the line that lists its dvar (ReplyText::listedValue). Stops at the first control
-// whose value cannot be taken (the closing quote missing, a value a check box
-// cannot hold, an absent value with EmptyValue::Fail); the controls filled
-// before it keep their new values. `beforeEach` runs before each control with
-// its index (progress lines).
+// Fills the controls in order from a reply of "dvarlist" as the server sent it:
+// each takes the quoted value on the line that lists its dvar
+// (ReplyText::listedValue), blanks kept. A control whose dvar no line lists is
+// left as it is and named in `notSent`. Stops at the first control whose value
+// cannot be taken (the closing quote missing, a value a check box cannot hold,
+// an empty or absent value with EmptyValue::Fail); the controls filled before
+// it keep their new values. `beforeEach` runs before each control with its
+// index (progress lines).
 Populated populate(const QList<SettingControl>& controls, const QString& reply, EmptyValue empty,
                    const std::function<void(int)>& beforeEach = {});
+
+// The one message-log line of a Populate whose answers did not list some of
+// its dvars; empty when they listed all.
+QString notSentLine(const QString& populate, const QStringList& dvars);
 
 struct Sent
 {

@@ -161,7 +161,7 @@ void WeaponsTab::cmdpopwep_Click()
         }
         // The answer of the 21 switches fits in one datagram, so the values are
         // read as soon as sendinfo returns.
-        const QString reply = answer.collapsed();
+        const QString& reply = answer.text;
         const SettingControls::Populated filled = SettingControls::populate(
             settingControls(m_boxes), reply, SettingControls::EmptyValue::Fail, [&c](int row) {
                 if (row > 0) {

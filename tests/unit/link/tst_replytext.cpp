@@ -39,6 +39,16 @@ private Q_SLOTS:
         QTest::newRow("quotes of a later line count")
             << u"sv_hostname\nother \"x\"\n"_s << u"sv_hostname"_s
             << std::optional<QString>(u"x"_s);
+        // A value is the server's text as sent: the runs of blanks a clan lays
+        // its name out with, and blanks at either end, are kept.
+        QTest::newRow("runs of blanks kept")
+            << u"S      A sv_hostname \"^1[IAF]   ^7Public  Server\"\n"_s << u"sv_hostname"_s
+            << std::optional<QString>(u"^1[IAF]   ^7Public  Server"_s);
+        QTest::newRow("blanks at the ends kept")
+            << u"scr_motd \"  Welcome   \"\n"_s << u"scr_motd"_s
+            << std::optional<QString>(u"  Welcome   "_s);
+        QTest::newRow("a value of blanks")
+            << u"scr_motd \"   \"\n"_s << u"scr_motd"_s << std::optional<QString>(u"   "_s);
     }
     void dvarValue()
     {
@@ -46,6 +56,44 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(std::optional<QString>, value);
         QCOMPARE(ReplyText::dvarValue(buffer, name), value);
+    }
+
+    void listedValue_data()
+    {
+        QTest::addColumn<QString>("buffer");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::optional<QString>>("value");
+        QTest::addColumn<bool>("listed");
+        // The game's flag columns: seven letters or blanks, then the name.
+        QTest::newRow("flag columns of blanks, value of blanks")
+            << u"S      A sv_hostname \"^1[IAF]   ^7Public  Server\"\n\n1375 total dvars\n"_s
+            << u"sv_hostname"_s << std::optional<QString>(u"^1[IAF]   ^7Public  Server"_s) << true;
+        QTest::newRow("tab and blanks before the value")
+            << u"       scr_motd \t  \" be  nice \"\r\n"_s << u"scr_motd"_s
+            << std::optional<QString>(u" be  nice "_s) << true;
+        QTest::newRow("rotation with double blanks")
+            << u"S     A sv_maprotationcurrent \"map  mp_decoy\"\n"
+               u"S     A sv_maprotation \"gametype  tdm map mp_toujane\"\n"_s
+            << u"sv_maprotation"_s << std::optional<QString>(u"gametype  tdm map mp_toujane"_s)
+            << true;
+        QTest::newRow("listed empty is listed") << u"S      A scr_motd \"\"\n"_s << u"scr_motd"_s
+                                                << std::optional<QString>(QString()) << true;
+        QTest::newRow("not listed") << u"S      A scr_motd_line2 \"x\"\n\n1375 total dvars\n"_s
+                                    << u"scr_motd"_s << std::optional<QString>(QString()) << false;
+        QTest::newRow("named in other text only")
+            << u"scr_motd is not a command: \"x\"\n"_s << u"scr_motd"_s
+            << std::optional<QString>(QString()) << false;
+        QTest::newRow("cut before the quotes")
+            << u"S      A scr_motd   "_s << u"scr_motd"_s << std::optional<QString>() << true;
+    }
+    void listedValue()
+    {
+        QFETCH(QString, buffer);
+        QFETCH(QString, name);
+        QFETCH(std::optional<QString>, value);
+        QFETCH(bool, listed);
+        QCOMPARE(ReplyText::listedValue(buffer, name), value);
+        QCOMPARE(ReplyText::listsDvar(buffer, name), listed);
     }
 
     void infoValue_data()
