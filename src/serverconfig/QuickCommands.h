@@ -66,8 +66,9 @@ inline constexpr QStringView kOtherPopulateCaption = u"Populate from server";
 // Populate: requireConnection(); answers captured (ReadingScope),
 // grenadeReadingProgress() shown; sendinfo(kGrenadeQuestion, quiet) - without
 // an answer the boxes stay as they were -, WaitSeconds(1), then the boxes
-// filled in order with SettingControls::populate, a dvar missing from the
-// answer reading as 0 (clear); at the first value that is not 0, 1 or 2 the
+// filled in order with SettingControls::populate, a value listed empty reading
+// as 0 (clear), a dvar not listed left as shown and named in one message-log
+// line (SettingControls::notSentLine); at the first value that is not 0, 1 or 2 the
 // populate ends without a message, the boxes before it filled. The progress is
 // cleared on every way out.
 // Send: requireConnection(); grenadeSendQuestion(); one operation on the line; for

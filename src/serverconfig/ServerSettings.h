@@ -19,8 +19,9 @@
 // shown; for each of populateGroups(): sendinfo(command, quiet) - without an
 // answer the populate ends and that group's fields stay as they were -, one
 // WaitSeconds(1), then the group's controls filled in their order with
-// SettingControls::populate (a check box whose dvar is missing keeps its value
-// and its flag) and the friendly-fire option from friendlyFireValue(); a value
+// SettingControls::populate (a control whose dvar no line lists keeps its value
+// and its flag; one message-log line at the end names those dvars) and the
+// friendly-fire option from friendlyFireValue(); a value
 // that cannot be taken then shows CommonBoxes::slowServerResponse() and ends
 // the populate. The progress window is cleared on every way out.
 //

@@ -64,14 +64,19 @@ private Q_SLOTS:
         auto* killcam =
             qobject_cast<TaggedCheckBox*>(server().settingControl(ServerField::KillCam).widget());
         killcam->setValue(1);
+        auto* outputs = dynamic_cast<MainOutputs*>(&m_peer->window->context().outputs);
+        const qsizetype logged = outputs->messageLines().size();
         server().cmdservpop_Click();
-        // Every question was answered, listing nothing: the text fields hold
-        // no value of the server's, the boxes keep theirs and their flags.
-        QVERIFY(server().settingControl(ServerField::Name).value().isEmpty());
-        QVERIFY(!server().settingControl(ServerField::Name).changed());
+        // Every question was answered, listing nothing: nothing was read, so
+        // every field keeps what it shows and its flag, and one line says so.
+        QCOMPARE(server().settingControl(ServerField::Name).value(), u"typed"_s);
+        QVERIFY(server().settingControl(ServerField::Name).changed());
         QCOMPARE(killcam->value(), 1);
         QVERIFY(killcam->dataChanged());
         QVERIFY(m_peer->dialogs.boxes().isEmpty());
+        QCOMPARE(outputs->messageLines().size(), logged + 1);
+        QVERIFY(outputs->messageLines().constFirst().contains(
+            u"Server Populate: the server sent no value for sv_hostname, "_s));
     }
 
     void programGoesOnAfterwards()
@@ -134,6 +139,24 @@ private Q_SLOTS:
         m_peer->window->modes().cmdcod_Click(3);
         QCOMPARE(m_peer->dialogs.boxes().size(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(ask(u"g_gametype"_s).contains(u"\"dm"_s), 20000);
+    }
+
+    // The engine ends a command line at an unquoted "//": a say with a web
+    // address goes in double quotes and reaches the players whole.
+    void sayWithAWebAddressReachesThePlayersWhole()
+    {
+        // Sent bare, the engine keeps only what comes before the comment.
+        m_peer->link().sendinfo(u"say bare http://clan.example/bare"_s, true);
+        QTRY_VERIFY_WITH_TIMEOUT(engineCount("bare http:") > 0, 10000);
+        QCOMPARE(engineCount("clan.example/bare"), 0);
+
+        m_peer->dialogs.expectInput(u"visit http://clan.example/x"_s);
+        m_peer->find<QPushButton>(u"cmdmessage"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_peer->link().exchange().busy(), 10000);
+        QCOMPARE(m_peer->dialogs.pending(), 0);
+        // The broadcast the engine prints for its players.
+        QTRY_VERIFY_WITH_TIMEOUT(engineCount("visit http://clan.example/x") > 0, 10000);
+        QVERIFY2(m_peer->pane().contains(u"http://clan.example/x"_s), qPrintable(m_peer->pane()));
     }
 };
 
