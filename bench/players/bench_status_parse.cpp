@@ -1,8 +1,8 @@
 // Time of the populate's work after its wait, in the Players tab itself: a full
 // 64-player "status" answer printed the way the game prints it, cut into
-// 1294-byte datagrams and collected through the link's own arrival steps with
-// capture on, then parsed, fed to the ping-999 tracker, added to the real grid
-// and sorted. Target: 5 ms. The getstatus answer of the query mode beside it.
+// 1294-byte datagrams and collected as the link hands an answer to its reader
+// (the text as sent, read by the game's layout), then parsed, fed to the ping-999 tracker, added to
+// the real grid and sorted. Target: 5 ms. The getstatus answer of the query mode beside it.
 #include "common/Clock.h"
 #include "common/Cp1252.h"
 #include "link/CommandRunner.h"
@@ -36,6 +36,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The header of every rcon answer's datagram.
+constexpr QByteArrayView kPrintHeader("\xff\xff\xff\xffprint\n", 10);
 
 QString padLeft(const QString& s, int width)
 {
@@ -71,7 +74,7 @@ QString printedStatus(int players)
 // The datagrams of the answer as the game sends them.
 QList<QByteArray> datagrams(const QString& printed, int chunk)
 {
-    const QByteArray header = QByteArray(4, '\xff') + QByteArrayLiteral("print\n");
+    const QByteArray header = kPrintHeader.toByteArray();
     const QByteArray bytes = Cp1252::encode(printed);
     QList<QByteArray> out;
     for (qsizetype i = 0; i < bytes.size(); i += chunk) {
@@ -136,11 +139,12 @@ int main(int argc, char* argv[])
     timer.start();
     for (int round = 0; round < rounds; ++round) {
         tab.chkremcol()->setValue(round % 2);
-        // What the arrival steps collect with capture on, datagram by datagram.
+        // What the arrival steps hand the populate, datagram by datagram: the
+        // text as sent, each datagram without its "print" header.
         QString reply;
         for (const QByteArray& datagram : answer) {
             if (ReplyText::hasPacketHeader(datagram)) {
-                reply += ReplyText::arrivedText(datagram, true);
+                reply += Cp1252::decode(QByteArrayView(datagram).sliced(kPrintHeader.size()));
             }
         }
         grid->cutToHeader();
