@@ -94,6 +94,21 @@ private Q_SLOTS:
         QVERIFY(!f->window->progress().isVisible());
     }
 
+    void rotationAtConnectKeepsItsBlanks()
+    {
+        // The listing as the game prints it: flag columns, and a rotation laid
+        // out with runs of blanks that a Set Rotation would send back.
+        game.answers["dvarlist sv_maprotation"] =
+            "S     A sv_maprotationcurrent \"map  mp_decoy\"\n"
+            "S     A sv_maprotation \"gametype tdm  map mp_toujane   map mp_decoy\"\n\n"
+            "1375 total dvars\n";
+        game.queryAnswer =
+            QByteArray(4, '\xff') + "statusResponse\n\\g_gametype\\tdm  x\\mapname\\mp_toujane\n";
+        connectToGame();
+        QCOMPARE(rotation()->toPlainText(), u"gametype tdm  map mp_toujane   map mp_decoy"_s);
+        QVERIFY(f->pane().contains(u"Server running game mode [tdm  x] on map [mp_toujane]"_s));
+    }
+
     void mapAtConnectComesFromTheMapLine_data()
     {
         QTest::addColumn<QByteArray>("status");
