@@ -307,6 +307,10 @@ private Q_SLOTS:
         QTest::newRow("server name twice: the first only")
             << u"%SN% says hi, %SN%"_s << QStringList{u"sv_hostname=My ^1Server"_s}
             << u"My ^1Server says hi, %SN%"_s << sn;
+        // The server's layout of its name, runs of blanks and all.
+        QTest::newRow("server name with its blanks")
+            << u"On %SN%!"_s << QStringList{u"sv_hostname=^1[IAF]   ^7Public  Server"_s}
+            << u"On ^1[IAF]   ^7Public  Server!"_s << sn;
         QTest::newRow("server name missing") << u"On %Sn%!"_s << QStringList() << u"On !"_s << sn;
         QTest::newRow("friendly fire 0")
             << u"FF %FF%"_s << QStringList{u"scr_friendlyfire=0"_s} << u"FF Off"_s << ff;
