@@ -22,4 +22,13 @@ enum class Kind
 
 Kind of(QStringView command);
 
+// Whether `text`, the first datagram of an answer (its header taken off), can
+// begin the answer to `command`. Nothing numbers the game's answers, so an
+// answer that comes after its command gave up would be taken for the next
+// one's; where the game always prints something of a known shape, what has
+// another shape is another command's answer, come late. The game prints at least
+// a line for status, serverinfo and the kick and ban commands, and the table of
+// status opens with its "map:" line (or the password's one-line refusal).
+bool canBeginAnswer(QStringView command, QStringView text);
+
 } // namespace CommandKind

@@ -231,6 +231,7 @@ RconLink::Reply RconLink::send(const QString& comm, bool quietmode, bool once)
         m_lastSendError = {};
         // What came before this send belongs to no command of this one.
         takeArrived();
+        m_awaitedCommand = command;
         m_awaiting = true;
         const SendResult sent = transmit(datagram);
         if (sent == SendResult::NoRoute) {
@@ -370,6 +371,7 @@ RconLink::Reply RconLink::askStatus(int attempts)
     int sentCount = 0;
     for (int attempt = 0; attempt < attempts && !m_arrivedNow && !m_abandoned; ++attempt) {
         takeArrived();
+        m_awaitedCommand = u"getstatus"_s;
         m_awaiting = true;
         if (!sendQuery()) {
             return reply;
@@ -476,13 +478,15 @@ void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 
     if (oversized) {
         queueTruncatedBox();
     }
-    if (!m_awaiting) {
-        // No command waits: an answer that came after its command gave up on
-        // it, or a stray one. The next command must not take it for its own.
-        Q_EMIT outputText(lateNote() + ReplyText::arrivedText(bytes, false) + u"\r\n"_s);
+    const QString text = ReplyText::arrivedText(bytes, false);
+    // No command waits, or what came cannot open the awaited command's answer:
+    // an answer that came after its command gave up on it, or a stray one. The
+    // command that waits must not take it for its own.
+    if (!m_awaiting ||
+        (!m_arrivedNow && !CommandKind::canBeginAnswer(m_awaitedCommand, text.trimmed()))) {
+        Q_EMIT outputText(lateNote() + text + u"\r\n"_s);
         return;
     }
-    const QString text = ReplyText::arrivedText(bytes, false);
     if (!m_arrivedNow) {
         m_firstArrivalMs = m_clock.nowMs();
     }

@@ -198,6 +198,7 @@ protected:
         m_reply.clear();
         m_replyFull = false;
         m_arrivedNow = false;
+        m_awaitedCommand.clear();
         m_awaiting = true;
     }
     bool answerArrived() const { return m_arrivedNow; }
@@ -241,6 +242,8 @@ private:
     // The answer being collected, while a command waits for it.
     QString m_reply;
     bool m_awaiting = false;
+    // The command whose answer is awaited: what cannot begin its answer is late.
+    QString m_awaitedCommand;
     bool m_arrivedNow = false;
     bool m_replyFull = false;
     qint64 m_firstArrivalMs = 0;

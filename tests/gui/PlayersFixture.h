@@ -45,8 +45,10 @@ struct PlayersFixture
                    UdpResponder::password(request) == game.password && !statusAnswers.isEmpty()) {
             game.commands.append("status");
             QList<QByteArray> datagrams;
+            game.lastStatus.clear();
             for (const QByteArray& text : statusAnswers.dequeue()) {
                 datagrams.append(UdpResponder::print(text));
+                game.lastStatus += text;
             }
             return datagrams;
         }

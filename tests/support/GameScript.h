@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QRegularExpression>
 
 // A scripted game server for the window tests: fixed answers per console
 // command, the public query, and a password check with the game's refusal.
@@ -30,6 +31,39 @@ struct GameScript
          "---------------\n/match.CFG\n/server.cfg\ndefault_mp.cfg\n3 files listed\n"},
     };
     QList<QByteArray> commands;
+    // The status table served last: the kick and ban commands answer as the
+    // game does, naming the player of the slot they drop.
+    QByteArray lastStatus;
+
+    // The game always prints something for a kick or a ban: the kick line with
+    // the name of whoever held the slot (and for a temporary ban of a player
+    // with a guid the line that says so), or that the slot is empty.
+    static QByteArray kickAnswer(const QByteArray& command, const QByteArray& table)
+    {
+        const QList<QByteArray> words = command.split(' ');
+        const QByteArray verb = words.value(0).toLower();
+        const QByteArray slot = words.value(1);
+        static const QRegularExpression row(
+            QStringLiteral(R"(^\s*(\d+)\s+-?\d+\s+\S+\s+(\d+) (.*)\^7\s+\d+ \S+:)"),
+            QRegularExpression::MultilineOption);
+        for (auto it = row.globalMatch(QString::fromLatin1(table)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(1).toLatin1() != slot) {
+                continue;
+            }
+            const QByteArray guid = m.captured(2).toLatin1();
+            const QByteArray name = m.captured(3).toLatin1();
+            if (verb == "banclient" && guid == "0") {
+                return "Can't ban user, GUID is 0\n";
+            }
+            QByteArray answer = slot + ':' + name + " EXE_PLAYERKICKED\n";
+            if (verb == "tempbanclient" && guid != "0") {
+                answer += name + " (guid " + guid + ") was kicked for cheating\n";
+            }
+            return answer;
+        }
+        return "Client " + slot + " is not active\n";
+    }
 
     QList<QByteArray> operator()(const QByteArray& request)
     {
@@ -44,7 +78,15 @@ struct GameScript
         }
         const auto it = answers.constFind(command);
         if (it == answers.constEnd()) {
+            const QByteArray verb = command.split(' ').value(0).toLower();
+            if (verb == "clientkick" || verb == "banclient" || verb == "tempbanclient") {
+                return {UdpResponder::print(kickAnswer(
+                    command, lastStatus.isNull() ? answers.value("status") : lastStatus))};
+            }
             return {UdpResponder::print(QByteArray())};
+        }
+        if (command == "status") {
+            lastStatus = *it;
         }
         if (it->isNull()) {
             return {}; // stays silent

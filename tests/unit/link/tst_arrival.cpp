@@ -451,6 +451,45 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.boxes().constFirst().text, u"Please connect to a server first!"_s);
     }
 
+    void anotherCommandsLateAnswerIsNotTaken_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("late");
+        QTest::addColumn<QByteArray>("own");
+        // A "say" answered after its wait, an empty header, comes while a kick waits.
+        QTest::newRow("kick <- empty")
+            << u"clientkick 4"_s << QByteArray() << QByteArray("4:Joe^7 EXE_PLAYERKICKED\n");
+        // The rest of a retried listing comes while the player list is asked for.
+        QTest::newRow("status <- listing")
+            << u"status"_s
+            << QByteArray("S       sv_allowAnonymous \"0\"\n    A   sv_floodProtect \"1\"\n")
+            << QByteArray("map: mp_toujane\nnum score ping guid\n");
+    }
+    void anotherCommandsLateAnswerIsNotTaken()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, late);
+        QFETCH(QByteArray, own);
+        UdpResponder server;
+        server.setHandler([&](const QByteArray&) -> QList<QByteArray> {
+            server.sendToPeer(kHeader + late);
+            QTimer::singleShot(static_cast<int>(m_clock.toRealMs(150)), &server,
+                               [&server, own] { server.sendToPeer(kHeader + own); });
+            return {};
+        });
+        RconLink link(m_dialogs, m_clock);
+        QString pane;
+        connect(&link, &RconLink::outputText, &link, [&pane](const QString& t) { pane += t; });
+        QVERIFY(link.open(u"127.0.0.1"_s, server.port()).isEmpty());
+        const RaisedFlag capture = link.capturing();
+        const RconLink::Reply reply = link.sendinfo(command, true);
+        QCOMPARE(reply.outcome, RconLink::Outcome::Answered);
+        QCOMPARE(reply.text, QString::fromLatin1(own));
+        // Shown as what it is, even while the answers are captured.
+        QVERIFY2(pane.contains(RconLink::lateNote()), qPrintable(pane));
+        QCOMPARE(commandsOf(server).size(), 1);
+    }
+
     void answerInPiecesIsCollectedWholeBeforeTheSendReturns()
     {
         // The pieces of one answer, a little apart: the wait ends only once the
