@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QtGlobal>
 
@@ -13,6 +14,8 @@ public:
     virtual qint64 nowMs() const = 0;
     // Wall milliseconds that pass while this clock advances by clockMs.
     virtual qint64 toRealMs(qint64 clockMs) const = 0;
+    // The date and time of day now, as shown to the user ("read 21:14:03").
+    virtual QDateTime wallTime() const { return QDateTime::currentDateTime(); }
 };
 
 class SteadyClock final : public Clock
@@ -30,7 +33,9 @@ private:
 class ScaledClock final : public Clock
 {
 public:
-    explicit ScaledClock(double scale, qint64 startMs = 0) : m_scale(scale), m_startMs(startMs)
+    explicit ScaledClock(double scale, qint64 startMs = 0)
+        : m_scale(scale), m_startMs(startMs), m_wallBase(QDateTime::currentDateTime()),
+          m_wallBaseMs(startMs)
     {
         m_timer.start();
     }
@@ -51,9 +56,19 @@ public:
         m_timer.restart();
     }
     double scale() const { return m_scale; }
+    // The time of day moves on with this clock, from the wall's at its start
+    // or from `wall` given now.
+    QDateTime wallTime() const override { return m_wallBase.addMSecs(nowMs() - m_wallBaseMs); }
+    void setWallTime(const QDateTime& wall)
+    {
+        m_wallBase = wall;
+        m_wallBaseMs = nowMs();
+    }
 
 private:
     double m_scale;
     qint64 m_startMs;
+    QDateTime m_wallBase;
+    qint64 m_wallBaseMs;
     QElapsedTimer m_timer;
 };

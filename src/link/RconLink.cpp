@@ -257,7 +257,7 @@ RconLink::Reply RconLink::send(const QString& comm, bool quietmode, bool once)
         }
 
         if (loads) {
-            Q_EMIT loadingMap(true);
+            Q_EMIT loadingMap(true, command);
         }
         pumpOnce();
         // The first datagram of the answer ends the wait for it (sitting out
@@ -270,7 +270,7 @@ RconLink::Reply RconLink::send(const QString& comm, bool quietmode, bool once)
             cut = !waitForQuiet();
         }
         if (loads) {
-            Q_EMIT loadingMap(false);
+            Q_EMIT loadingMap(false, command);
         }
         if (m_arrivedNow || m_abandoned) {
             break;

@@ -185,8 +185,9 @@ Q_SIGNALS:
     // A command's answer ended and went to the caller that sent it (the status
     // query's as "getstatus"): for records and checks, never for reading.
     void answerTaken(const QString& command, const QString& text);
-    // A map load began (true) or its answer came or its limit passed (false).
-    void loadingMap(bool loading);
+    // A map load began (true) or its answer came or its limit passed (false);
+    // `command` is the one that loads ("map mp_toujane", "map_restart").
+    void loadingMap(bool loading, const QString& command);
 
 protected:
     // Puts one datagram on the wire towards the server.

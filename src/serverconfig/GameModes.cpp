@@ -2,6 +2,9 @@
 
 #include "common/GameCommand.h"
 #include "common/SettingValues.h"
+#include "link/ReplyText.h"
+
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -167,6 +170,31 @@ QList<CommandStep> setSteps(Mode mode, const QStringList& texts)
     add(0, fr.logPrefix + u" score limit updated to "_s, 1);
     add(1, fr.logPrefix + u" time limit updated to "_s, mode == Mode::CaptureTheFlag ? 1 : 0);
     return steps;
+}
+
+QString readingProgress()
+{
+    return u"Asking server for the game mode limits..."_s;
+}
+
+std::optional<QString> listedLimit(QStringView reply, const QString& dvar)
+{
+    // The flag columns and a blank before the name, blanks and the quoted
+    // value after it: a name inside another (or in some other text) is no
+    // listing of this one.
+    const QRegularExpression line(
+        u"(?:^|[ \\t])"_s + QRegularExpression::escape(dvar) + u"[ \\t]+\""_s,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    if (!line.match(reply).hasMatch()) {
+        return std::nullopt;
+    }
+    return ReplyText::listedValue(reply, dvar);
+}
+
+QString notListedLine(const QStringList& dvars)
+{
+    return u"COD2 Modes Populate: the server did not list %1; those fields keep what they "
+           u"showed"_s.arg(dvars.join(u", "_s));
 }
 
 const QList<Switch>& switches()

@@ -119,6 +119,46 @@ QList<CommandStep> loadMapSteps(const QString& name)
     return {{u"map "_s + GameCommand::commandSafe(name), true, true, 0, QString(), 0}};
 }
 
+QString loadStartLine(const QString& name)
+{
+    return u"Loading map "_s + name;
+}
+
+QString loadEndLine(const QString& name, bool answered, const QString& answer, qint64 limitSeconds)
+{
+    if (!answered) {
+        return u"Map %1: the server did not answer within %2 s; it may still be loading it"_s
+            .arg(name)
+            .arg(limitSeconds);
+    }
+    // The game answers a load with nothing but the header; a map it does not
+    // hold with "Can't find map maps/mp/<name>.d3dbsp".
+    const QString said = answer.trimmed();
+    if (said.contains(u"Can't find map"_s, Qt::CaseInsensitive)) {
+        return u"Map %1 was not loaded: %2"_s.arg(name, said.section(u'\n', 0, 0).trimmed());
+    }
+    return u"Map %1 loaded"_s.arg(name);
+}
+
+QString loadingNote(QStringView command)
+{
+    const QStringView line = command.trimmed();
+    const qsizetype blank = line.indexOf(u' ');
+    const QStringView verb = blank < 0 ? line : line.first(blank);
+    if (verb.compare(u"map_restart", Qt::CaseInsensitive) == 0 ||
+        verb.compare(u"fast_restart", Qt::CaseInsensitive) == 0) {
+        return u"Restarting the map\u2026"_s;
+    }
+    if (verb.compare(u"map_rotate", Qt::CaseInsensitive) == 0) {
+        return u"Loading the next map of the rotation\u2026"_s;
+    }
+    if (verb.compare(u"map", Qt::CaseInsensitive) == 0) {
+        const QString name = blank < 0 ? QString() : line.sliced(blank + 1).trimmed().toString();
+        return name.isEmpty() ? u"Loading the map\u2026"_s : u"Loading map "_s + name + u"\u2026"_s;
+    }
+    return QString();
+}
+
 BoxText rotationHintBox()
 {
     return {u"Set Server to EDIT"_s,

@@ -60,6 +60,19 @@ BoxText selectMapBox();
 // "map <name>", quiet, sent once without waiting, nothing logged.
 QList<CommandStep> loadMapSteps(const QString& name);
 
+// "Load selected map", as the tab runs it: loadStartLine() in the message log,
+// sendOnce("map <name>") quiet, which holds the line until the load's answer
+// or RconLink::LoadLimitMs; then loadEndLine() of what came. While it waits
+// the window shows loadingNote() of the command.
+QString loadStartLine(const QString& name);
+// The load's answer (`answered`, its text) or its absence, as one log line:
+// loaded, refused by the server in its own words, or no answer within the
+// load limit.
+QString loadEndLine(const QString& name, bool answered, const QString& answer, qint64 limitSeconds);
+// "Loading map mp_toujane…", "Restarting the map…", "Loading the next map of the
+// rotation…" for a command that loads a map; empty for any other.
+QString loadingNote(QStringView command);
+
 // What the EDIT box holds when the window opens: an example, not a rotation.
 inline constexpr QStringView kRotationHint = u"gametype xxx map xxxxxx";
 inline constexpr QStringView kRotationEditLabel = u"Server EDIT Map Rotation";

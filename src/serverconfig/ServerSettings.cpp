@@ -92,7 +92,9 @@ const QList<Button>& buttons()
         {u"cmdservpop"_s, u"Populate from server"_s,
          u"Check existing settings on server and sets below fields up"_s},
         {u"cmdservsetbasics"_s, u"Send current to server"_s, QString()},
-        {u"cmdservsetpass"_s, u"Set"_s, QString()},
+        {u"cmdservsetpass"_s, u"Set"_s,
+         u"Sets the join password (g_password) and restarts the map for it to take hold: the "
+         u"game in progress starts over"_s},
         {u"cmdservrempass"_s, u"Remove"_s, QString()},
     };
     return table;

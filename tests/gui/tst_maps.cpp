@@ -172,7 +172,9 @@ private Q_SLOTS:
         // The load's answer ends it: well under one of sendinfo's one-second waits.
         QVERIFY(wall.elapsed() * TabFixture<MapsTab>::Speed < 900);
         QCOMPARE(game.commands, QList<QByteArray>{"map mp_decoy"});
-        QVERIFY(f->outputs.log.isEmpty());
+        // The load is logged when it begins and when its answer came.
+        QCOMPARE(f->outputs.log,
+                 (QStringList{u"Loading map mp_decoy"_s, u"Map mp_decoy loaded"_s}));
         QVERIFY(f->outputs.pane.isEmpty());
     }
 
@@ -256,7 +258,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!practice.isLoading());
         button(u"cmdrestartmap"_s)->click();
         QTRY_COMPARE(loads.count(), 2);
-        QCOMPARE(f->outputs.log, QStringList{u"Map Restart"_s});
+        QCOMPARE(f->outputs.log, (QStringList{u"Loading map mp_decoy"_s, u"Map mp_decoy loaded"_s,
+                                              u"Map Restart"_s}));
     }
 };
 

@@ -132,24 +132,28 @@ void MainOutputs::ShowStep(const QString& text)
     }
 }
 
-void MainOutputs::mapLoading(bool loading)
+void MainOutputs::mapLoading(bool loading, const QString& note)
 {
     if (!m_progress) {
         return;
     }
-    static const QString kLoading = u"The server is loading the map..."_s;
     if (loading) {
+        m_loadNote = note.isEmpty() ? u"The server is loading the map\u2026"_s : note;
         if (!m_progress->isVisible()) {
-            m_progress->ShowProgress(kLoading, ProgressMode::Replace);
+            // The window is the load's own: its text says it, once.
+            m_progress->ShowProgress(m_loadNote, ProgressMode::Replace);
             m_loadShown = true;
+            return;
         }
-        m_progress->showStep(kLoading);
+        m_progress->showStep(m_loadNote);
         return;
     }
-    m_progress->showStep(QString());
-    if (std::exchange(m_loadShown, false) && m_progress->text() == kLoading) {
+    if (!std::exchange(m_loadShown, false)) {
+        m_progress->showStep(QString());
+    } else if (m_progress->text() == m_loadNote) {
         m_progress->ShowProgress(QString(), ProgressMode::Replace);
     }
+    m_loadNote.clear();
 }
 
 QString MainOutputs::paneText() const

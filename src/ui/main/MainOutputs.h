@@ -31,9 +31,10 @@ public:
     void AddMessageLog(const QString& text) override;
     void ShowProgress(const QString& text, ProgressMode mode) override;
     void ShowStep(const QString& text) override;
-    // A map load began or ended: the progress window says so, shown for the
-    // load alone when no step of an operation had it open.
-    void mapLoading(bool loading);
+    // A map load began or ended: the progress window says so ("Loading map
+    // mp_toujane…"), shown for the load alone when no step of an operation had
+    // it open.
+    void mapLoading(bool loading, const QString& note);
 
     QString paneText() const;
     // Characters the pane has dropped from its start since it was last emptied.
@@ -58,4 +59,5 @@ private:
     QTimer m_flush;
     qint64 m_dropped = 0;
     bool m_loadShown = false;
+    QString m_loadNote;
 };

@@ -9,6 +9,7 @@
 #include "link/SharedState.h"
 #include "players/PlayerHistory.h"
 #include "serverconfig/GameModes.h"
+#include "serverconfig/MapList.h"
 #include "serverconfig/QuickCommands.h"
 #include "settings/IniFile.h"
 #include "settings/Options.h"
@@ -164,7 +165,11 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     connect(m_link.get(), &RconLink::outputText, this,
             [this](const QString& text) { m_outputs->AddOutputText(text); });
     connect(m_link.get(), &RconLink::loadingMap, this,
-            [this](bool loading) { m_outputs->mapLoading(loading); });
+            [this](bool loading, const QString& command) {
+                m_loadNote = loading ? MapList::loadingNote(command) : QString();
+                m_outputs->mapLoading(loading, m_loadNote);
+                showLine();
+            });
     // What runs on the line and what waits its turn, in the status bar and,
     // while it is open, under the progress window's steps.
     connect(&m_link->exchange(), &Exchange::lineChanged, this, &MainWindow::showLine);
@@ -280,9 +285,10 @@ void MainWindow::completeTabs()
     auto* overview = new OverviewTab(*m_context, *m_saved);
     put(9, overview);
     tabs->setCurrentIndex(current);
-    m_populates = {{m_server, m_server->cmdservpop()},   {m_maps, m_maps->cmdpopmaps()},
-                   {weapons, weapons->cmdpopwep()},      {m_players, m_players->cmdplypop()},
-                   {m_other, m_other->populateButton()}, {overview, overview->cmdrefreshservers()}};
+    m_populates = {{m_server, m_server->cmdservpop()},       {m_modes, m_modes->cmdmodespop()},
+                   {m_maps, m_maps->cmdpopmaps()},           {weapons, weapons->cmdpopwep()},
+                   {m_players, m_players->cmdplypop()},      {m_other, m_other->populateButton()},
+                   {overview, overview->cmdrefreshservers()}};
 
     wireTabMenus();
     wireKeys();
@@ -452,7 +458,10 @@ void MainWindow::showLine()
 {
     const Exchange& line = m_link->exchange();
     const QString waiting = line.waitingText();
-    QString text = line.running().isEmpty() ? QString() : u"Running: "_s + line.running();
+    // A load says what it loads: the server answers nothing else until it is over.
+    QString text = !m_loadNote.isEmpty()      ? m_loadNote
+                   : line.running().isEmpty() ? QString()
+                                              : u"Running: "_s + line.running();
     if (!waiting.isEmpty()) {
         text += (text.isEmpty() ? QString() : u"   "_s) + waiting;
     }

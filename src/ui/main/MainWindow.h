@@ -185,6 +185,8 @@ private:
     // The window lost the focus to one of the program's own (a box, the
     // preferences): coming back keeps the focus where it was.
     bool m_deactivatedToOwnWindow = false;
+    // "Loading map mp_toujane…" while a load holds the line; empty otherwise.
+    QString m_loadNote;
     // The Populate button of each page that has one.
     QHash<const QWidget*, QPushButton*> m_populates;
 };

@@ -3,6 +3,7 @@
 #include "ui_MapsTab.h"
 
 #include "link/CommandRunner.h"
+#include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "link/ReadingScope.h"
 #include "link/SharedState.h"
@@ -85,7 +86,16 @@ void MapsTab::cmdmapload_Click()
             showBox(c.dialogs, MapList::selectMapBox());
             return;
         }
-        c.runner.run(MapList::loadMapSteps(map));
+        // The load holds the line until its answer or the load limit; the
+        // window shows the load meanwhile (RconLink::loadingMap), the log
+        // says it began and how it ended.
+        c.outputs.AddMessageLog(MapList::loadStartLine(map));
+        const CommandStep step = MapList::loadMapSteps(map).constFirst();
+        const RconLink::Reply reply = c.link.sendOnce(step.command, step.quiet);
+        if (reply.answered() || reply.outcome == RconLink::Outcome::NoAnswer) {
+            c.outputs.AddMessageLog(MapList::loadEndLine(map, reply.answered(), reply.text,
+                                                         RconLink::LoadLimitMs / 1000));
+        }
     });
 }
 

@@ -3,7 +3,9 @@
 #include "ui_ModesTab.h"
 
 #include "link/CommandRunner.h"
+#include "link/Outputs.h"
 #include "link/RconLink.h"
+#include "link/ReadingScope.h"
 #include "link/SharedState.h"
 #include "ui/TabContext.h"
 #include "ui/toolkit/ControlGroup.h"
@@ -47,6 +49,7 @@ ModesTab::ModesTab(const TabContext& context, QWidget* parent)
     });
     connectGroup(groupMembers<QPushButton>(this, u"cmdcod"_s), &QPushButton::clicked, this,
                  &ModesTab::cmdcod_Click);
+    connect(m_ui->cmdmodespop, &QPushButton::clicked, this, &ModesTab::cmdmodespop_Click);
 }
 
 ModesTab::~ModesTab() = default;
@@ -109,4 +112,44 @@ void ModesTab::cmdcod_Click(int index)
             }
             m_context.runner.run(steps);
         });
+}
+
+QPushButton* ModesTab::cmdmodespop() const
+{
+    return m_ui->cmdmodespop;
+}
+
+void ModesTab::cmdmodespop_Click()
+{
+    m_context.link.exchange().request(u"modes-populate"_s, u"Modes Populate"_s, [this] {
+        const TabContext& c = m_context;
+        if (!c.runner.requireConnection()) {
+            return;
+        }
+        RconLink& link = c.link;
+        const ReadingScope reading(link, c.outputs, readingProgress());
+        // One question for all five frames: every limit is a scr_ dvar.
+        const RconLink::Reply answer = link.sendinfo(kLimitsQuestion.toString(), true);
+        if (!answer.answered()) {
+            return;
+        }
+        // The text as the server sent it: a value keeps its blanks.
+        QStringList notListed;
+        for (const Frame& fr : frames()) {
+            for (int i = 0; i < fr.fields.size(); ++i) {
+                const QString& dvar = fr.fields.at(i).dvar;
+                const std::optional<QString> value = listedLimit(answer.text, dvar);
+                if (!value) {
+                    notListed.append(dvar);
+                    continue;
+                }
+                TaggedTextBox* box = limitField(fr.mode, i);
+                box->setText(*value);
+                box->setDataChanged(false);
+            }
+        }
+        if (!notListed.isEmpty()) {
+            c.outputs.AddMessageLog(notListedLine(notListed));
+        }
+    });
 }

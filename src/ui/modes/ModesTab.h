@@ -36,6 +36,10 @@ public:
     void putDefaults(GameModes::Mode mode);
     // The instant switch, buttons 0 to 4; the menu items call it with theirs.
     void cmdcod_Click(int index);
+    // Reads every frame's limits from the server into its fields.
+    void cmdmodespop_Click();
+    // Its Populate, which the window's populate key presses.
+    QPushButton* cmdmodespop() const;
 
 private:
     QStringList limitTexts(GameModes::Mode mode) const;

@@ -2,10 +2,12 @@
 
 #include "ui_PlayersTab.h"
 
+#include "common/Clock.h"
 #include "common/ClockTimer.h"
 #include "common/CommonBoxes.h"
 #include "common/EventPump.h"
 #include "common/RaisedFlag.h"
+#include "common/TimeText.h"
 #include "link/ConnectionRowView.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
@@ -28,6 +30,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
@@ -85,6 +88,7 @@ PlayersTab::PlayersTab(const TabContext& context, QWidget* parent)
 
     // The labels stand for the boxes' captions, so a click on one works the box.
     clickThroughToBuddies({m_ui->lblremcol_0, m_ui->lblremcol_1, m_ui->lblremcol_2});
+    showListLine();
 }
 
 PlayersTab::~PlayersTab() = default;
@@ -119,6 +123,11 @@ QPushButton* PlayersTab::cmdplypop() const
     return m_ui->cmdplypop;
 }
 
+QLabel* PlayersTab::lblplayercount() const
+{
+    return m_ui->lblplayercount;
+}
+
 bool PlayersTab::ticked(const TaggedCheckBox* box) const
 {
     return box->value() == 1;
@@ -137,6 +146,8 @@ void PlayersTab::newServer()
     // The rows stay readable after a disconnect, but their slot numbers are
     // another server's: a kick must never send them to this one.
     m_ui->msfplayers->cutToHeader();
+    m_listLine.read = PlayerListLine::Read::None;
+    showListLine();
 }
 
 void PlayersTab::startAutoRefreshIfWanted()
@@ -154,6 +165,7 @@ void PlayersTab::stopAutoRefresh()
     m_ui->chkautoupdate->setValue(0);
     m_context.state.options.autoqplayer = false;
     m_tmrplayer->stop();
+    showListLine();
 }
 
 bool PlayersTab::automaticRefreshMode() const
@@ -207,6 +219,9 @@ void PlayersTab::readStatusReply(bool silent)
     // The later datagrams of a long table come after the first one.
     link.WaitSeconds(1);
     const StatusOutcome outcome = fillFromStatus(reply.text);
+    noteListRead(!reply.answered()                      ? PlayerListLine::Read::NoAnswer
+                 : outcome == StatusOutcome::Incomplete ? PlayerListLine::Read::Incomplete
+                                                        : PlayerListLine::Read::Whole);
     if (silent) {
         return;
     }
@@ -256,6 +271,7 @@ void PlayersTab::QueryPlayers()
     const RaisedFlag capture = link.capturing();
     const RconLink::Reply answer = link.askStatus();
     if (!answer.answered()) {
+        noteListRead(PlayerListLine::Read::NoAnswer);
         if (!quiet) {
             showBox(c.dialogs, PlayerTexts::queryNoResponse());
         }
@@ -271,7 +287,23 @@ void PlayersTab::QueryPlayers()
     for (const QueryRow& row : reply.rows) {
         m_ui->msfplayers->AddItem(PlayerGrid::queryRowText(row, removeColour), 1);
     }
+    noteListRead(reply.outcome == QueryOutcome::Incomplete ? PlayerListLine::Read::Incomplete
+                                                           : PlayerListLine::Read::Whole);
     Q_EMIT queryRowsRead(reply.rows);
+}
+
+void PlayersTab::noteListRead(PlayerListLine::Read read)
+{
+    m_listLine.read = read;
+    m_listLine.at = TimeText::timeOfDay(m_context.clock.wallTime().time());
+    showListLine();
+}
+
+void PlayersTab::showListLine()
+{
+    m_listLine.players = m_ui->msfplayers->Rows() - 1;
+    m_listLine.refreshSeconds = m_tmrplayer->isActive() ? m_tmrplayer->interval() / 1000 : 0;
+    m_ui->lblplayercount->setText(PlayerListLine::text(m_listLine));
 }
 
 void PlayersTab::complayersort_Click()
@@ -286,9 +318,16 @@ void PlayersTab::complayersort_Click()
 
 void PlayersTab::enableListButtons(bool enabled)
 {
+    const int seconds = AutoRefresh::intervalSeconds(m_context.state.options.autoqplayerint);
     for (QPushButton* button : {m_ui->cmdplypop, m_ui->cmdsavenames, m_ui->cmdplykick,
                                 m_ui->cmdplymessage, m_ui->cmdplyban, m_ui->cmdtempban}) {
         button->setEnabled(enabled);
+        // A greyed button says why, and what gives it back.
+        if (!m_ownTips.contains(button)) {
+            m_ownTips.insert(button, button->toolTip());
+        }
+        button->setToolTip(enabled ? m_ownTips.value(button)
+                                   : PlayerListLine::greyedTip(button->objectName(), seconds));
     }
 }
 
@@ -298,6 +337,7 @@ void PlayersTab::chkautoupdate_Click()
     if (!ticked(m_ui->chkautoupdate)) {
         enableListButtons(true);
         m_tmrplayer->stop();
+        showListLine();
         return;
     }
     if (!s.connected()) {
@@ -310,6 +350,7 @@ void PlayersTab::chkautoupdate_Click()
         static_cast<qint16>(AutoRefresh::intervalSeconds(s.options.autoqplayerint));
     m_tmrplayer->setInterval(s.options.autoqplayerint * 1000);
     m_tmrplayer->start();
+    showListLine();
     cmdplypop_Click();
 }
 
@@ -359,6 +400,7 @@ void PlayersTab::refresh()
             c.outputs.AddMessageLog(AutoRefresh::kickLogLine(entry.name));
         }
         removeRowsOfSlot(entry.num);
+        showListLine();
     }
     m_player999.cleanUp();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "players/Player999.h"
+#include "players/PlayerListLine.h"
 #include "players/QueryReply.h"
 #include "players/StatusReply.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -18,6 +20,7 @@ class FlexGrid;
 class PlayerActionRunner;
 class PlayerHistoryPanel;
 class QComboBox;
+class QLabel;
 class QPushButton;
 struct TabContext;
 class TaggedCheckBox;
@@ -42,6 +45,8 @@ public:
     QComboBox* complayersort() const;
     // Its Populate, which the window's populate and refresh keys press.
     QPushButton* cmdplypop() const;
+    // "12 players · read 21:14:03", under the grid.
+    QLabel* lblplayercount() const;
     ClockTimer& tmrplayer() const { return *m_tmrplayer; }
     const Player999& player999() const { return m_player999; }
 
@@ -100,6 +105,9 @@ private:
     // goes by cutting back to the header.
     void removeRowsOfSlot(const QString& num);
     void enableListButtons(bool enabled);
+    // A list was read (or asked for without an answer) just now.
+    void noteListRead(PlayerListLine::Read read);
+    void showListLine();
     bool ticked(const TaggedCheckBox* box) const;
 
     std::unique_ptr<Ui::PlayersTab> m_ui;
@@ -108,4 +116,7 @@ private:
     Player999 m_player999;
     std::unique_ptr<PlayerActionRunner> m_actions;
     PlayerHistoryPanel* m_history = nullptr;
+    PlayerListLine::State m_listLine;
+    // The list buttons' own tool-tips, back once the refresh stops greying them.
+    QHash<QPushButton*, QString> m_ownTips;
 };

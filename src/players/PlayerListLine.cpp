@@ -1,0 +1,62 @@
+#include "players/PlayerListLine.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace PlayerListLine {
+
+namespace {
+
+const QString kDot = u" \u00b7 "_s;
+
+QString players(int count)
+{
+    return count == 1 ? u"1 player"_s : u"%1 players"_s.arg(count);
+}
+
+} // namespace
+
+QString text(const State& state)
+{
+    QStringList parts;
+    switch (state.read) {
+    case Read::None:
+        parts.append(u"No player list read yet"_s);
+        break;
+    case Read::Whole:
+        parts.append(players(state.players));
+        parts.append(u"read "_s + state.at);
+        break;
+    case Read::Incomplete:
+        parts.append(players(state.players));
+        parts.append(u"read "_s + state.at);
+        parts.append(u"the list came in part"_s);
+        break;
+    case Read::NoAnswer:
+        parts.append(u"No answer to the player list"_s);
+        parts.append(u"asked "_s + state.at);
+        break;
+    }
+    if (state.refreshSeconds > 0) {
+        parts.append(u"refreshing every %1 s"_s.arg(state.refreshSeconds));
+    }
+    return parts.join(kDot);
+}
+
+QString greyedTip(QStringView button, int seconds)
+{
+    const QString why = u"Greyed while Auto Update reads the list every %1 s"_s.arg(seconds);
+    if (button == u"cmdplypop") {
+        return why + u": clear Auto Update to populate by hand"_s;
+    }
+    if (button == u"cmdsavenames") {
+        return why + u": clear Auto Update to save the names"_s;
+    }
+    // Kick, ban, temporary ban, message: the row chosen is replaced under the
+    // selection at each read.
+    return why + u", so the rows change under the selection: clear Auto Update to act on a "
+                 u"player"_s;
+}
+
+} // namespace PlayerListLine
