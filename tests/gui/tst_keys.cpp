@@ -90,6 +90,8 @@ private Q_SLOTS:
             << u"Maps"_s << QKeySequence(u"F5"_s) << u"Not Connected"_s << QByteArray();
         QTest::newRow("Populate, COD2 other")
             << u"COD2 other"_s << QKeySequence(u"F5"_s) << u"Not Connected"_s << QByteArray();
+        QTest::newRow("Populate, COD2 Modes")
+            << u"COD2 Modes"_s << QKeySequence(u"F5"_s) << u"Not Connected"_s << QByteArray();
         QTest::newRow("Populate, a page without one")
             << u"Mods"_s << QKeySequence(u"F5"_s) << QString() << QByteArray();
         QTest::newRow("Refresh player list, from another page")
@@ -155,6 +157,9 @@ private Q_SLOTS:
             << u"Check existing settings on server and sets below fields up (F5)"_s;
         // No tip of its own: its caption.
         QTest::newRow("Maps") << u"cmdpopmaps"_s << u"Populate from server (F5)"_s;
+        QTest::newRow("COD2 Modes")
+            << u"cmdmodespop"_s
+            << u"Read the limits of every game mode from the server into the fields (F5)"_s;
     }
     void tipsAndMenusShowTheKeys()
     {

@@ -333,6 +333,7 @@ private Q_SLOTS:
         for (const Switch& s : switches()) {
             QTest::newRow(qPrintable(s.control)) << s.control;
         }
+        QTest::newRow("cmdmodespop") << kPopulateButton.toString();
     }
     void everyOperationNeedsAConnection()
     {
@@ -358,6 +359,63 @@ private Q_SLOTS:
         // A later command still gets its five tries.
         f->link.sendinfo(u"status"_s, true);
         QCOMPARE(game.commands, QList<QByteArray>(5, "status"));
+    }
+
+    // The one read of every limit: the values as the server sent them (blanks
+    // kept, a longer name that starts with the same one not taken for it), the
+    // flags lowered; what the answer does not list keeps its text and flag and
+    // is named in the log.
+    void populateFillsWhatTheServerListsAndNamesTheRest()
+    {
+        connectToGame();
+        game.answers.insert("dvarlist scr_*", "       A scr_sd_timelimit_extra \"99\"\n"
+                                              "       A scr_sd_timelimit \"20\"\n"
+                                              "       A scr_sd_scorelimit \"7\"\n"
+                                              "       A scr_sd_roundlimit \"0\"\n"
+                                              "       A scr_sd_roundlength \"2.5\"\n"
+                                              "       A scr_sd_graceperiod \"\"\n"
+                                              "       A scr_ctf_timelimit \" 45 \"\n"
+                                              "       A scr_ctf_scorelimit \"3\"\n"
+                                              "       A scr_dm_timelimit \"15\"\n"
+                                              "       A scr_dm_scorelimit \"60\"\n"
+                                              "       A scr_tdm_timelimit \"20\"\n"
+                                              "       A scr_tdm_scorelimit \"150\"\n"
+                                              "\n1375 total dvars\n");
+        type(Mode::Headquarters, {u"7"_s, u"8"_s});
+        button(kPopulateButton.toString())->click();
+        QCOMPARE(game.commands, QList<QByteArray>{"dvarlist scr_*"});
+        const QList<QPair<Mode, QStringList>> shown = {
+            {Mode::SearchAndDestroy, {QString(), u"2.5"_s, u"0"_s, u"7"_s, u"20"_s}},
+            {Mode::CaptureTheFlag, {u"3"_s, u" 45 "_s}},
+            {Mode::Deathmatch, {u"60"_s, u"15"_s}},
+            {Mode::TeamDeathmatch, {u"150"_s, u"20"_s}},
+        };
+        for (const auto& [mode, texts] : shown) {
+            for (int i = 0; i < texts.size(); ++i) {
+                QCOMPARE(tab().limitField(mode, i)->text(), texts.at(i));
+                QVERIFY(!tab().limitField(mode, i)->dataChanged());
+            }
+        }
+        QCOMPARE(tab().limitField(Mode::Headquarters, 0)->text(), u"7"_s);
+        QCOMPARE(tab().limitField(Mode::Headquarters, 1)->text(), u"8"_s);
+        QVERIFY(tab().limitField(Mode::Headquarters, 0)->dataChanged());
+        QCOMPARE(f->outputs.log,
+                 QStringList{notListedLine({u"scr_hq_scorelimit"_s, u"scr_hq_timelimit"_s})});
+        // Read quietly: nothing of the listing in the pane.
+        QVERIFY(f->outputs.pane.isEmpty());
+    }
+
+    void populateWithoutAnAnswerLeavesTheFields()
+    {
+        connectToGame();
+        game.answers.insert("dvarlist scr_*", QByteArray());
+        type(Mode::Deathmatch, {u"11"_s, u"12"_s});
+        f->dialogs.expect(u"No response"_s);
+        button(kPopulateButton.toString())->click();
+        QCOMPARE(game.commands, QList<QByteArray>(5, "dvarlist scr_*"));
+        QCOMPARE(tab().limitField(Mode::Deathmatch, 0)->text(), u"11"_s);
+        QVERIFY(tab().limitField(Mode::Deathmatch, 1)->dataChanged());
+        QVERIFY(f->outputs.log.isEmpty());
     }
 
     void switchReachesThePracticeServer()
