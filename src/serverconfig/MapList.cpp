@@ -1,6 +1,7 @@
 #include "serverconfig/MapList.h"
 
 #include "common/GameCommand.h"
+#include "link/ServerConnection.h"
 
 using namespace Qt::StringLiterals;
 
@@ -131,10 +132,13 @@ QString loadEndLine(const QString& name, bool answered, const QString& answer, q
             .arg(name)
             .arg(limitSeconds);
     }
-    // The game answers a load with nothing but the header; a map it does not
-    // hold with "Can't find map maps/mp/<name>.d3dbsp".
+    // The game answers a load with nothing but the header (an engine that
+    // passes on what it prints while loading, with that); a map it does not
+    // hold with "Can't find map maps/mp/<name>.d3dbsp", a wrong password with
+    // its refusal.
     const QString said = answer.trimmed();
-    if (said.contains(u"Can't find map"_s, Qt::CaseInsensitive)) {
+    if (said.contains(u"Can't find map"_s, Qt::CaseInsensitive) ||
+        ServerConnection::passwordRefused(said)) {
         return u"Map %1 was not loaded: %2"_s.arg(name, said.section(u'\n', 0, 0).trimmed());
     }
     return u"Map %1 loaded"_s.arg(name);

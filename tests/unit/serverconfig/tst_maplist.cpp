@@ -91,6 +91,60 @@ private Q_SLOTS:
         QCOMPARE(selectMapBox().title, u"Select Map"_s);
     }
 
+    // What the window shows while a command loads a map, whoever sent it (the
+    // Maps tab, a quick command, a line typed in Rcon Direct).
+    void namesTheLoad_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("map") << u"map mp_toujane"_s << u"Loading map mp_toujane\u2026"_s;
+        QTest::newRow("verb in capitals, blanks around")
+            << u"  MAP  mp_decoy "_s << u"Loading map mp_decoy\u2026"_s;
+        QTest::newRow("map without a name") << u"map"_s << u"Loading the map\u2026"_s;
+        QTest::newRow("restart") << u"map_restart"_s << u"Restarting the map\u2026"_s;
+        QTest::newRow("fast restart") << u"fast_restart"_s << u"Restarting the map\u2026"_s;
+        QTest::newRow("rotate") << u"map_rotate"_s
+                                << u"Loading the next map of the rotation\u2026"_s;
+        QTest::newRow("a dvar whose name starts with map") << u"mapname"_s << QString();
+        QTest::newRow("a question") << u"status"_s << QString();
+    }
+    void namesTheLoad()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, note);
+        QCOMPARE(loadingNote(command), note);
+    }
+
+    // How a load ended, in the log: by the answer's words, not by its arrival.
+    void saysHowTheLoadEnded_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("the empty answer of a load") << true << QString() << u"Map mp_x loaded"_s;
+        QTest::newRow("the game's refusal")
+            << true << u"Can't find map maps/mp/mp_x.d3dbsp\n"_s
+            << u"Map mp_x was not loaded: Can't find map maps/mp/mp_x.d3dbsp"_s;
+        QTest::newRow("the refusal with a late line behind it")
+            << true << u"Can't find map maps/mp/mp_x.d3dbsp\nsomething else\n"_s
+            << u"Map mp_x was not loaded: Can't find map maps/mp/mp_x.d3dbsp"_s;
+        QTest::newRow("what an engine prints while it loads")
+            << true << u"------ Server Initialization ------\nServer: mp_x\n"_s
+            << u"Map mp_x loaded"_s;
+        QTest::newRow("the password refused meanwhile")
+            << true << u"Invalid password.\n"_s << u"Map mp_x was not loaded: Invalid password."_s;
+        QTest::newRow("no answer within the limit")
+            << false << QString()
+            << u"Map mp_x: the server did not answer within 30 s; it may still be loading it"_s;
+    }
+    void saysHowTheLoadEnded()
+    {
+        QFETCH(bool, answered);
+        QFETCH(QString, answer);
+        QFETCH(QString, line);
+        QCOMPARE(loadEndLine(u"mp_x"_s, answered, answer, 30), line);
+    }
+
     void sendsTheRotation_data()
     {
         QTest::addColumn<QString>("edit");
