@@ -318,7 +318,8 @@ void PlayersTab::complayersort_Click()
 
 void PlayersTab::enableListButtons(bool enabled)
 {
-    const int seconds = AutoRefresh::intervalSeconds(m_context.state.options.autoqplayerint);
+    // The interval the refresh runs at (the preferences may change since).
+    const int seconds = m_tmrplayer->interval() / 1000;
     for (QPushButton* button : {m_ui->cmdplypop, m_ui->cmdsavenames, m_ui->cmdplykick,
                                 m_ui->cmdplymessage, m_ui->cmdplyban, m_ui->cmdtempban}) {
         button->setEnabled(enabled);
@@ -345,10 +346,10 @@ void PlayersTab::chkautoupdate_Click()
         m_ui->chkautoupdate->setValue(0);
         return;
     }
-    enableListButtons(false);
     s.options.autoqplayerint =
         static_cast<qint16>(AutoRefresh::intervalSeconds(s.options.autoqplayerint));
     m_tmrplayer->setInterval(s.options.autoqplayerint * 1000);
+    enableListButtons(false);
     m_tmrplayer->start();
     showListLine();
     cmdplypop_Click();
