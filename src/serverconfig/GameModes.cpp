@@ -4,8 +4,6 @@
 #include "common/SettingValues.h"
 #include "link/ReplyText.h"
 
-#include <QRegularExpression>
-
 using namespace Qt::StringLiterals;
 
 namespace GameModes {
@@ -179,22 +177,10 @@ QString readingProgress()
 
 std::optional<QString> listedLimit(QStringView reply, const QString& dvar)
 {
-    // The flag columns and a blank before the name, blanks and the quoted
-    // value after it: a name inside another (or in some other text) is no
-    // listing of this one.
-    const QRegularExpression line(
-        u"(?:^|[ \\t])"_s + QRegularExpression::escape(dvar) + u"[ \\t]+\""_s,
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    if (!line.match(reply).hasMatch()) {
+    if (!ReplyText::listsDvar(reply, dvar)) {
         return std::nullopt;
     }
     return ReplyText::listedValue(reply, dvar);
-}
-
-QString notListedLine(const QStringList& dvars)
-{
-    return u"COD2 Modes Populate: the server did not list %1; those fields keep what they "
-           u"showed"_s.arg(dvars.join(u", "_s));
 }
 
 const QList<Switch>& switches()

@@ -87,7 +87,7 @@ QList<CommandStep> setSteps(Mode mode, const QStringList& texts);
 // the fields keep what they show. Each field of every frame listed in the
 // answer takes the server's value as its text, blanks and all, and its changed
 // flag is lowered; a field the answer does not list keeps its text and flag,
-// and notListedLine() names those in the message log.
+// and one message-log line names those (SettingControls::notSentLine).
 inline constexpr QStringView kLimitsQuestion = u"dvarlist scr_*";
 inline constexpr QStringView kPopulateButton = u"cmdmodespop";
 inline constexpr QStringView kPopulateCaption = u"Populate from server";
@@ -95,7 +95,6 @@ QString readingProgress();
 // The value of `dvar` on its line of a dvarlist answer, as the server holds
 // it; nullopt when no line lists it with a quoted value.
 std::optional<QString> listedLimit(QStringView reply, const QString& dvar);
-QString notListedLine(const QStringList& dvars);
 
 // The instant switch, buttons cmdcod_0 .. cmdcod_4.
 struct Switch

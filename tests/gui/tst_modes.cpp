@@ -400,7 +400,8 @@ private Q_SLOTS:
         QCOMPARE(tab().limitField(Mode::Headquarters, 1)->text(), u"8"_s);
         QVERIFY(tab().limitField(Mode::Headquarters, 0)->dataChanged());
         QCOMPARE(f->outputs.log,
-                 QStringList{notListedLine({u"scr_hq_scorelimit"_s, u"scr_hq_timelimit"_s})});
+                 QStringList{u"Modes Populate: the server sent no value for scr_hq_scorelimit, "
+                             u"scr_hq_timelimit; left as shown"_s});
         // Read quietly: nothing of the listing in the pane.
         QVERIFY(f->outputs.pane.isEmpty());
     }

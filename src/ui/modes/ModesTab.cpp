@@ -9,6 +9,8 @@
 #include "link/SharedState.h"
 #include "ui/TabContext.h"
 #include "ui/toolkit/ControlGroup.h"
+#include "ui/toolkit/SettingControls.h"
+#include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"
 
 #include <QPushButton>
@@ -149,7 +151,7 @@ void ModesTab::cmdmodespop_Click()
             }
         }
         if (!notListed.isEmpty()) {
-            c.outputs.AddMessageLog(notListedLine(notListed));
+            c.outputs.AddMessageLog(SettingControls::notSentLine(u"Modes Populate"_s, notListed));
         }
     });
 }
