@@ -41,31 +41,6 @@ QStringList namesOf(const QList<HistoryRow>& rows)
     return names;
 }
 
-// The superuser writes to read-only files; the immutable flag stops him too.
-bool makeReadOnly(const QString& path, bool readOnly)
-{
-    if (::geteuid() != 0) {
-        return QFile::setPermissions(path, readOnly ? QFile::ReadOwner
-                                                    : QFile::ReadOwner | QFile::WriteOwner);
-    }
-#ifdef Q_OS_LINUX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = readOnly ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-#else
-    return false;
-#endif
-}
-
 // A connection of its own to the file, as a second running copy has.
 class OtherCopy
 {

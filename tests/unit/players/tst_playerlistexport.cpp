@@ -2,6 +2,8 @@
 #include "players/PlayerGrid.h"
 #include "players/PlayerListExport.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -39,32 +41,6 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-// Makes a file impossible to change. File permissions do not bind the
-// superuser (tests often run as root in containers), the immutable flag does.
-bool makeReadOnly(const QString& path, bool readOnly)
-{
-    if (::geteuid() != 0) {
-        return QFile::setPermissions(path, readOnly ? QFile::ReadOwner
-                                                    : QFile::ReadOwner | QFile::WriteOwner);
-    }
-#ifdef Q_OS_LINUX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = readOnly ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-#else
-    return false;
-#endif
 }
 
 // A clock the test moves by hand.
