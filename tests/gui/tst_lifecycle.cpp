@@ -4,6 +4,7 @@
 #include "support/GameScript.h"
 #include "support/TestFiles.h"
 #include "ui/main/SavedServerList.h"
+#include "ui/players/PlayersTab.h"
 #include "ui/server/ServerTab.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/Tag.h"
@@ -17,6 +18,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -143,6 +145,44 @@ private Q_SLOTS:
         again->window->savedServers().lstservers_Click();
         QCOMPARE(again->find<PasswordBox>(u"txtPWD"_s)->text(), u"hunter2"_s);
         again->verifyNoUnexpectedBoxes();
+    }
+
+    // The window closed while a Populate waits on a server that has stopped
+    // answering, the player refresh waiting its turn behind it: the wait gives
+    // up at once and the window then goes without a touch of what it has freed.
+    void closingInTheMiddleOfAPopulate()
+    {
+        auto f = loadedWindow();
+        f->window->load();
+        f->find<QComboBox>(u"comserver"_s)->setEditText(u"127.0.0.1"_s);
+        f->find<QComboBox>(u"comport"_s)->setEditText(QString::number(f->server.port()));
+        f->find<PasswordBox>(u"txtPWD"_s)->setText(u"secret"_s);
+        f->find<QPushButton>(u"cmdconnect"_s)->click();
+        QTRY_COMPARE(tagOf(f->find<QPushButton>(u"cmdconnect"_s)), u"YES"_s);
+        QTRY_VERIFY(!f->link().exchange().busy());
+
+        int asked = 0;
+        MainWindow* window = f->window.get();
+        f->server.setHandler([&asked, window](const QByteArray&) {
+            if (++asked == 1) {
+                QTimer::singleShot(0, window, [window] {
+                    window->players().cmdplypop()->click();
+                    window->close();
+                });
+            }
+            return QList<QByteArray>{};
+        });
+        window->server().cmdservpop()->click();
+        QCOMPARE(asked, 1);
+        QVERIFY(!f->link().isOpen());
+        QVERIFY(!window->progress().isVisible());
+        // The refresh still waits its turn as the window goes.
+        QVERIFY(f->link().exchange().busy());
+        f->verifyNoUnexpectedBoxes();
+        f->window.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(asked, 1);
+        f->verifyNoUnexpectedBoxes();
     }
 
     void removedServerIsGoneAtTheNextLoad()

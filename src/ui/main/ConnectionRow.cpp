@@ -43,9 +43,10 @@ private:
     std::function<void()> m_onLeave;
 };
 
-void watchFocusLeave(QComboBox* box, std::function<void()> onLeave)
+// The filter goes with `owner`, whose work it calls, though the box stays.
+void watchFocusLeave(QComboBox* box, QObject* owner, std::function<void()> onLeave)
 {
-    auto* filter = new FocusLeaveFilter(box, std::move(onLeave));
+    auto* filter = new FocusLeaveFilter(owner, std::move(onLeave));
     box->installEventFilter(filter);
     if (box->lineEdit()) {
         box->lineEdit()->installEventFilter(filter);
@@ -93,8 +94,13 @@ ConnectionRow::ConnectionRow(const Parts& parts, const Controls& controls, QObje
     m_parts.link.setPasswordSource([this] { return passwordText(); });
     connect(&m_parts.state, &SharedState::connectionMade, this, [this] { showConnected(true); });
     connect(&m_parts.state, &SharedState::connectionEnded, this, [this] { showConnected(false); });
-    watchFocusLeave(m_controls.comserver, [this] { comserver_LostFocus(); });
-    watchFocusLeave(m_controls.comport, [this] { comport_LostFocus(); });
+    watchFocusLeave(m_controls.comserver, this, [this] { comserver_LostFocus(); });
+    watchFocusLeave(m_controls.comport, this, [this] { comport_LostFocus(); });
+}
+
+ConnectionRow::~ConnectionRow()
+{
+    m_parts.link.setPasswordSource({});
 }
 
 void ConnectionRow::comserver_LostFocus()

@@ -42,6 +42,7 @@ public:
     };
 
     ConnectionRow(const Parts& parts, const Controls& controls, QObject* parent = nullptr);
+    ~ConnectionRow() override;
 
     QString serverText() const override;
     QString portText() const override;

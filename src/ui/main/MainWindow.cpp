@@ -214,6 +214,34 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
 MainWindow::~MainWindow()
 {
     m_link->abandonWaits();
+    // What holds the services goes while they are whole: the secondary
+    // windows, the pages (the Servers page before the saved list it reads) and
+    // the parts of the window built on them. Then the services, the last made
+    // first. What is left (the panes and the progress window the outputs write
+    // to among it) goes with the window itself.
+    delete m_prefs;
+    delete m_about;
+    QTabWidget* tabs = m_ui->tabMain;
+    while (tabs->count() > 0) {
+        QWidget* page = tabs->widget(tabs->count() - 1);
+        tabs->removeTab(tabs->count() - 1);
+        delete page;
+    }
+    delete m_saved;
+    delete m_console;
+    // The outputs mask the password the row holds.
+    m_outputs->setPasswordSource({});
+    delete m_row;
+    m_history.reset();
+    m_context.reset();
+    m_connection.reset();
+    m_runner.reset();
+    m_outputs.reset();
+    m_ini.reset();
+    m_protector.reset();
+    m_state.reset();
+    m_link.reset();
+    m_boxes.reset();
 }
 
 void MainWindow::stylePanes()

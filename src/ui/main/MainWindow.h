@@ -147,6 +147,9 @@ private:
     void helpabout_Click();
     void mpref_Click();
 
+    // The services below are held by the pages, the secondary windows and the
+    // parts of the window built on them; the destructor lets those go first and
+    // then the services, so none is ever held after it is gone.
     std::unique_ptr<Ui::MainWindow> m_ui;
     // Every box of the window goes through this, clear of the progress window.
     std::unique_ptr<BoxesOverProgress> m_boxes;
