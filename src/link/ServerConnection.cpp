@@ -112,7 +112,7 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
     const QString map = ReplyText::statusMap(status.text);
     m_state.setConnected(server, port);
     m_outputs.AddMessageLog(u"Connected to server "_s + server + u':' + port);
-    const bool quiet = m_state.StartingUp;
+    const bool quiet = m_state.StartingUp();
     if (!quiet) {
         m_outputs.ShowProgress(u"Asking server for status"_s, ProgressMode::Replace);
     }

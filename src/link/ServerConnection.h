@@ -43,7 +43,7 @@ public:
                                           const QString& password);
 
     // Opens the socket towards the server and runs the questions of a new
-    // connection. The fields passed refusal(). With state.StartingUp raised no
+    // connection. The fields passed refusal(). With StartingUp raised no
     // progress is shown.
     Result connectTo(const QString& server, const QString& port);
     // Closes the socket; the state's connectionEnded() tells the tabs.

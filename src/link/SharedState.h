@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RaisedFlag.h"
 #include "settings/Options.h"
 
 #include <QObject>
@@ -17,9 +18,12 @@ public:
     explicit SharedState(QObject* parent = nullptr) : QObject(parent) {}
 
     // Raised for the whole load of the main window.
-    bool StartingUp = false;
+    bool StartingUp() const { return m_startingUp; }
     // Raised around automatic calls, which then show no dialogs or questions.
-    bool Unattended = false;
+    bool Unattended() const { return m_unattended; }
+    // Each raises its flag until the returned one goes out of scope.
+    RaisedFlag raiseStartingUp() { return RaisedFlag(m_startingUp); }
+    RaisedFlag raiseUnattended() { return RaisedFlag(m_unattended); }
 
     // The options as read at load and changed by the preferences since.
     Options options;
@@ -40,6 +44,8 @@ Q_SIGNALS:
     void connectionEnded();
 
 private:
+    bool m_startingUp = false;
+    bool m_unattended = false;
     bool m_connected = false;
     QString m_server;
     QString m_port;

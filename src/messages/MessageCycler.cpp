@@ -124,7 +124,7 @@ bool MessageCycler::start()
     if (running()) {
         return false;
     }
-    const bool unattended = m_state.Unattended;
+    const bool unattended = m_state.Unattended();
     if (!connected()) {
         if (!unattended) {
             showBox(m_dialogs, MessageTexts::cyclerNotConnected());
@@ -186,7 +186,7 @@ bool MessageCycler::startAtLaunch()
     if (options.messageset >= 1 && options.messageset <= m_sets.setList().size()) {
         m_sets.selectSetEntry(options.messageset - 1);
     }
-    const RaisedFlag unattended(m_state.Unattended);
+    const RaisedFlag unattended = m_state.raiseUnattended();
     return start();
 }
 

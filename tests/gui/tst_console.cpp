@@ -177,10 +177,11 @@ private Q_SLOTS:
     void unattendedSavesAppendToTheDatedFile()
     {
         f->outputs().AddOutputText(u"first line\r\nsecond"_s);
-        f->state().Unattended = true;
-        f->window->console().savercon_Click();
-        f->window->console().savercon_Click();
-        f->state().Unattended = false;
+        {
+            const RaisedFlag unattended = f->state().raiseUnattended();
+            f->window->console().savercon_Click();
+            f->window->console().savercon_Click();
+        }
         const QString path = f->filePath(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s);
         QCOMPARE(fileBytes(path), QByteArray("first line\r\nsecond\r\nfirst line\r\nsecond\r\n"));
         // Unattended saves leave their line in the progress window.

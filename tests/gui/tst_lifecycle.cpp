@@ -94,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(!f->pane().contains(u"map: mp_toujane"_s));
         QVERIFY(f->pane().contains(u"Server running game mode [tdm]"_s));
         QVERIFY(!f->link().exchange().busy());
-        QVERIFY(!f->state().StartingUp);
+        QVERIFY(!f->state().StartingUp());
         QVERIFY(!f->window->progress().isVisible());
         f->verifyNoUnexpectedBoxes();
     }

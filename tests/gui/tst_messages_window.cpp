@@ -243,8 +243,8 @@ private Q_SLOTS:
         QCOMPARE(messages.txtinterval()->text(), interval);
         // The box keeps counting the free slots.
         QCOMPARE(messages.txtfreesets()->text(), u"7"_s);
-        QVERIFY(!f->state().Unattended);
-        QVERIFY(!f->state().StartingUp);
+        QVERIFY(!f->state().Unattended());
+        QVERIFY(!f->state().StartingUp());
         f->verifyNoUnexpectedBoxes();
         QVERIFY(f->dialogs.boxes().isEmpty());
         if (running && interval == u"1"_s) {

@@ -166,7 +166,7 @@ void ConnectionRow::connectSequence()
     Outputs& outputs = m_parts.outputs;
     outputs.ShowProgress(QString(), ProgressMode::Replace);
 
-    if (!state.StartingUp) {
+    if (!state.StartingUp()) {
         Q_EMIT newServerComing();
     }
 

@@ -161,7 +161,7 @@ bool Console::savemessages_Click()
 
 bool Console::saveRecord(Record record)
 {
-    const bool unattended = m_context.state.Unattended;
+    const bool unattended = m_context.state.Unattended();
     const ProgressMode mode = unattended ? ProgressMode::Add : ProgressMode::Replace;
     const bool rcon = record == Record::Rcon;
     const QString name =
@@ -223,7 +223,7 @@ void Console::prepareForNewServer()
     if (state.options.clearrconnew) {
         bool saved = true;
         if (state.options.savercon) {
-            const RaisedFlag unattended(state.Unattended);
+            const RaisedFlag unattended = state.raiseUnattended();
             saved = savercon_Click();
         }
         if (saved) {
@@ -233,7 +233,7 @@ void Console::prepareForNewServer()
     if (state.options.clearmessnew) {
         bool saved = true;
         if (state.options.savemessages) {
-            const RaisedFlag unattended(state.Unattended);
+            const RaisedFlag unattended = state.raiseUnattended();
             saved = savemessages_Click();
         }
         if (saved) {

@@ -501,7 +501,7 @@ void MainWindow::load()
 {
     completeTabs();
     SharedState& s = *m_state;
-    const RaisedFlag startingUp(s.StartingUp);
+    const RaisedFlag startingUp = s.raiseStartingUp();
     m_loaded = true;
     // What an interrupted write of an earlier run left beside the file.
     m_ini->removeLeftovers();
@@ -526,7 +526,7 @@ void MainWindow::load()
             m_row->connectSequence();
         }
         if (o.automessage) {
-            const RaisedFlag unattended(s.Unattended);
+            const RaisedFlag unattended = s.raiseUnattended();
             m_messages->startAtLaunch();
         }
     }
@@ -549,7 +549,7 @@ bool MainWindow::unload()
     // logs are other files and are saved all the same.
     if (m_loaded) {
         m_saved->write();
-        const RaisedFlag unattended(s.Unattended);
+        const RaisedFlag unattended = s.raiseUnattended();
         if (s.options.savercon) {
             m_console->savercon_Click();
         }

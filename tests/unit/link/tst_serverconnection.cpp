@@ -214,7 +214,7 @@ private Q_SLOTS:
 
     void startingUpShowsNoProgress()
     {
-        m_state->StartingUp = true;
+        const RaisedFlag startingUp = m_state->raiseStartingUp();
         QCOMPARE(connect(), ServerConnection::Result::Connected);
         for (const auto& step : m_outputs->progress) {
             QVERIFY2(step.first.isEmpty(), qPrintable(step.first));

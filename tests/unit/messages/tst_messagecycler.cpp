@@ -172,7 +172,6 @@ private Q_SLOTS:
         m_onCommand = nullptr;
         m_sayAtMs.clear();
         m_cyclerClock = &m_slowClock;
-        m_state.Unattended = false;
         m_state.options = Options();
         QVERIFY(m_link.open(u"127.0.0.1"_s, m_server.port()).isEmpty());
         m_state.setConnected(u"127.0.0.1"_s, QString::number(m_server.port()));
@@ -519,10 +518,15 @@ private Q_SLOTS:
             m_dialogs.expect(title,
                              title == u"Start Message Cycler"_s ? Answer(answer) : Answer::Ok);
         }
-        m_state.Unattended = unattended;
         QSignalSpy runningSpy(m_cycler.get(), &MessageCycler::runningChanged);
-        QCOMPARE(m_cycler->start(), running);
-        m_state.Unattended = false;
+        bool started = false;
+        if (unattended) {
+            const RaisedFlag raised = m_state.raiseUnattended();
+            started = m_cycler->start();
+        } else {
+            started = m_cycler->start();
+        }
+        QCOMPARE(started, running);
         QCOMPARE(m_dialogs.titles(), boxes);
         QCOMPARE(m_cycler->running(), running);
         QCOMPARE(runningSpy.count(), running ? 1 : 0);
@@ -601,7 +605,7 @@ private Q_SLOTS:
         QSignalSpy textSpy(m_cycler.get(), &MessageCycler::intervalTextChanged);
 
         QCOMPARE(m_cycler->startAtLaunch(), started);
-        QVERIFY(!m_state.Unattended);
+        QVERIFY(!m_state.Unattended());
         QVERIFY(m_dialogs.boxes().isEmpty());
         QCOMPARE(m_cycler->running(), started);
         QCOMPARE(m_cycler->CycleSet(), cycleSet);
