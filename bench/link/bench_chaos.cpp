@@ -129,8 +129,8 @@ int main(int argc, char* argv[])
     setup.keyFolder = keys.path();
     setup.workDir = work.path();
     MainWindow window(dialogs, clock, std::move(setup));
-    window.state().options.clearrconnew = false;
-    window.state().options.clearmessnew = false;
+    window.state().changeOptions([&](Options& o) { o.clearrconnew = false; });
+    window.state().changeOptions([&](Options& o) { o.clearmessnew = false; });
     const auto find = [&window](const QString& name) { return window.findChild<QWidget*>(name); };
     const auto click = [&find](const QString& name) {
         qobject_cast<QPushButton*>(find(name))->click();

@@ -103,8 +103,8 @@ Result run(const QList<Op>& ops, int spacingMs)
     setup.keyFolder = keys.path();
     setup.workDir = work.path();
     MainWindow window(dialogs, clock, std::move(setup));
-    window.state().options.clearrconnew = false;
-    window.state().options.clearmessnew = false;
+    window.state().changeOptions([&](Options& o) { o.clearrconnew = false; });
+    window.state().changeOptions([&](Options& o) { o.clearmessnew = false; });
     const auto find = [&window](const char* name) {
         return window.findChild<QWidget*>(QString::fromLatin1(name));
     };

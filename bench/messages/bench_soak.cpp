@@ -216,14 +216,15 @@ int main(int argc, char* argv[])
                                          : u"no player refresh under way"_s;
     });
 
-    Options& options = state.options;
-    options.autoqplayer = true;
-    options.autoqplayerint = 30;
-    options.automessage = true;
-    options.messageset = 1;
-    options.messagetime = 1;
+    state.changeOptions([](Options& options) {
+        options.autoqplayer = true;
+        options.autoqplayerint = 30;
+        options.automessage = true;
+        options.messageset = 1;
+        options.messagetime = 1;
+    });
     messages->load();
-    players->applyStartPreferences(options);
+    players->applyStartPreferences(state.options());
 
     // How each minute of the cycle ended, and how the tries of held minutes
     // ended. The cycler's own handler of its timer runs first and emits
@@ -259,7 +260,7 @@ int main(int argc, char* argv[])
     const qint64 startMs = clock.nowMs();
     const auto at = [&](double hour) { return startMs + static_cast<qint64>(hour * kHourMs); };
     const auto connectAndStart = [&] {
-        options.autoqplayer = true;
+        state.changeOptions([](Options& o) { o.autoqplayer = true; });
         if (connection.connectTo(row.server, row.port) != ServerConnection::Result::Connected) {
             std::fprintf(stderr, "no connection to the practice server\n");
         }

@@ -121,7 +121,7 @@ int main(int argc, char* argv[])
     NoOutputs outputs;
     NoRow row;
     SharedState state;
-    state.options.autokick999 = true;
+    state.changeOptions([&](Options& o) { o.autokick999 = true; });
     RconLink link(dialogs, clock);
     CommandRunner runner(link, state, outputs, dialogs);
     ServerConnection connection(link, state, outputs, dialogs);

@@ -1,5 +1,14 @@
 #include "link/SharedState.h"
 
+void SharedState::setOptions(const Options& options)
+{
+    if (options == m_options) {
+        return;
+    }
+    m_options = options;
+    Q_EMIT optionsChanged();
+}
+
 void SharedState::setConnected(const QString& server, const QString& port)
 {
     m_server = server;

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <utility>
+
 // What every part of the program shares for the whole run: whether a server
 // is connected (and which), the flags of the main window and the options. The
 // tabs learn that a connection was made or ended from its signals; none of them
@@ -26,7 +28,16 @@ public:
     RaisedFlag raiseUnattended() { return RaisedFlag(m_unattended); }
 
     // The options as read at load and changed by the preferences since.
-    Options options;
+    const Options& options() const { return m_options; }
+    // Emits optionsChanged() when the new options differ.
+    void setOptions(const Options& options);
+    // Changes some of the options in place, then as setOptions.
+    template <typename Change> void changeOptions(Change&& change)
+    {
+        Options next = m_options;
+        std::forward<Change>(change)(next);
+        setOptions(next);
+    }
 
     bool connected() const { return m_connected; }
     // The server of the connection, as the connection row held it when the
@@ -42,8 +53,10 @@ public:
 Q_SIGNALS:
     void connectionMade();
     void connectionEnded();
+    void optionsChanged();
 
 private:
+    Options m_options;
     bool m_startingUp = false;
     bool m_unattended = false;
     bool m_connected = false;

@@ -173,7 +173,7 @@ void MessageCycler::stop()
 
 bool MessageCycler::startAtLaunch()
 {
-    const Options& options = m_state.options;
+    const Options& options = m_state.options();
     if (!options.automessage) {
         return false;
     }

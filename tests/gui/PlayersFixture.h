@@ -57,7 +57,11 @@ struct PlayersFixture
 
     PlayersTab& tab() const { return *f->tab; }
     FlexGrid* grid() const { return tab().msfplayers(); }
-    Options& options() const { return f->state.options; }
+    const Options& options() const { return f->state.options(); }
+    template <typename Change> void changeOptions(Change&& change) const
+    {
+        f->state.changeOptions(std::forward<Change>(change));
+    }
     QPushButton* button(const QString& name) const { return f->find<QPushButton>(name); }
     // The newest message-log line.
     QString lastLogLine() const

@@ -55,8 +55,8 @@ private Q_SLOTS:
         f = std::make_unique<WindowFixture>();
         f->server.setHandler([this](const QByteArray& r) { return game(r); });
         // Nothing to clear before a connect in these tests.
-        f->state().options.clearrconnew = false;
-        f->state().options.clearmessnew = false;
+        f->state().changeOptions([&](Options& o) { o.clearrconnew = false; });
+        f->state().changeOptions([&](Options& o) { o.clearmessnew = false; });
     }
     void cleanup()
     {
@@ -171,7 +171,7 @@ private Q_SLOTS:
     void statusWithoutQueryAnswerStaysConnectedWithoutTheRest()
     {
         game.answerQuery = false;
-        f->state().options.autoqplayer = true;
+        f->state().changeOptions([&](Options& o) { o.autoqplayer = true; });
         QSignalSpy refreshMayStart(&f->window->context().connection,
                                    &ServerConnection::startupQueriesDone);
         connectToGame();
@@ -315,8 +315,8 @@ private Q_SLOTS:
 
     void newConnectionSavesAndClearsTheRecords()
     {
-        f->state().options.clearrconnew = true;
-        f->state().options.clearmessnew = true;
+        f->state().changeOptions([&](Options& o) { o.clearrconnew = true; });
+        f->state().changeOptions([&](Options& o) { o.clearmessnew = true; });
         f->outputs().AddOutputText(u"old pane"_s);
         f->outputs().AddMessageLog(u"old note"_s);
         connectToGame();
@@ -329,8 +329,8 @@ private Q_SLOTS:
 
     void recordsWhoseSaveFailsStayOnScreen()
     {
-        f->state().options.clearrconnew = true;
-        f->state().options.clearmessnew = true;
+        f->state().changeOptions([&](Options& o) { o.clearrconnew = true; });
+        f->state().changeOptions([&](Options& o) { o.clearmessnew = true; });
         f->outputs().AddOutputText(u"before the new server\r\n"_s);
         f->outputs().AddMessageLog(u"note"_s);
         // Folders where the two dated logs should go: both saves fail.
@@ -356,8 +356,8 @@ private Q_SLOTS:
         setup.workDir = f->workDir;
         setup.link = std::move(link);
         f->window = std::make_unique<MainWindow>(f->dialogs, f->clock, std::move(setup));
-        f->state().options.clearrconnew = false;
-        f->state().options.clearmessnew = false;
+        f->state().changeOptions([&](Options& o) { o.clearrconnew = false; });
+        f->state().changeOptions([&](Options& o) { o.clearmessnew = false; });
         f->dialogs.expect(u"No Route"_s);
         connectToGame();
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
@@ -371,7 +371,7 @@ private Q_SLOTS:
     void disconnectUnlocksAndForgetsTheServerInfo()
     {
         QSignalSpy ended(&f->state(), &SharedState::connectionEnded);
-        f->state().options.autoqplayer = true;
+        f->state().changeOptions([&](Options& o) { o.autoqplayer = true; });
         game.answerQuery = true;
         connectToGame();
         QCOMPARE(f->find<TaggedCheckBox>(u"chkautoupdate"_s)->value(), 1);
@@ -387,7 +387,7 @@ private Q_SLOTS:
         QCOMPARE(ended.count(), 1);
         // The refresh stopped, and stays off for the rest of the run.
         QCOMPARE(f->find<TaggedCheckBox>(u"chkautoupdate"_s)->value(), 0);
-        QVERIFY(!f->state().options.autoqplayer);
+        QVERIFY(!f->state().options().autoqplayer);
     }
 };
 

@@ -81,8 +81,8 @@ private Q_SLOTS:
     void init()
     {
         f = std::make_unique<WindowFixture>();
-        f->state().options.clearrconnew = false;
-        f->state().options.clearmessnew = false;
+        f->state().changeOptions([&](Options& o) { o.clearrconnew = false; });
+        f->state().changeOptions([&](Options& o) { o.clearmessnew = false; });
         f->dialogs.allow(u"Connected"_s);
         f->window->resize(1280, 800);
         f->window->show();
@@ -215,7 +215,7 @@ private Q_SLOTS:
         auto* kick = f->find<QPushButton>(u"cmdplykick"_s);
         auto* populate = players.cmdplypop();
         const QString ownTip = populate->toolTip();
-        f->state().options.autoqplayerint = 10;
+        f->state().changeOptions([&](Options& o) { o.autoqplayerint = 10; });
         players.chkautoupdate()->setValue(1);
         QVERIFY(line->text().endsWith(u" \u00b7 refreshing every 10 s"_s));
         QVERIFY(!populate->isEnabled());

@@ -178,8 +178,8 @@ private:
     {
         Run run;
         WindowFixture f;
-        f.state().options.clearrconnew = false;
-        f.state().options.clearmessnew = false;
+        f.state().changeOptions([&](Options& o) { o.clearrconnew = false; });
+        f.state().changeOptions([&](Options& o) { o.clearmessnew = false; });
         f.dialogs.allow(u"Slow Server Response"_s);
         PracticeOptions options;
         options.clock = &f.clock;

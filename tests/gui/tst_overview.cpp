@@ -121,8 +121,8 @@ private Q_SLOTS:
         }
         putFile(f->filePath(u"tallowmere.ini"_s),
                 ini + ports + rcon + "[labels]\r\nlabel3=Clan war\r\n");
-        f->state().options.clearrconnew = false;
-        f->state().options.clearmessnew = false;
+        f->state().changeOptions([&](Options& o) { o.clearrconnew = false; });
+        f->state().changeOptions([&](Options& o) { o.clearmessnew = false; });
     }
     void cleanup()
     {

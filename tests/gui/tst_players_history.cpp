@@ -142,7 +142,7 @@ private Q_SLOTS:
     void theAutomaticRefreshRecordsEachRead()
     {
         startHistory();
-        f->state.options.autoqplayerint = 5;
+        f->state.changeOptions([&](Options& o) { o.autoqplayerint = 5; });
         tab().chkautoupdate()->setValue(1);
         QVERIFY(tab().tmrplayer().isActive());
         // The first read at once, then one a tick (five seconds on the fast clock).
@@ -173,7 +173,7 @@ private Q_SLOTS:
 
     void recordingOffRecordsNothing()
     {
-        f->state.options.historyrecord = false;
+        f->state.changeOptions([&](Options& o) { o.historyrecord = false; });
         startHistory();
         tab().cmdplypop_Click();
         QVERIFY(tab().msfplayers()->Rows() > 2);

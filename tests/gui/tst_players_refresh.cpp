@@ -34,7 +34,11 @@ private:
 
     FlexGrid* grid() const { return p->grid(); }
     PlayersTab& tab() const { return p->tab(); }
-    Options& options() const { return p->options(); }
+    const Options& options() const { return p->options(); }
+    template <typename Change> void changeOptions(Change&& change) const
+    {
+        p->changeOptions(std::forward<Change>(change));
+    }
     QList<QPushButton*> listButtons() const
     {
         QList<QPushButton*> buttons;
@@ -99,7 +103,7 @@ private Q_SLOTS:
         QFETCH(int, interval);
         QFETCH(int, seconds);
         p->connectToGame();
-        options().autoqplayerint = static_cast<qint16>(interval);
+        changeOptions([&](Options& o) { o.autoqplayerint = static_cast<qint16>(interval); });
         // The refresh is silent: an answer without players shows no box.
         p->queueStatusText("Invalid password.\n");
         tab().chkautoupdate()->click();
@@ -159,8 +163,8 @@ private Q_SLOTS:
         QFETCH(QStringList, kicks);
         QFETCH(QStringList, nums);
         p->connectToGame();
-        options().autokick999 = autokick;
-        options().autokick999int = static_cast<qint16>(limit);
+        changeOptions([&](Options& o) { o.autokick999 = autokick; });
+        changeOptions([&](Options& o) { o.autokick999int = static_cast<qint16>(limit); });
         tab().complayersort()->setCurrentIndex(0); // Num
 
         QStringList seen;
@@ -196,7 +200,7 @@ private Q_SLOTS:
     void handPopulatesCountButNeverKick()
     {
         p->connectToGame();
-        options().autokick999 = true;
+        changeOptions([&](Options& o) { o.autokick999 = true; });
         for (int i = 0; i < 4; ++i) {
             p->queueStatus(playersOf(u"6 Lagger 999"_s));
             tab().cmdplypop_Click();
@@ -209,8 +213,8 @@ private Q_SLOTS:
     void unansweredKickIsNotLoggedAsDone()
     {
         p->connectToGame();
-        options().autokick999 = true;
-        options().autokick999int = 1;
+        changeOptions([&](Options& o) { o.autokick999 = true; });
+        changeOptions([&](Options& o) { o.autokick999int = 1; });
         p->game.answers["clientkick 6"] = QByteArray(); // stays silent
         p->queueStatus(playersOf(u"6 Lagger 999|1 Ace 50"_s));
         startByHand();
@@ -240,8 +244,8 @@ private Q_SLOTS:
     void ticksNeverOverlap()
     {
         p->connectToGame();
-        options().autokick999 = true;
-        options().autokick999int = 1;
+        changeOptions([&](Options& o) { o.autokick999 = true; });
+        changeOptions([&](Options& o) { o.autokick999int = 1; });
         startByHand();
         p->game.commands.clear();
         // Due while a tick waits for the server: skipped; a click waits its
@@ -264,8 +268,8 @@ private Q_SLOTS:
 
     void connectStartsAndDisconnectStopsTheRefresh()
     {
-        options().autoqplayer = true;
-        options().autoqplayerint = 40;
+        changeOptions([&](Options& o) { o.autoqplayer = true; });
+        changeOptions([&](Options& o) { o.autoqplayerint = 40; });
         p->connectToGame();
         // The connect sequence's questions answered: the refresh starts.
         Q_EMIT p->f->connection.startupQueriesDone();
@@ -287,7 +291,7 @@ private Q_SLOTS:
     void connectResetsThePingTracker()
     {
         p->connectToGame();
-        options().autokick999 = true;
+        changeOptions([&](Options& o) { o.autokick999 = true; });
         p->queueStatus(playersOf(u"6 Lagger 999"_s));
         tab().cmdplypop_Click();
         QCOMPARE(tab().player999().upperBound(), 2);
@@ -306,10 +310,10 @@ private Q_SLOTS:
         QVERIFY(practice.listen(QHostAddress(QHostAddress::LocalHost), 0));
         QVERIFY(practice.players().find(6)->stuck);
 
-        options().autoqplayer = true;
-        options().autoqplayerint = 5;
-        options().autokick999 = true;
-        options().autokick999int = 3;
+        changeOptions([&](Options& o) { o.autoqplayer = true; });
+        changeOptions([&](Options& o) { o.autoqplayerint = 5; });
+        changeOptions([&](Options& o) { o.autokick999 = true; });
+        changeOptions([&](Options& o) { o.autokick999int = 3; });
         p->f->password = u"practice"_s;
         p->f->row.port = QString::number(practice.port());
         // The whole connect sequence, whose end starts the automatic refresh.

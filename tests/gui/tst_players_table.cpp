@@ -269,7 +269,7 @@ private Q_SLOTS:
         QFETCH(QString, box);
         p->connectToGame();
         tab().chkremcol()->setValue(removeColour ? 1 : 0);
-        p->options().autoqplayer = silent;
+        p->changeOptions([&](Options& o) { o.autoqplayer = silent; });
         p->queueStatusText(reply);
         if (!box.isEmpty()) {
             p->f->dialogs.expect(box);
@@ -312,7 +312,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, removeColour);
         p->connectToGame();
-        p->options().autokick999 = true;
+        p->changeOptions([&](Options& o) { o.autokick999 = true; });
         tab().chkremcol()->setValue(removeColour ? 1 : 0);
         p->queueStatus({statusPlayer(4, u"Big Bad ^1Wolf"_s, u"999"_s)});
         tab().cmdplypop_Click();
@@ -354,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(p->f->dialogs.boxes().constLast().icon, DialogService::Icon::Exclamation);
         QCOMPARE(grid()->Rows(), 3);
         // In automatic refresh mode the populate ends without a word.
-        p->options().autoqplayer = true;
+        p->changeOptions([&](Options& o) { o.autoqplayer = true; });
         tab().cmdplypop_Click();
         QCOMPARE(grid()->Rows(), 3);
     }
@@ -469,7 +469,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         QFETCH(QString, box);
         p->connectToGame();
-        p->options().autokick999 = true;
+        p->changeOptions([&](Options& o) { o.autokick999 = true; });
         tab().chkplyq()->setValue(1);
         tab().chkremcol()->setValue(removeColour ? 1 : 0);
         p->queryAnswers.enqueue(answer);
@@ -514,7 +514,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, autoqplayer);
         p->connectToGame();
-        p->options().autoqplayer = autoqplayer;
+        p->changeOptions([&](Options& o) { o.autoqplayer = autoqplayer; });
         tab().chkplyq()->setValue(1);
         p->queryAnswersSilent = true;
         if (!autoqplayer) {
@@ -534,7 +534,7 @@ private Q_SLOTS:
     {
         // Only the preference keeps the query's boxes away, not the ticked box.
         p->connectToGame();
-        p->options().autoqplayerint = 5;
+        p->changeOptions([&](Options& o) { o.autoqplayerint = 5; });
         tab().chkplyq()->setValue(1);
         p->queryAnswersSilent = true;
         p->f->dialogs.expect(u"No response"_s);

@@ -42,8 +42,8 @@ private Q_SLOTS:
     void init()
     {
         f = std::make_unique<WindowFixture>();
-        f->state().options.clearrconnew = false;
-        f->state().options.clearmessnew = false;
+        f->state().changeOptions([&](Options& o) { o.clearrconnew = false; });
+        f->state().changeOptions([&](Options& o) { o.clearmessnew = false; });
     }
     void cleanup()
     {

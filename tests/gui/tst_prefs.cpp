@@ -134,8 +134,9 @@ private Q_SLOTS:
         // The next opening starts from the options, whose box is ticked now.
         f->dialogs.expect(u"Have you Saved?"_s);
         control<QPushButton>(u"cmdexit"_s)->click();
-        Options& o = f->state().options;
-        o.autoqplayer = o.autokick999 = o.autoconnect = o.automessage = true;
+        f->state().changeOptions([](Options& o) {
+            o.autoqplayer = o.autokick999 = o.autoconnect = o.automessage = true;
+        });
         openPrefs();
         QCOMPARE(owner->value(), 1);
         QVERIFY(enabled(true));
@@ -206,7 +207,7 @@ private Q_SLOTS:
         const QByteArray ini = "[options]\nautoqplayer=1\nautoqplayerint=15\nautomessage=1\n";
         writeIni(ini);
         start();
-        const Options before = f->state().options;
+        const Options before = f->state().options();
         QWidget* prefs = openPrefs();
         box(u"moptsr"_s)->click();
         control<QSlider>(u"sldautoplayer"_s)->setValue(30);
@@ -231,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(prefs->close());
         QVERIFY(!prefs->isVisible());
         QCOMPARE(readIni(), ini);
-        QCOMPARE(f->state().options, before);
+        QCOMPARE(f->state().options(), before);
 
         openPrefs();
         f->dialogs.expect(u"Have you Saved?"_s, Answer::Ok);
@@ -271,7 +272,7 @@ private Q_SLOTS:
                                        "removeid=1\nautokick999int=4\n"
                                        "autoconnectserv=10.0.0.9\nmessageset=1\n"
                                        "messagetime=3\n[other]\nx=1\n"));
-        const Options& o = f->state().options;
+        const Options& o = f->state().options();
         QVERIFY(o.autokick999);
         QCOMPARE(o.autokick999int, qint16(4));
         QVERIFY(o.autoconnect);
@@ -291,7 +292,7 @@ private Q_SLOTS:
         control<QPushButton>(u"cmdsave"_s)->click();
         QVERIFY(prefs->isVisible());
         QCOMPARE(readIni(), ini);
-        QVERIFY(!f->state().options.savercon);
+        QVERIFY(!f->state().options().savercon);
         finish();
     }
 
@@ -305,8 +306,8 @@ private Q_SLOTS:
         box(u"chkautoconnect"_s)->click();
         QTest::keyClicks(control<PasswordBox>(u"txtpass"_s), u"hunter2"_s);
         save();
-        QCOMPARE(f->state().options.autoqplayerint, qint16(25));
-        QCOMPARE(f->state().options.autoconnectrcon, u"hunter2"_s);
+        QCOMPARE(f->state().options().autoqplayerint, qint16(25));
+        QCOMPARE(f->state().options().autoconnectrcon, u"hunter2"_s);
         finish();
 
         // The password is stored protected, never in the clear.
@@ -316,9 +317,9 @@ private Q_SLOTS:
         QVERIFY(file.contains("\nautoqplayerint=25\n"));
 
         start();
-        QVERIFY(f->state().options.autoqplayer);
-        QCOMPARE(f->state().options.autoqplayerint, qint16(25));
-        QCOMPARE(f->state().options.autoconnectrcon, u"hunter2"_s);
+        QVERIFY(f->state().options().autoqplayer);
+        QCOMPARE(f->state().options().autoqplayerint, qint16(25));
+        QCOMPARE(f->state().options().autoconnectrcon, u"hunter2"_s);
         openPrefs();
         QCOMPARE(control<QSlider>(u"sldautoplayer"_s)->value(), 25);
         QCOMPARE(control<PasswordBox>(u"txtpass"_s)->text(), u"hunter2"_s);
@@ -342,13 +343,13 @@ private Q_SLOTS:
         box(u"chkhistory"_s)->click();
         QVERIFY(!days->isEnabled());
         save();
-        QVERIFY(!f->state().options.historyrecord);
-        QCOMPARE(f->state().options.historydays, qint16(30));
+        QVERIFY(!f->state().options().historyrecord);
+        QCOMPARE(f->state().options().historydays, qint16(30));
         finish();
 
         start();
-        QVERIFY(!f->state().options.historyrecord);
-        QCOMPARE(f->state().options.historydays, qint16(30));
+        QVERIFY(!f->state().options().historyrecord);
+        QCOMPARE(f->state().options().historydays, qint16(30));
         openPrefs();
         QCOMPARE(box(u"chkhistory"_s)->value(), 0);
         QCOMPARE(control<QSpinBox>(u"txthistdays"_s)->value(), 30);
@@ -389,7 +390,7 @@ private Q_SLOTS:
         QCOMPARE(fail.text.count(u"\r\n"_s), 1);
         QCOMPARE(fail.icon, Icon::Exclamation);
         // Nothing was saved, so nothing changed for the running program either.
-        QCOMPARE(f->state().options.savemessages, true);
+        QCOMPARE(f->state().options().savemessages, true);
         finish();
     }
 
@@ -419,7 +420,7 @@ private Q_SLOTS:
         const QByteArray ini = "[options]\nsavercon=0\nusequery=0\nmessageset=1\n";
         writeIni(ini);
         start();
-        const Options before = f->state().options;
+        const Options before = f->state().options();
         QWidget* prefs = openPrefs();
         box(u"moptqp"_s)->click();
         box(u"chkautomessages"_s)->click();
@@ -436,7 +437,7 @@ private Q_SLOTS:
         QCOMPARE(shown.icon, Icon::Exclamation);
         QVERIFY(prefs->isVisible());
         QCOMPARE(readIni(), ini);
-        QCOMPARE(f->state().options, before);
+        QCOMPARE(f->state().options(), before);
         finish();
     }
 
@@ -451,7 +452,7 @@ private Q_SLOTS:
         QCOMPARE(set->text(), u"12"_s);
         QCOMPARE(text(u"txtmessint"_s)->maxLength(), 2);
         save();
-        QCOMPARE(f->state().options.messageset, qint16(12));
+        QCOMPARE(f->state().options().messageset, qint16(12));
         QVERIFY(readIni().contains("\nmessageset=12\n"));
         finish();
     }
@@ -467,7 +468,7 @@ private Q_SLOTS:
         const QByteArray file = readIni();
         QVERIFY2(file.contains("\nusequery=1\n"), file.constData());
         QVERIFY2(file.contains("\nmessagetime=20\n"), file.constData());
-        QCOMPARE(f->state().options.messagetime, qint16(20));
+        QCOMPARE(f->state().options().messagetime, qint16(20));
         finish();
     }
 };

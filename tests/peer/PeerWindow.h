@@ -35,8 +35,8 @@ struct PeerWindow
         setup.keyFolder = keys.path();
         setup.workDir = work.path();
         window = std::make_unique<MainWindow>(dialogs, clock, std::move(setup));
-        window->state().options.clearrconnew = false;
-        window->state().options.clearmessnew = false;
+        window->state().changeOptions([&](Options& o) { o.clearrconnew = false; });
+        window->state().changeOptions([&](Options& o) { o.clearmessnew = false; });
     }
     ~PeerWindow() { window.reset(); }
 

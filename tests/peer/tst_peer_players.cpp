@@ -53,7 +53,7 @@ private Q_SLOTS:
     // right after it, and its answer reaches the pane.
     void typedCommandDuringARefresh()
     {
-        m_peer->window->state().options.autoqplayer = true;
+        m_peer->window->state().changeOptions([&](Options& o) { o.autoqplayer = true; });
         const qsizetype before = m_peer->pane().size();
         QTimer::singleShot(0, m_peer->window.get(), [this] {
             m_peer->find<QComboBox>(u"comdirect"_s)->setEditText(u"serverinfo"_s);
@@ -61,7 +61,7 @@ private Q_SLOTS:
         });
         tab().tmrplayer_Timer();
         QTRY_VERIFY_WITH_TIMEOUT(!m_peer->link().exchange().busy(), 20000);
-        m_peer->window->state().options.autoqplayer = false;
+        m_peer->window->state().changeOptions([&](Options& o) { o.autoqplayer = false; });
         const QString shown = m_peer->pane().mid(before);
         QVERIFY2(shown.contains(u"sv_hostname"_s), qPrintable(shown));
         // The refresh read the engine's table, not the typed command's answer.
@@ -93,7 +93,7 @@ private Q_SLOTS:
     void statusTableOfTheEngineEndsInTheFailureHandling()
     {
         QFETCH(bool, silent);
-        m_peer->window->state().options.autoqplayer = silent;
+        m_peer->window->state().changeOptions([&](Options& o) { o.autoqplayer = silent; });
         if (!silent) {
             m_peer->dialogs.expect(u"Slow Server Response"_s);
         }
@@ -103,7 +103,7 @@ private Q_SLOTS:
                              [&answer](const QString&, const QString& text) { answer = text; });
         tab().cmdplypop_Click();
         QObject::disconnect(taken);
-        m_peer->window->state().options.autoqplayer = false;
+        m_peer->window->state().changeOptions([&](Options& o) { o.autoqplayer = false; });
         QVERIFY2(answer.contains(bots().constFirst()), qPrintable(answer));
         QCOMPARE(m_peer->dialogs.pending(), 0);
         QCOMPARE(grid()->Rows(), 1);

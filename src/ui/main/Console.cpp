@@ -220,9 +220,9 @@ void Console::prepareForNewServer()
     SharedState& state = m_context.state;
     // A record whose save failed stays on screen: emptied, it would be lost
     // without anyone having seen it go.
-    if (state.options.clearrconnew) {
+    if (state.options().clearrconnew) {
         bool saved = true;
-        if (state.options.savercon) {
+        if (state.options().savercon) {
             const RaisedFlag unattended = state.raiseUnattended();
             saved = savercon_Click();
         }
@@ -230,9 +230,9 @@ void Console::prepareForNewServer()
             m_records.clearPane();
         }
     }
-    if (state.options.clearmessnew) {
+    if (state.options().clearmessnew) {
         bool saved = true;
-        if (state.options.savemessages) {
+        if (state.options().savemessages) {
             const RaisedFlag unattended = state.raiseUnattended();
             saved = savemessages_Click();
         }

@@ -468,8 +468,8 @@ void MainWindow::mpref_Click()
 
 void MainWindow::LoadPreferences()
 {
-    m_state->options = OptionsIni::read(*m_ini, *m_protector);
-    m_players->applyStartPreferences(m_state->options);
+    m_state->setOptions(OptionsIni::read(*m_ini, *m_protector));
+    m_players->applyStartPreferences(m_state->options());
 }
 
 void MainWindow::loadAfterFirstFrame()
@@ -517,7 +517,7 @@ void MainWindow::load()
     }
     restoreSession();
 
-    const Options& o = s.options;
+    const Options& o = s.options();
     if (o.autoconnect) {
         m_row->setTexts(o.autoconnectserv, o.autoconnectport, o.autoconnectrcon);
         if (!o.autoconnectserv.isEmpty() && !o.autoconnectport.isEmpty() &&
@@ -550,10 +550,10 @@ bool MainWindow::unload()
     if (m_loaded) {
         m_saved->write();
         const RaisedFlag unattended = s.raiseUnattended();
-        if (s.options.savercon) {
+        if (s.options().savercon) {
             m_console->savercon_Click();
         }
-        if (s.options.savemessages) {
+        if (s.options().savemessages) {
             m_console->savemessages_Click();
         }
     }

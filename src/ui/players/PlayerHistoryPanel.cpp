@@ -61,6 +61,8 @@ PlayerHistoryPanel::PlayerHistoryPanel(const TabContext& context, FlexGrid* grid
             &PlayerHistoryPanel::cmdhistcopyguid_Click);
     connect(m_ui->cmdhistcopyip, &QPushButton::clicked, this,
             &PlayerHistoryPanel::cmdhistcopyip_Click);
+    // Whether the lists are recorded is the preferences' to say.
+    connect(&m_context.state, &SharedState::optionsChanged, this, &PlayerHistoryPanel::showState);
     showState();
     showSelected();
 }
@@ -91,7 +93,7 @@ void PlayerHistoryPanel::start(PlayerHistory* history)
         showState();
     });
     if (history->open()) {
-        const int days = m_context.state.options.historydays;
+        const int days = m_context.state.options().historydays;
         history->prune(QDateTime::currentDateTimeUtc().addDays(-days));
     }
     showState();
@@ -104,7 +106,7 @@ void PlayerHistoryPanel::showState()
         text = u"History off"_s;
     } else if (!m_history->isOpen()) {
         text = u"History off: "_s + m_history->problem();
-    } else if (!m_context.state.options.historyrecord) {
+    } else if (!m_context.state.options().historyrecord) {
         text = u"Not recording (see Preferences); the history in %1 can still be searched"_s.arg(
             QDir::toNativeSeparators(m_history->filePath()));
     } else {
@@ -123,7 +125,7 @@ void PlayerHistoryPanel::showState()
 void PlayerHistoryPanel::record(const QList<SeenPlayer>& players)
 {
     const SharedState& s = m_context.state;
-    if (!m_history || !m_history->isOpen() || !s.options.historyrecord || !s.connected()) {
+    if (!m_history || !m_history->isOpen() || !s.options().historyrecord || !s.connected()) {
         return;
     }
     m_history->record(s.server() + u':' + s.port(), players, QDateTime::currentDateTimeUtc());

@@ -152,7 +152,7 @@ void PlayersTab::newServer()
 
 void PlayersTab::startAutoRefreshIfWanted()
 {
-    if (m_context.state.options.autoqplayer) {
+    if (m_context.state.options().autoqplayer) {
         m_ui->chkautoupdate->setValue(1);
     }
 }
@@ -163,14 +163,14 @@ void PlayersTab::stopAutoRefresh()
         return;
     }
     m_ui->chkautoupdate->setValue(0);
-    m_context.state.options.autoqplayer = false;
+    m_context.state.changeOptions([](Options& o) { o.autoqplayer = false; });
     m_tmrplayer->stop();
     showListLine();
 }
 
 bool PlayersTab::automaticRefreshMode() const
 {
-    return m_context.state.options.autoqplayer || ticked(m_ui->chkautoupdate);
+    return m_context.state.options().autoqplayer || ticked(m_ui->chkautoupdate);
 }
 
 void PlayersTab::cmdplypop_Click()
@@ -195,7 +195,7 @@ void PlayersTab::populate()
     if (!silent) {
         c.outputs.ShowProgress(PlayerTexts::askingForPlayers(), ProgressMode::Replace);
     }
-    if (c.state.options.autokick999) {
+    if (c.state.options().autokick999) {
         m_player999.clearSeen();
     }
 
@@ -266,7 +266,7 @@ void PlayersTab::QueryPlayers()
     const TabContext& c = m_context;
     RconLink& link = c.link;
     // Unlike the populate, only the preference keeps these boxes away.
-    const bool quiet = c.state.options.autoqplayer;
+    const bool quiet = c.state.options().autoqplayer;
 
     const RaisedFlag capture = link.capturing();
     const RconLink::Reply answer = link.askStatus();
@@ -346,9 +346,10 @@ void PlayersTab::chkautoupdate_Click()
         m_ui->chkautoupdate->setValue(0);
         return;
     }
-    s.options.autoqplayerint =
-        static_cast<qint16>(AutoRefresh::intervalSeconds(s.options.autoqplayerint));
-    m_tmrplayer->setInterval(s.options.autoqplayerint * 1000);
+    const auto seconds =
+        static_cast<qint16>(AutoRefresh::intervalSeconds(s.options().autoqplayerint));
+    s.changeOptions([seconds](Options& o) { o.autoqplayerint = seconds; });
+    m_tmrplayer->setInterval(seconds * 1000);
     enableListButtons(false);
     m_tmrplayer->start();
     showListLine();
@@ -374,12 +375,12 @@ void PlayersTab::refresh()
     SharedState& s = c.state;
     populate();
 
-    if (!s.options.autokick999) {
+    if (!s.options().autokick999) {
         // Nothing was counted in this refresh, so nobody was seen at 999: what
         // was counted before the rule was switched off goes at the clean-up.
         m_player999.clearSeen();
     }
-    for (const Player999::Entry& entry : m_player999.takeKicks(s.options.autokick999int)) {
+    for (const Player999::Entry& entry : m_player999.takeKicks(s.options().autokick999int)) {
         const RconLink::Reply reply = c.link.sendinfo(AutoRefresh::kickCommand(entry.num), false);
         if (!reply.answered()) {
             // Not kicked, or nobody knows: no line says he was, and his row stays.
@@ -423,7 +424,7 @@ void PlayersTab::removeRowsOfSlot(const QString& num)
 
 void PlayersTab::Add999(const QString& name, const QString& ping, const QString& num)
 {
-    m_player999.Add999(name, ping, num, m_context.state.options.autokick999);
+    m_player999.Add999(name, ping, num, m_context.state.options().autokick999);
 }
 
 void PlayersTab::cmdsavenames_Click()

@@ -149,7 +149,7 @@ void PrefsWindow::fillFromOptions()
     }
     m_passChanged = false;
 
-    const Options& o = m_context.state.options;
+    const Options& o = m_context.state.options();
     for (const FlagControl& f : kFlags) {
         (m_ui.get()->*f.box)->setValue(o.*f.option ? 1 : 0);
     }
@@ -197,9 +197,8 @@ bool PrefsWindow::changed(OptionKey key) const
     }
 }
 
-void PrefsWindow::take(OptionKey key)
+void PrefsWindow::take(OptionKey key, Options& o) const
 {
-    Options& o = m_context.state.options;
     if (const FlagControl* f = flagControl(key)) {
         o.*f->option = ticked(m_ui.get()->*f->box);
     }
@@ -257,23 +256,23 @@ void PrefsWindow::cmdsave_Click()
     // The changed keys in the table's order, each slider's number right after
     // its box, all in one write of the file. A Save that fails changes nothing,
     // in memory either: the running program keeps what the file holds.
-    const Options before = m_context.state.options;
+    Options next = m_context.state.options();
     QList<OptionKey> keys;
     for (const OptionKey key : OptionsIni::keysInOrder()) {
         if (!changed(key)) {
             continue;
         }
-        take(key);
+        take(key, next);
         keys.append(key);
         if (const std::optional<OptionKey> number = sliderNumber(key)) {
-            take(*number);
+            take(*number, next);
             keys.append(*number);
         }
     }
     const OptionsIni::SaveOutcome outcome =
-        OptionsIni::save(m_context.ini, m_context.protector, m_context.state.options, keys);
-    if (!outcome.ok()) {
-        m_context.state.options = before;
+        OptionsIni::save(m_context.ini, m_context.protector, next, keys);
+    if (outcome.ok()) {
+        m_context.state.setOptions(next);
     }
     if (outcome.notSaved.contains(OptionKey::savercon)) {
         dialogs.msgBox(
@@ -300,14 +299,11 @@ void PrefsWindow::cmdsave_Click()
     const bool historyRecord = ticked(m_ui->chkhistory);
     const int historyDays = m_ui->txthistdays->value();
     if (historyRecord != m_openedHistoryRecord || historyDays != m_openedHistoryDays) {
-        Options& o = m_context.state.options;
-        const Options kept = o;
-        o.historyrecord = historyRecord;
-        o.historydays = static_cast<qint16>(historyDays);
-        const IniResult written = OptionsIni::writeHistory(m_context.ini, o);
+        Options withHistory = m_context.state.options();
+        withHistory.historyrecord = historyRecord;
+        withHistory.historydays = static_cast<qint16>(historyDays);
+        const IniResult written = OptionsIni::writeHistory(m_context.ini, withHistory);
         if (!written.ok()) {
-            o.historyrecord = kept.historyrecord;
-            o.historydays = kept.historydays;
             dialogs.msgBox(
                 u"Failed to write these preferences to the INI file: "_s +
                     OptionsIni::kHistoryRecordKey.toString() + u", "_s +
@@ -316,6 +312,7 @@ void PrefsWindow::cmdsave_Click()
             closeQuietly();
             return;
         }
+        m_context.state.setOptions(withHistory);
     }
 
     dialogs.msgBox(u"Preferences saved."_s, DialogService::Buttons::Ok,

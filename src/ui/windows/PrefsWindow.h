@@ -48,8 +48,8 @@ private:
     TaggedCheckBox* flagBox(OptionKey key) const;
     // Whether the key's control was changed since the window opened.
     bool changed(OptionKey key) const;
-    // Puts the control's value into the option.
-    void take(OptionKey key);
+    // Puts the control's value for `key` into `o`.
+    void take(OptionKey key, Options& o) const;
     bool askExit();
     // Closes without asking: the question was answered or a save is done.
     void closeQuietly();

@@ -172,7 +172,7 @@ private Q_SLOTS:
         m_onCommand = nullptr;
         m_sayAtMs.clear();
         m_cyclerClock = &m_slowClock;
-        m_state.options = Options();
+        m_state.setOptions(Options());
         QVERIFY(m_link.open(u"127.0.0.1"_s, m_server.port()).isEmpty());
         m_state.setConnected(u"127.0.0.1"_s, QString::number(m_server.port()));
     }
@@ -599,9 +599,9 @@ private Q_SLOTS:
         if (!connected) {
             m_state.setDisconnected();
         }
-        m_state.options.automessage = automessage;
-        m_state.options.messageset = qint16(messageset);
-        m_state.options.messagetime = qint16(messagetime);
+        m_state.changeOptions([&](Options& o) { o.automessage = automessage; });
+        m_state.changeOptions([&](Options& o) { o.messageset = qint16(messageset); });
+        m_state.changeOptions([&](Options& o) { o.messagetime = qint16(messagetime); });
         QSignalSpy textSpy(m_cycler.get(), &MessageCycler::intervalTextChanged);
 
         QCOMPARE(m_cycler->startAtLaunch(), started);
