@@ -173,12 +173,15 @@ private Q_SLOTS:
 
     void recordingOffRecordsNothing()
     {
-        f->state.changeOptions([&](Options& o) { o.historyrecord = false; });
+        f->state.changeOptions([](Options& o) { o.historyrecord = false; });
         startHistory();
         tab().cmdplypop_Click();
         QVERIFY(tab().msfplayers()->Rows() > 2);
         QCOMPARE(history->rowCount(), 0);
         QVERIFY(f->find<QLabel>(u"lblhiststate"_s)->text().startsWith(u"Not recording"_s));
+        // Turned on again (as the preferences do), the line says so at once.
+        f->state.changeOptions([](Options& o) { o.historyrecord = true; });
+        QVERIFY(f->find<QLabel>(u"lblhiststate"_s)->text().startsWith(u"Recording every"_s));
     }
 
     void forgetAllAsksFirst()
