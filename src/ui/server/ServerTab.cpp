@@ -39,11 +39,7 @@ ServerTab::ServerTab(const TabContext& context, QWidget* parent)
                 SettingControl(ui.chkfreelook),   SettingControl(ui.chkteambal),
                 SettingControl(ui.chkspecenemy),  SettingControl(ui.txtbantime)};
     Q_ASSERT(m_fields.size() == fields().size());
-    for (const SettingControl& field : std::as_const(m_fields)) {
-        // What the form put in at start is no change: a field the user never
-        // touched is never sent.
-        field.setChanged(false);
-    }
+    bindFromTable();
 
     connect(m_ui->cmdservpop, &QPushButton::clicked, this, &ServerTab::cmdservpop_Click);
     connect(m_ui->cmdservsetbasics, &QPushButton::clicked, this,
@@ -58,6 +54,37 @@ ServerTab::ServerTab(const TabContext& context, QWidget* parent)
 }
 
 ServerTab::~ServerTab() = default;
+
+void ServerTab::bindFromTable()
+{
+    // What each control stands for, its caption and its start comes from the
+    // table of the tab's fields; the form only lays them out.
+    for (const Field& fl : fields()) {
+        const SettingControl& control = settingControl(fl.id);
+        SettingControls::bind(this, control.widget(), fl.dvar, fl.label, fl.toolTip);
+        // What the form puts in at start is no change: a field the user never
+        // touched is never sent.
+        control.fill(fl.startContent);
+        control.setChanged(false);
+    }
+    SettingControls::bind(this, m_ui->txtservpass, kPasswordDvar.toString(),
+                          kPasswordLabel.toString(), QString());
+    for (int v = 0; v < kFriendlyFireOptions; ++v) {
+        optff(v)->setText(friendlyFireCaption(v));
+    }
+    optff(kFriendlyFireAtStart)->setChecked(true);
+    setTag(m_ui->cmdff, kFriendlyFireDvar.toString());
+    m_ui->cmdff->setText(kFriendlyFireButtonCaption.toString());
+    for (QPushButton* push :
+         {m_ui->cmdservpop, m_ui->cmdservsetbasics, m_ui->cmdservsetpass, m_ui->cmdservrempass}) {
+        for (const Button& b : buttons()) {
+            if (b.control == push->objectName()) {
+                push->setText(b.caption);
+                push->setToolTip(b.toolTip);
+            }
+        }
+    }
+}
 
 const SettingControl& ServerTab::settingControl(ServerField field) const
 {

@@ -49,6 +49,8 @@ public:
     void friendlyFire(int value);
 
 private:
+    // Tags, captions, tool-tips and the start of every control, from the tables.
+    void bindFromTable();
     // Fills the controls of one populate group from its answer, adding the
     // dvars it does not list to `notSent`; false when a value could not be
     // taken (the populate then ends).

@@ -6,6 +6,8 @@
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"
 
+#include <QLabel>
+
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +78,28 @@ void forgetValues(const QList<SettingControl>& controls)
     for (const SettingControl& control : controls) {
         control.fill(control.isCheckBox() ? QStringLiteral("2") : QString());
         control.setChanged(false);
+    }
+}
+
+QLabel* labelOf(const QWidget* page, const QWidget* control)
+{
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->buddy() == control) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+void bind(const QWidget* page, QWidget* control, const QString& dvar, const QString& caption,
+          const QString& toolTip)
+{
+    setTag(control, dvar);
+    control->setToolTip(toolTip);
+    if (QLabel* label = labelOf(page, control)) {
+        setTag(label, dvar);
+        label->setText(caption);
+        label->setToolTip(toolTip);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QLabel;
 class QWidget;
 class TaggedCheckBox;
 class TaggedTextBox;
@@ -54,6 +55,16 @@ enum class EmptyValue
 // from before), so none of them may look read or be sent. Text boxes are
 // emptied, check boxes greyed, every changed flag lowered.
 void forgetValues(const QList<SettingControl>& controls);
+
+// The label on `page` whose buddy is `control`; nullptr when none.
+QLabel* labelOf(const QWidget* page, const QWidget* control);
+
+// Puts one row of a tab's table on its control and on the label beside it
+// (the one whose buddy it is): the dvar as the Tag of both, which the
+// operations and the tests read; the tool-tip on both; the caption on the
+// label. The layouts hold the controls, the tables what they stand for.
+void bind(const QWidget* page, QWidget* control, const QString& dvar, const QString& caption,
+          const QString& toolTip);
 
 struct Populated
 {
