@@ -13,6 +13,7 @@
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"
 
+#include <QGroupBox>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +43,7 @@ ModesTab::ModesTab(const TabContext& context, QWidget* parent)
         connect(controls.defaults, &QPushButton::clicked, this,
                 [this, mode] { putDefaults(mode); });
     }
+    bindFromTable();
     // The limits typed for the last connection are not this server's: a new
     // connection starts from the defaults, as the program does.
     connect(&context.state, &SharedState::connectionMade, this, [this] {
@@ -55,6 +57,39 @@ ModesTab::ModesTab(const TabContext& context, QWidget* parent)
 }
 
 ModesTab::~ModesTab() = default;
+
+void ModesTab::bindFromTable()
+{
+    // What each control stands for, its caption and its default come from the
+    // table of the modes; the form only lays them out.
+    for (int i = 0; i < kModeCount; ++i) {
+        const Frame& fr = frames().at(i);
+        const FrameControls& controls = m_frames.at(i);
+        for (int j = 0; j < fr.fields.size(); ++j) {
+            const LimitField& lf = fr.fields.at(j);
+            TaggedTextBox* box = controls.fields.at(j);
+            SettingControls::bind(this, box, lf.dvar, lf.label, lf.toolTip);
+            box->setText(lf.defaultText);
+        }
+        if (auto* frameBox = qobject_cast<QGroupBox*>(controls.fields.at(0)->parentWidget())) {
+            frameBox->setTitle(fr.caption);
+        }
+        controls.set->setText(kSetCaption.toString());
+        controls.defaults->setText(kDefaultsCaption.toString());
+    }
+    m_ui->cmdmodespop->setText(kPopulateCaption.toString());
+    const QList<QPushButton*> switchButtons = groupMembers<QPushButton>(this, u"cmdcod"_s);
+    for (QPushButton* push : switchButtons) {
+        for (const Switch& s : switches()) {
+            if (s.control == push->objectName()) {
+                push->setText(s.caption);
+            }
+        }
+        if (auto* frameBox = qobject_cast<QGroupBox*>(push->parentWidget())) {
+            frameBox->setTitle(kSwitchFrameCaption.toString());
+        }
+    }
+}
 
 TaggedTextBox* ModesTab::limitField(Mode mode, int index) const
 {

@@ -42,6 +42,8 @@ public:
     QPushButton* cmdmodespop() const;
 
 private:
+    // Tags, captions, tool-tips and defaults of every control, from the tables.
+    void bindFromTable();
     QStringList limitTexts(GameModes::Mode mode) const;
 
     // The controls of one frame of GameModes::frames().
