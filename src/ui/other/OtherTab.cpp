@@ -27,9 +27,16 @@ OtherTab::OtherTab(const TabContext& context, QWidget* parent)
     connect(&context.state, &SharedState::connectionMade, this,
             [this] { SettingControls::forgetValues(m_boxes); });
     Q_ASSERT(m_boxes.size() == QuickCommands::grenadeBoxes().size());
-    for (const SettingControl& box : std::as_const(m_boxes)) {
-        box.setChanged(false);
+    // What each box stands for and the captions come from the tab's table;
+    // the form only lays them out.
+    for (qsizetype i = 0; i < m_boxes.size(); ++i) {
+        const QuickCommands::GrenadeBox& g = QuickCommands::grenadeBoxes().at(i);
+        SettingControls::bind(this, m_boxes.at(i).widget(), g.dvar, g.label, QString());
+        m_boxes.at(i).setChanged(false);
     }
+    m_ui->frmwep_5->setTitle(QuickCommands::kOtherFrameCaption.toString());
+    m_ui->cmdCodOther_0->setText(QuickCommands::kOtherSendCaption.toString());
+    m_ui->cmdCodOther_1->setText(QuickCommands::kOtherPopulateCaption.toString());
     connectGroup(groupMembers<QPushButton>(this, u"cmdCodOther"_s), &QPushButton::clicked, this,
                  &OtherTab::cmdCodOther_Click);
     // The labels name the boxes, which have no caption of their own.
