@@ -1,6 +1,5 @@
 #include "messages/Placeholders.h"
 
-#include "common/SettingValues.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,18 +31,7 @@ QString friendlyFireWord(const std::optional<QString>& value)
     if (!value) {
         return QString();
     }
-    switch (SettingValues::wholeNumberIn(*value, 0, 3).value_or(-1)) {
-    case 0:
-        return u"Off"_s;
-    case 1:
-        return u"On"_s;
-    case 2:
-        return u"Reflective"_s;
-    case 3:
-        return u"Shared"_s;
-    default:
-        return QString();
-    }
+    return FriendlyFire::word(FriendlyFire::valueOf(*value).value_or(-1));
 }
 
 } // namespace Placeholders

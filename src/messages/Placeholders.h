@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FriendlyFire.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -16,7 +18,7 @@ inline constexpr QStringView kFriendlyFire = u"%FF%";
 
 // The server variables read for %SN% and %FF%.
 inline constexpr QStringView kServerNameDvar = u"sv_hostname";
-inline constexpr QStringView kFriendlyFireDvar = u"scr_friendlyfire";
+inline constexpr QStringView kFriendlyFireDvar = FriendlyFire::kDvar;
 
 // Whether `message` holds `placeholder` in any case.
 bool contains(QStringView message, QStringView placeholder);
@@ -28,9 +30,8 @@ QString fillFirst(const QString& message, QStringView placeholder, QStringView v
 // What %IP% becomes: the server and the port of the connection.
 QString addressText(QStringView server, QStringView port);
 
-// The word for a friendly-fire value read from the server: "Off", "On",
-// "Reflective", "Shared" for 0 to 3 (read as a whole number); empty for any
-// other value and for none.
+// The word for a friendly-fire value read from the server (FriendlyFire::word
+// of a whole number 0 to 3); empty for any other value and for none.
 QString friendlyFireWord(const std::optional<QString>& value);
 
 } // namespace Placeholders

@@ -1,5 +1,6 @@
 #include "serverconfig/QuickCommands.h"
 
+#include "common/FriendlyFire.h"
 #include "common/GameCommand.h"
 
 using namespace Qt::StringLiterals;
@@ -39,7 +40,8 @@ QList<CommandStep> friendlyFireSteps(int value)
     }
     const FriendlyFireText& t = friendlyFireTexts().at(value);
     return {
-        {u"scr_friendlyfire "_s + QString::number(value), true, false, 1, QString(), 0},
+        {FriendlyFire::kDvar.toString() + u' ' + QString::number(value), true, false, 1, QString(),
+         0},
         {u"say "_s + GameCommand::chatText(GameCommand::kBroadcastPrefix.toString() + t.broadcast),
          true, false, 0, t.logLine, 0}};
 }

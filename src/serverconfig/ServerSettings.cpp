@@ -1,6 +1,5 @@
 #include "serverconfig/ServerSettings.h"
 
-#include "common/SettingValues.h"
 
 using namespace Qt::StringLiterals;
 
@@ -77,13 +76,12 @@ QString friendlyFireControl(int value)
 
 QString friendlyFireCaption(int value)
 {
-    static const QStringList captions = {u"Off"_s, u"On"_s, u"Reflective"_s, u"Shared"_s};
-    return value >= 0 && value < captions.size() ? captions.at(value) : QString();
+    return FriendlyFire::word(value);
 }
 
 std::optional<int> friendlyFireValue(QStringView text)
 {
-    return SettingValues::wholeNumberIn(text, 0, kFriendlyFireOptions - 1);
+    return FriendlyFire::valueOf(text);
 }
 
 const QList<Button>& buttons()

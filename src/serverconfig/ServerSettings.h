@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/BoxText.h"
+#include "common/FriendlyFire.h"
 #include "common/GameCommand.h"
 #include "serverconfig/SendPlan.h"
 
@@ -80,14 +81,14 @@ std::optional<ServerField> fieldByControl(QStringView control);
 inline constexpr QStringView kVoteDvar = u"g_allowvote";
 
 // The friendly-fire option group: optff_0 .. optff_3 stand for the values 0 .. 3.
-inline constexpr int kFriendlyFireOptions = 4;
+inline constexpr int kFriendlyFireOptions = FriendlyFire::kValues;
 QString friendlyFireControl(int value); // "optff_<value>"
-QString friendlyFireCaption(int value); // "Off", "On", "Reflective", "Shared"
+QString friendlyFireCaption(int value); // FriendlyFire::word
 inline constexpr int kFriendlyFireAtStart = 2;
 // The friendly-fire button; its tag is the friendly-fire dvar.
 inline constexpr QStringView kFriendlyFireButton = u"cmdff";
 inline constexpr QStringView kFriendlyFireButtonCaption = u"Set Friendly Fire >>";
-inline constexpr QStringView kFriendlyFireDvar = u"scr_friendlyfire";
+inline constexpr QStringView kFriendlyFireDvar = FriendlyFire::kDvar;
 // A friendly-fire value read from the server: a whole number 0 to 3.
 std::optional<int> friendlyFireValue(QStringView text);
 
