@@ -1,5 +1,7 @@
 #include "common/SettingValues.h"
 
+#include "common/Spaces.h"
+
 #include <QString>
 
 #include <cfenv>
@@ -10,17 +12,12 @@ namespace SettingValues {
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
 QStringView trimmedBlanks(QStringView text)
 {
-    while (!text.isEmpty() && isBlank(text.front())) {
+    while (!text.isEmpty() && Spaces::isBlank(text.front())) {
         text = text.sliced(1);
     }
-    while (!text.isEmpty() && isBlank(text.back())) {
+    while (!text.isEmpty() && Spaces::isBlank(text.back())) {
         text.chop(1);
     }
     return text;

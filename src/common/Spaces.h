@@ -8,6 +8,13 @@
 // these trim and collapse the space character alone.
 namespace Spaces {
 
+// A blank where the server or the user may put one between words and around a
+// value: a space or a tab.
+inline bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
 inline QStringView trimmed(QStringView text)
 {
     qsizetype begin = 0;

@@ -106,11 +106,6 @@ QString arrivedText(QByteArrayView datagram, bool capture)
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
 bool isLineEnd(QChar c)
 {
     return c == u'\n' || c == u'\r';
@@ -132,7 +127,7 @@ std::optional<QStringView> listingLine(QStringView reply, QStringView dvar)
         from = at + 1;
         // The flag columns (letters or blanks) and one blank come before the
         // name on its line.
-        if (at > 0 && !isBlank(reply[at - 1]) && !isLineEnd(reply[at - 1])) {
+        if (at > 0 && !Spaces::isBlank(reply[at - 1]) && !isLineEnd(reply[at - 1])) {
             continue;
         }
         qsizetype lineEnd = at + dvar.size();
@@ -141,11 +136,11 @@ std::optional<QStringView> listingLine(QStringView reply, QStringView dvar)
         }
         const QStringView line = reply.sliced(at, lineEnd - at);
         qsizetype after = dvar.size();
-        if (after < line.size() && !isBlank(line[after]) && line[after] != u'"') {
+        if (after < line.size() && !Spaces::isBlank(line[after]) && line[after] != u'"') {
             // A longer name that begins with this one.
             continue;
         }
-        while (after < line.size() && isBlank(line[after])) {
+        while (after < line.size() && Spaces::isBlank(line[after])) {
             ++after;
         }
         if (after < line.size() && line[after] != u'"') {

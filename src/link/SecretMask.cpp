@@ -1,5 +1,7 @@
 #include "link/SecretMask.h"
 
+#include "common/Spaces.h"
+
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -12,11 +14,6 @@ constexpr std::array<QStringView, 2> kDvarNames = {u"rcon_password", u"rconpassw
 bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';
-}
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
 }
 
 // Where the next name of the password dvar starts in `line` at or after
@@ -56,7 +53,7 @@ Span valueAfter(QStringView line, qsizetype nameEnd)
     // The server's echo: "rcon_password" is:"value^7" default:"^7"
     if (nameEnd < line.size() && line[nameEnd] == u'"') {
         qsizetype p = nameEnd + 1;
-        while (p < line.size() && isBlank(line[p])) {
+        while (p < line.size() && Spaces::isBlank(line[p])) {
             ++p;
         }
         if (line.sliced(p).startsWith(u"is:\"")) {
@@ -73,7 +70,7 @@ Span valueAfter(QStringView line, qsizetype nameEnd)
         }
     }
     qsizetype p = nameEnd;
-    while (p < line.size() && isBlank(line[p])) {
+    while (p < line.size() && Spaces::isBlank(line[p])) {
         ++p;
     }
     if (p == line.size()) {
@@ -87,7 +84,7 @@ Span valueAfter(QStringView line, qsizetype nameEnd)
     // A serverinfo line and a typed command: name   value (to the end of the line).
     if (p > nameEnd) {
         qsizetype end = line.size();
-        while (end > p && isBlank(line[end - 1])) {
+        while (end > p && Spaces::isBlank(line[end - 1])) {
             --end;
         }
         return {p, end};

@@ -8,25 +8,25 @@ constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF");
 
 // The blanks are ASCII, and no other byte of Windows-1252 stands for one, so
 // lines are taken apart on their bytes and only names and values are decoded.
-bool isBlank(char c)
+bool isIniBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-bool isBlank(QChar c)
+bool isIniBlank(QChar c)
 {
     const char16_t u = c.unicode();
-    return u < 0x80 && isBlank(static_cast<char>(u));
+    return u < 0x80 && isIniBlank(static_cast<char>(u));
 }
 
 template <class View> View trimBlanks(View text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin])) {
+    while (begin < end && isIniBlank(text[begin])) {
         ++begin;
     }
-    while (end > begin && isBlank(text[end - 1])) {
+    while (end > begin && isIniBlank(text[end - 1])) {
         --end;
     }
     return text.sliced(begin, end - begin);
@@ -35,7 +35,7 @@ template <class View> View trimBlanks(View text)
 QByteArrayView trimBlanksRight(QByteArrayView text)
 {
     qsizetype end = text.size();
-    while (end > 0 && isBlank(text[end - 1])) {
+    while (end > 0 && isIniBlank(text[end - 1])) {
         --end;
     }
     return text.first(end);
