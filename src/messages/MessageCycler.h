@@ -2,6 +2,7 @@
 
 #include "common/ClockTimer.h"
 #include "settings/IniResult.h"
+#include "settings/Options.h"
 
 #include <QObject>
 #include <QString>
@@ -50,8 +51,8 @@ public:
     static constexpr int kTickMs = 60'000;
     // How soon a tick held by another feature's reply is tried again.
     static constexpr int kRetryMs = 1'000;
-    static constexpr int kMinInterval = 1;
-    static constexpr int kMaxInterval = 10;
+    static constexpr int kMinInterval = OptionsIni::kMinMessageInterval;
+    static constexpr int kMaxInterval = OptionsIni::kMaxMessageInterval;
     static constexpr int kDefaultInterval = 3;
 
     MessageCycler(RconLink& link, SharedState& state, Outputs& outputs, DialogService& dialogs,

@@ -9,7 +9,8 @@ namespace AutoRefresh {
 
 int intervalSeconds(int autoqplayerint)
 {
-    return autoqplayerint < 5 || autoqplayerint > 40 ? 30 : autoqplayerint;
+    return autoqplayerint < kMinSeconds || autoqplayerint > kMaxSeconds ? kFallbackSeconds
+                                                                        : autoqplayerint;
 }
 
 QString kickCommand(const QString& num)

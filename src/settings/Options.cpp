@@ -279,7 +279,8 @@ std::optional<Problem> checkMessageNumbers(QStringView messageSetText,
     }
     const QStringView interval = messageIntervalText.trimmed();
     const qint16 minutes = wholeNumber(interval);
-    if (!SettingValues::isDigits(interval) || minutes < 1 || minutes > 10) {
+    if (!SettingValues::isDigits(interval) || minutes < kMinMessageInterval ||
+        minutes > kMaxMessageInterval) {
         return Problem{u"Invalid Entry"_s,
                        u"Message Interval must be a whole number of minutes from 1 to 10"_s};
     }

@@ -154,9 +154,13 @@ struct Problem
     QString text;
 };
 
+// The message cycler's interval, in whole minutes.
+inline constexpr int kMinMessageInterval = 1;
+inline constexpr int kMaxMessageInterval = 10;
+
 // Checked before Save writes any key, so that nothing is saved half: "Message
 // Set" must be a whole number and "Message Interval" a whole number of minutes
-// from 1 to 10 (the message cycler's range); blanks around them are allowed.
+// in the cycler's range; blanks around them are allowed.
 // nullopt when both are fine.
 std::optional<Problem> checkMessageNumbers(QStringView messageSetText,
                                            QStringView messageIntervalText);

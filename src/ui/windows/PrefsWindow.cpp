@@ -4,6 +4,7 @@
 
 #include "common/DialogService.h"
 #include "link/SharedState.h"
+#include "players/AutoRefresh.h"
 #include "settings/IniFile.h"
 #include "settings/IniResult.h"
 #include "settings/PasswordProtector.h"
@@ -92,6 +93,8 @@ PrefsWindow::PrefsWindow(const TabContext& context, QWidget* parent)
     m_ui->txtserv->setMaxLength(limitOf(OptionKey::autoconnectserv));
     m_ui->txtport->setMaxLength(limitOf(OptionKey::autoconnectport));
     m_ui->txtpass->setMaxLength(limitOf(OptionKey::autoconnectrcon));
+    // The refresh intervals the player timer takes.
+    m_ui->sldautoplayer->setRange(AutoRefresh::kMinSeconds, AutoRefresh::kMaxSeconds);
 
     // The value labels keep their width as the number grows to two digits, and
     // the two-character boxes are as wide as what they hold.
