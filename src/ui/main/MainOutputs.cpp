@@ -58,6 +58,28 @@ MainOutputs::MainOutputs(QPlainTextEdit* txtoutput, QListWidget* lstmessages,
     });
 }
 
+namespace PaneStyle {
+
+QColor text()
+{
+    return {255, 255, 0};
+}
+
+QColor ground()
+{
+    return {24, 28, 36};
+}
+
+QFont font()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace PaneStyle
+
 void MainOutputs::AddOutputText(const QString& text)
 {
     m_paneMask.setPassword(password());
@@ -73,11 +95,12 @@ void MainOutputs::appendToPane(const QString& text)
     // The whole pane has one style, so only what is appended needs it: restyling
     // everything on each append would make a long session slower and slower.
     static const QTextCharFormat style = [] {
+        const QFont font = PaneStyle::font();
         QTextCharFormat f;
-        f.setForeground(QColor(255, 255, 0));
-        f.setFontFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-        f.setFontPointSize(10);
-        f.setFontWeight(QFont::Bold);
+        f.setForeground(PaneStyle::text());
+        f.setFontFamilies({font.family()});
+        f.setFontPointSize(font.pointSizeF());
+        f.setFontWeight(font.weight());
         return f;
     }();
     QScrollBar* bar = m_output->verticalScrollBar();

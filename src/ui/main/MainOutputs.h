@@ -10,8 +10,19 @@
 #include <functional>
 
 class ProgressWindow;
+class QColor;
+class QFont;
 class QListWidget;
 class QPlainTextEdit;
+
+// The response pane's one style: the server's text light yellow, bold, 10 pt
+// and of fixed pitch (so its tables, status and dvarlist, keep their columns)
+// on a dark ground in every theme.
+namespace PaneStyle {
+QColor text();
+QColor ground();
+QFont font();
+} // namespace PaneStyle
 
 // The main window's three records: the response pane, the message log and the
 // progress window. The rcon password of the server in use never shows in the

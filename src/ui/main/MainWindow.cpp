@@ -44,7 +44,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollArea>
@@ -246,23 +245,36 @@ MainWindow::~MainWindow()
 
 void MainWindow::stylePanes()
 {
-    // The server's text is light yellow; give it a dark ground in every theme.
     QPalette palette = m_ui->txtoutput->palette();
-    palette.setColor(QPalette::Base, QColor(24, 28, 36));
-    palette.setColor(QPalette::Text, QColor(255, 255, 0));
+    palette.setColor(QPalette::Base, PaneStyle::ground());
+    palette.setColor(QPalette::Text, PaneStyle::text());
     m_ui->txtoutput->setPalette(palette);
 }
 
 void MainWindow::stylePaneFont()
 {
-    // Fixed pitch, so the server's tables (status, dvarlist) keep their columns.
-    // The pane is empty until the load, so a deferred window sets it after its
-    // first frame, without loading that font before.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(10);
-    font.setBold(true);
+    // The pane is empty until the load, so a deferred window sets its font
+    // after its first frame, without loading that font before.
+    const QFont font = PaneStyle::font();
     m_ui->txtoutput->setFont(font);
     m_ui->txtoutput->document()->setDefaultFont(font);
+}
+
+QList<MainWindow::Page> MainWindow::pages()
+{
+    // The tabs in their order: each one's caption and how its page is built.
+    return {
+        {u"Server"_s, [this] { return m_server = new ServerTab(*m_context); }},
+        {u"COD2 Modes"_s, [this] { return m_modes = new ModesTab(*m_context); }},
+        {u"Maps"_s, [this] { return m_maps = new MapsTab(*m_context); }},
+        {u"Weapons"_s, [this] { return m_weapons = new WeaponsTab(*m_context); }},
+        {u"Players"_s, [this] { return m_players = new PlayersTab(*m_context); }},
+        {u"Mods"_s, [] { return placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s); }},
+        {u"Messages"_s, [this] { return m_messages = new MessagesTab(*m_context); }},
+        {u"Misc"_s, [this] { return m_misc = new MiscTab(*m_context); }},
+        {u"COD2 other"_s, [this] { return m_other = new OtherTab(*m_context); }},
+        {u"Servers"_s, [this] { return m_overview = new OverviewTab(*m_context, *m_saved); }},
+    };
 }
 
 void MainWindow::buildTabs()
@@ -271,10 +283,8 @@ void MainWindow::buildTabs()
     // themselves are built now or, for a program that wants its first frame up
     // sooner, right after it (completeTabs).
     QTabWidget* tabs = m_ui->tabMain;
-    for (const QString& caption :
-         {u"Server"_s, u"COD2 Modes"_s, u"Maps"_s, u"Weapons"_s, u"Players"_s, u"Mods"_s,
-          u"Messages"_s, u"Misc"_s, u"COD2 other"_s, u"Servers"_s}) {
-        tabs->addTab(new QWidget, caption);
+    for (const Page& page : pages()) {
+        tabs->addTab(new QWidget, page.caption);
     }
 }
 
@@ -293,30 +303,18 @@ void MainWindow::completeTabs()
         delete stand;
     };
     const int current = tabs->currentIndex();
-    m_server = new ServerTab(*m_context);
-    put(0, m_server);
-    m_modes = new ModesTab(*m_context);
-    put(1, m_modes);
-    m_maps = new MapsTab(*m_context);
-    put(2, m_maps);
-    auto* weapons = new WeaponsTab(*m_context);
-    put(3, weapons);
-    m_players = new PlayersTab(*m_context);
-    put(4, m_players);
-    put(5, placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s));
-    m_messages = new MessagesTab(*m_context);
-    put(6, m_messages);
-    m_misc = new MiscTab(*m_context);
-    put(7, m_misc);
-    m_other = new OtherTab(*m_context);
-    put(8, m_other);
-    auto* overview = new OverviewTab(*m_context, *m_saved);
-    put(9, overview);
+    const QList<Page> all = pages();
+    for (int i = 0; i < all.size(); ++i) {
+        put(i, all.at(i).build());
+    }
     tabs->setCurrentIndex(current);
-    m_populates = {{m_server, m_server->cmdservpop()},       {m_modes, m_modes->cmdmodespop()},
-                   {m_maps, m_maps->cmdpopmaps()},           {weapons, weapons->cmdpopwep()},
-                   {m_players, m_players->cmdplypop()},      {m_other, m_other->populateButton()},
-                   {overview, overview->cmdrefreshservers()}};
+    m_populates = {{m_server, m_server->cmdservpop()},
+                   {m_modes, m_modes->cmdmodespop()},
+                   {m_maps, m_maps->cmdpopmaps()},
+                   {m_weapons, m_weapons->cmdpopwep()},
+                   {m_players, m_players->cmdplypop()},
+                   {m_other, m_other->populateButton()},
+                   {m_overview, m_overview->cmdrefreshservers()}};
 
     wireTabMenus();
     wireKeys();

@@ -29,6 +29,7 @@ class MessagesTab;
 class MiscTab;
 class ModesTab;
 class OtherTab;
+class OverviewTab;
 class PasswordProtector;
 class PlayerHistory;
 class PlayersTab;
@@ -38,6 +39,7 @@ class ProgressWindow;
 class SavedServerList;
 class ServerConnection;
 class ServerTab;
+class WeaponsTab;
 class SharedState;
 struct TabContext;
 
@@ -119,6 +121,13 @@ protected:
 private:
     // The status bar's line: the running operation and those waiting their turn.
     void showLine();
+    // A tab: its caption and what builds its page.
+    struct Page
+    {
+        QString caption;
+        std::function<QWidget*()> build;
+    };
+    QList<Page> pages();
     void buildTabs();
     // Builds the pages that buildTabs left for later; once.
     void completeTabs();
@@ -174,6 +183,8 @@ private:
     ModesTab* m_modes = nullptr;
     MapsTab* m_maps = nullptr;
     OtherTab* m_other = nullptr;
+    WeaponsTab* m_weapons = nullptr;
+    OverviewTab* m_overview = nullptr;
     MessagesTab* m_messages = nullptr;
     AboutBox* m_about = nullptr;
     PrefsWindow* m_prefs = nullptr;
