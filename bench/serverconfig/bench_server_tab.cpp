@@ -182,7 +182,7 @@ int main(int argc, char* argv[])
     QList<CommandStep> populatePlan;
     for (const PopulateGroup& group : populateGroups()) {
         // Each question is followed by one second for the rest of its answer.
-        populatePlan.append({group.command, true, false, 1, QString(), 0});
+        populatePlan.append({.command = group.command, .quiet = true, .waitBeforeLog = 1});
     }
     Figures send{"Send, all twelve fields", floorOf(sendPlan, pacing, settle), {}};
     Figures populate{"Populate", floorOf(populatePlan, pacing, settle), {}};

@@ -11,7 +11,7 @@ class SharedState;
 // One command of an operation that changes the server, with what follows it.
 struct CommandStep
 {
-    QString command;
+    QString command = {};
     // No ">>RCON sent" line in the pane.
     bool quiet = false;
     // Sent once, never again, its answer awaited (map loads, broadcasts); no
@@ -20,7 +20,7 @@ struct CommandStep
     // WaitSeconds after the reply, before the log line.
     int waitBeforeLog = 0;
     // The message-log line once the server has answered; empty: none.
-    QString logLine;
+    QString logLine = {};
     // WaitSeconds after the log line.
     int waitAfterLog = 0;
 };

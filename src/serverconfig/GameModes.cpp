@@ -154,8 +154,9 @@ QList<CommandStep> setSteps(Mode mode, const QStringList& texts)
     QList<CommandStep> steps;
     const auto add = [&](qsizetype i, const QString& logStart, int waitAfter) {
         const QString text = GameCommand::commandSafe(fieldText(texts, i));
-        steps.append({GameCommand::spaced(fr.fields.at(i).dvar, text), false, false, 0,
-                      logStart + text, waitAfter});
+        steps.append({.command = GameCommand::spaced(fr.fields.at(i).dvar, text),
+                      .logLine = logStart + text,
+                      .waitAfterLog = waitAfter});
     };
     if (mode == Mode::SearchAndDestroy) {
         add(0, u"S&D Grace period updated to "_s, 1);
@@ -206,11 +207,15 @@ QList<CommandStep> switchSteps(int button)
     const Switch& s = switches().at(button);
     // The game type is latched: the server takes it on the restart.
     if (button == 2) {
-        return {{s.command, true, true, 1, s.logLine, 0},
-                {u"map_restart"_s, true, false, 0, QString(), 0}};
+        return {{.command = s.command,
+                 .quiet = true,
+                 .fireAndForget = true,
+                 .waitBeforeLog = 1,
+                 .logLine = s.logLine},
+                {.command = u"map_restart"_s, .quiet = true}};
     }
-    return {{s.command, true, false, 1, s.logLine, 0},
-            {u"map_restart"_s, true, true, 0, QString(), 0}};
+    return {{.command = s.command, .quiet = true, .waitBeforeLog = 1, .logLine = s.logLine},
+            {.command = u"map_restart"_s, .quiet = true, .fireAndForget = true}};
 }
 
 const QList<MenuItem>& menuItems()

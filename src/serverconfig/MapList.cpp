@@ -117,7 +117,9 @@ BoxText selectMapBox()
 
 QList<CommandStep> loadMapSteps(const QString& name)
 {
-    return {{u"map "_s + GameCommand::commandSafe(name), true, true, 0, QString(), 0}};
+    return {{.command = u"map "_s + GameCommand::commandSafe(name),
+             .quiet = true,
+             .fireAndForget = true}};
 }
 
 QString loadStartLine(const QString& name)
@@ -198,8 +200,9 @@ SendPlan rotationSteps(const QString& editText)
         return SendPlan::refuse(SendPlanBoxes::unsendableIn(kRotationEditLabel.toString(), *bad));
     }
     return SendPlan::of(
-        {{GameCommand::spaced(u"sv_maprotationcurrent", u"\""_s + oneLine + u"\""_s), true, false,
-          0, u"Set Map rotation to Custom choice."_s, 0}});
+        {{.command = GameCommand::spaced(u"sv_maprotationcurrent", u"\""_s + oneLine + u"\""_s),
+          .quiet = true,
+          .logLine = u"Set Map rotation to Custom choice."_s}});
 }
 
 } // namespace MapList

@@ -39,11 +39,13 @@ QList<CommandStep> friendlyFireSteps(int value)
         return {};
     }
     const FriendlyFireText& t = friendlyFireTexts().at(value);
-    return {
-        {FriendlyFire::kDvar.toString() + u' ' + QString::number(value), true, false, 1, QString(),
-         0},
-        {u"say "_s + GameCommand::chatText(GameCommand::kBroadcastPrefix.toString() + t.broadcast),
-         true, false, 0, t.logLine, 0}};
+    return {{.command = FriendlyFire::kDvar.toString() + u' ' + QString::number(value),
+             .quiet = true,
+             .waitBeforeLog = 1},
+            {.command = u"say "_s + GameCommand::chatText(GameCommand::kBroadcastPrefix.toString() +
+                                                          t.broadcast),
+             .quiet = true,
+             .logLine = t.logLine}};
 }
 
 QString friendlyFireLogLine(int value)
@@ -53,12 +55,18 @@ QString friendlyFireLogLine(int value)
 
 QList<CommandStep> mapRestartSteps()
 {
-    return {{u"map_restart"_s, true, true, 0, u"Map Restart"_s, 0}};
+    return {{.command = u"map_restart"_s,
+             .quiet = true,
+             .fireAndForget = true,
+             .logLine = u"Map Restart"_s}};
 }
 
 QList<CommandStep> mapRotateSteps()
 {
-    return {{u"map_rotate"_s, true, true, 0, u"Map Rotate"_s, 0}};
+    return {{.command = u"map_rotate"_s,
+             .quiet = true,
+             .fireAndForget = true,
+             .logLine = u"Map Rotate"_s}};
 }
 
 const QList<MenuItem>& menuItems()
@@ -124,7 +132,7 @@ QList<CommandStep> grenadeSteps(int box, int check)
         return {};
     }
     const GrenadeBox& b = grenadeBoxes().at(box);
-    return {{GameCommand::quoted(b.dvar, QString::number(check)), false, false, 0, b.logLine, 0}};
+    return {{.command = GameCommand::quoted(b.dvar, QString::number(check)), .logLine = b.logLine}};
 }
 
 BoxText execQuestion()
@@ -139,7 +147,10 @@ BoxText execQuestion()
 QList<CommandStep> execSteps(const QString& name)
 {
     const QString safe = GameCommand::commandSafe(name);
-    return {{u"exec "_s + safe + u".cfg"_s, true, false, 1, u"Performed EXEC of "_s + safe, 0}};
+    return {{.command = u"exec "_s + safe + u".cfg"_s,
+             .quiet = true,
+             .waitBeforeLog = 1,
+             .logLine = u"Performed EXEC of "_s + safe}};
 }
 
 } // namespace QuickCommands

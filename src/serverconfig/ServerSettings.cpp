@@ -1,6 +1,5 @@
 #include "serverconfig/ServerSettings.h"
 
-
 using namespace Qt::StringLiterals;
 
 namespace ServerSettings {
@@ -133,10 +132,10 @@ SendPlan sendSteps(ServerField id, const QString& value)
         // The gametype scripts read scr_allow_vote, the engine g_allowvote:
         // voting works only when both agree.
         return SendPlan::of(
-            {{command, false, false, 0, f.logLine, 1},
-             {GameCommand::spaced(kVoteDvar, safe), false, false, 0, f.logLine, 0}});
+            {{.command = command, .logLine = f.logLine, .waitAfterLog = 1},
+             {.command = GameCommand::spaced(kVoteDvar, safe), .logLine = f.logLine}});
     }
-    return SendPlan::of({{command, false, false, 0, f.logLine, 0}});
+    return SendPlan::of({{.command = command, .logLine = f.logLine}});
 }
 
 BoxText noPasswordGiven()
@@ -154,14 +153,17 @@ SendPlan setPasswordSteps(const QString& password)
     if (const auto bad = GameCommand::unsendableIn(safe, true)) {
         return SendPlan::refuse(SendPlanBoxes::unsendableIn(kPasswordLabel.toString(), *bad));
     }
-    return SendPlan::of(
-        {{u"g_password \""_s + safe + u'"', true, false, 3, u"Server password added"_s, 0},
-         {u"map_restart"_s, true, true, 0, QString(), 0}});
+    return SendPlan::of({{.command = u"g_password \""_s + safe + u'"',
+                          .quiet = true,
+                          .waitBeforeLog = 3,
+                          .logLine = u"Server password added"_s},
+                         {.command = u"map_restart"_s, .quiet = true, .fireAndForget = true}});
 }
 
 QList<CommandStep> removePasswordSteps()
 {
-    return {{u"g_password \"\""_s, true, false, 0, u"Server password Removed"_s, 0}};
+    return {
+        {.command = u"g_password \"\""_s, .quiet = true, .logLine = u"Server password Removed"_s}};
 }
 
 } // namespace ServerSettings

@@ -198,7 +198,7 @@ private Q_SLOTS:
             const auto form = c.dvar() == u"sv_hostname"_s ? GameCommand::Form::Quoted
                                                            : GameCommand::Form::Spaced;
             return QList<CommandStep>{
-                {GameCommand::build(form, c.dvar(), c.value()), false, false, 0, c.dvar(), 0}};
+                {.command = GameCommand::build(form, c.dvar(), c.value()), .logLine = c.dvar()}};
         };
 
         silent = {"sv_maxclients 20"};

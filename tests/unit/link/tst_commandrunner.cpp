@@ -72,8 +72,11 @@ private Q_SLOTS:
     void stepsRunInOrderWithTheirLogLines()
     {
         QVERIFY(m_runner.requireConnection());
-        QVERIFY(m_runner.run({{u"scr_friendlyfire 2"_s, true, false, 1, QString(), 0},
-                              {u"say hello"_s, true, false, 0, u"Friendly Fire Reflective"_s, 0}}));
+        QVERIFY(
+            m_runner.run({{.command = u"scr_friendlyfire 2"_s, .quiet = true, .waitBeforeLog = 1},
+                          {.command = u"say hello"_s,
+                           .quiet = true,
+                           .logLine = u"Friendly Fire Reflective"_s}}));
         QCOMPARE(commandsSent(), (QList<QByteArray>{"scr_friendlyfire 2", "say hello"}));
         QCOMPARE(m_outputs.log, QStringList{u"Friendly Fire Reflective"_s});
         // Quiet: no echo lines.
@@ -84,9 +87,9 @@ private Q_SLOTS:
     {
         m_silentFor = {"sv_maxping 80"};
         m_dialogs.expect(u"No response"_s);
-        const bool done = m_runner.run({{u"sv_maxclients 20"_s, false, false, 0, u"A"_s, 0},
-                                        {u"sv_maxping 80"_s, false, false, 0, u"B"_s, 0},
-                                        {u"sv_maxrate 25000"_s, false, false, 0, u"C"_s, 0}});
+        const bool done = m_runner.run({{.command = u"sv_maxclients 20"_s, .logLine = u"A"_s},
+                                        {.command = u"sv_maxping 80"_s, .logLine = u"B"_s},
+                                        {.command = u"sv_maxrate 25000"_s, .logLine = u"C"_s}});
         QVERIFY(!done);
         // Five attempts of the silent one, nothing after it, no log line for it.
         QCOMPARE(commandsSent(),
@@ -100,15 +103,21 @@ private Q_SLOTS:
     void commandSentOnceWithoutAnswerIsNotCountedDone()
     {
         m_silentFor = {"map_restart"};
-        QVERIFY(!m_runner.run({{u"map_restart"_s, true, true, 0, u"Map Restart"_s, 0},
-                               {u"say x"_s, true, false, 0, u"X"_s, 0}}));
+        QVERIFY(!m_runner.run({{.command = u"map_restart"_s,
+                                .quiet = true,
+                                .fireAndForget = true,
+                                .logLine = u"Map Restart"_s},
+                               {.command = u"say x"_s, .quiet = true, .logLine = u"X"_s}}));
         QCOMPARE(commandsSent(), QList<QByteArray>{"map_restart"});
         QCOMPARE(m_outputs.log, QStringList{CommandRunner::noAnswerLine(u"map_restart"_s)});
     }
 
     void commandSentOnceCountsDoneWhenAnswered()
     {
-        QVERIFY(m_runner.run({u"map_restart"_s, true, true, 0, u"Map Restart"_s, 0}));
+        QVERIFY(m_runner.run({.command = u"map_restart"_s,
+                              .quiet = true,
+                              .fireAndForget = true,
+                              .logLine = u"Map Restart"_s}));
         QCOMPARE(commandsSent(), QList<QByteArray>{"map_restart"});
         QCOMPARE(m_outputs.log, QStringList{u"Map Restart"_s});
     }
@@ -117,8 +126,11 @@ private Q_SLOTS:
     {
         m_link.close();
         m_dialogs.expect(u"Not connected"_s);
-        QVERIFY(!m_runner.run({{u"map_restart"_s, true, true, 0, u"Map Restart"_s, 0},
-                               {u"say x"_s, true, false, 0, u"X"_s, 0}}));
+        QVERIFY(!m_runner.run({{.command = u"map_restart"_s,
+                                .quiet = true,
+                                .fireAndForget = true,
+                                .logLine = u"Map Restart"_s},
+                               {.command = u"say x"_s, .quiet = true, .logLine = u"X"_s}}));
         QVERIFY(m_outputs.log.isEmpty());
     }
 };
