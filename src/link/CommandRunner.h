@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/CommandStep.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,23 +9,6 @@ class DialogService;
 class Outputs;
 class RconLink;
 class SharedState;
-
-// One command of an operation that changes the server, with what follows it.
-struct CommandStep
-{
-    QString command = {};
-    // No ">>RCON sent" line in the pane.
-    bool quiet = false;
-    // Sent once, never again, its answer awaited (map loads, broadcasts); no
-    // answer: the message log says the server may or may not have done it.
-    bool fireAndForget = false;
-    // WaitSeconds after the reply, before the log line.
-    int waitBeforeLog = 0;
-    // The message-log line once the server has answered; empty: none.
-    QString logLine = {};
-    // WaitSeconds after the log line.
-    int waitAfterLog = 0;
-};
 
 // Runs the commands of one operation (a Send, a Set, a quick command, a preset)
 // against the server, the way every tab does it:

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/BoxText.h"
-#include "link/CommandRunner.h"
+#include "common/CommandStep.h"
 
 #include <QList>
 #include <QString>
