@@ -1,6 +1,5 @@
 #include "messages/Placeholders.h"
 
-
 using namespace Qt::StringLiterals;
 
 namespace Placeholders {
