@@ -186,15 +186,21 @@ std::optional<QString> listedLimit(QStringView reply, const QString& dvar)
 
 const QList<Switch>& switches()
 {
+    const auto tip = [](QStringView mode) {
+        return u"Switches the server to "_s + mode.toString() +
+               u" and restarts the map: the game in progress starts over"_s;
+    };
     static const QList<Switch> table = {
-        {0, u"cmdcod_0"_s, u"Search && Destroy"_s, u"set g_gametype sd"_s, u"Mode changed to SD"_s},
-        {1, u"cmdcod_1"_s, u"Capture the Flag"_s, u"set g_gametype ctf"_s,
-         u"Mode changed to CTF"_s},
-        {2, u"cmdcod_2"_s, u"Team Death Match"_s, u"set g_gametype tdm"_s,
-         u"Mode changed to TDM"_s},
-        {3, u"cmdcod_3"_s, u"Death Match"_s, u"set g_gametype dm"_s, u"Mode changed to DM"_s},
+        {0, u"cmdcod_0"_s, u"Search && Destroy"_s, u"set g_gametype sd"_s, u"Mode changed to SD"_s,
+         tip(u"Search & Destroy")},
+        {1, u"cmdcod_1"_s, u"Capture the Flag"_s, u"set g_gametype ctf"_s, u"Mode changed to CTF"_s,
+         tip(u"Capture the Flag")},
+        {2, u"cmdcod_2"_s, u"Team Death Match"_s, u"set g_gametype tdm"_s, u"Mode changed to TDM"_s,
+         tip(u"Team Deathmatch")},
+        {3, u"cmdcod_3"_s, u"Death Match"_s, u"set g_gametype dm"_s, u"Mode changed to DM"_s,
+         tip(u"Deathmatch")},
         {4, u"cmdcod_4"_s, u"Headquarters"_s, u"set g_gametype hq"_s,
-         u"Mode changed to HeadQuarters"_s},
+         u"Mode changed to HeadQuarters"_s, tip(u"Headquarters")},
     };
     return table;
 }

@@ -91,6 +91,8 @@ QList<CommandStep> setSteps(Mode mode, const QStringList& texts);
 inline constexpr QStringView kLimitsQuestion = u"dvarlist scr_*";
 inline constexpr QStringView kPopulateButton = u"cmdmodespop";
 inline constexpr QStringView kPopulateCaption = u"Populate from server";
+inline constexpr QStringView kPopulateToolTip =
+    u"Read the limits of every game mode from the server into the fields";
 QString readingProgress();
 // The value of `dvar` on its line of a dvarlist answer, as the server holds
 // it; nullopt when no line lists it with a quoted value.
@@ -104,6 +106,8 @@ struct Switch
     QString caption;
     QString command; // "set g_gametype ..."
     QString logLine;
+    // What the button says when the pointer rests on it.
+    QString toolTip = {};
 };
 inline constexpr QStringView kSwitchFrameCaption = u"COD2 Instant game mode switch";
 const QList<Switch>& switches();

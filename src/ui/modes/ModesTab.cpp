@@ -78,11 +78,13 @@ void ModesTab::bindFromTable()
         controls.defaults->setText(kDefaultsCaption.toString());
     }
     m_ui->cmdmodespop->setText(kPopulateCaption.toString());
+    m_ui->cmdmodespop->setToolTip(kPopulateToolTip.toString());
     const QList<QPushButton*> switchButtons = groupMembers<QPushButton>(this, u"cmdcod"_s);
     for (QPushButton* push : switchButtons) {
         for (const Switch& s : switches()) {
             if (s.control == push->objectName()) {
                 push->setText(s.caption);
+                push->setToolTip(s.toolTip);
             }
         }
         if (auto* frameBox = qobject_cast<QGroupBox*>(push->parentWidget())) {
