@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -303,6 +304,8 @@ private Q_SLOTS:
         QCOMPARE(grid()->Rows(), 1);
         QCOMPARE(grid()->Row(), 0);
         QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 5"}));
+        QVERIFY2(tab().lblplayercount()->text().startsWith(u"0 players"_s),
+                 qPrintable(tab().lblplayercount()->text()));
     }
 
     void rowsFromQueryModeHaveNoSlotToActOn_data()
@@ -516,6 +519,9 @@ private Q_SLOTS:
         // The grid shows the list just read, nobody chosen in it.
         QCOMPARE(p->column(PlayerGrid::Num), slots);
         QCOMPARE(grid()->Row(), 0);
+        // And the line under it counts that list.
+        QVERIFY2(tab().lblplayercount()->text().startsWith(u"%1 players"_s.arg(slots.size())),
+                 qPrintable(tab().lblplayercount()->text()));
         if (now == u"taken"_s) {
             QCOMPARE(p->column(PlayerGrid::Guid).at(1), u"424242"_s);
         }

@@ -88,6 +88,8 @@ PlayersTab::PlayersTab(const TabContext& context, QWidget* parent)
 
     // The labels stand for the boxes' captions, so a click on one works the box.
     clickThroughToBuddies({m_ui->lblremcol_0, m_ui->lblremcol_1, m_ui->lblremcol_2});
+    // A row taken out after a kick or a ban changes the count the line gives.
+    connect(grid->model(), &QAbstractItemModel::rowsRemoved, this, &PlayersTab::showListLine);
     showListLine();
 }
 
@@ -259,6 +261,8 @@ void PlayersTab::showFreshList(const StatusReply& fresh)
     }
     Q_EMIT statusRowsRead(fresh.rows);
     complayersort_Click();
+    noteListRead(fresh.outcome == StatusOutcome::Incomplete ? PlayerListLine::Read::Incomplete
+                                                            : PlayerListLine::Read::Whole);
 }
 
 void PlayersTab::QueryPlayers()
