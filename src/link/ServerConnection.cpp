@@ -1,6 +1,7 @@
 #include "link/ServerConnection.h"
 
 #include "common/DialogService.h"
+#include "common/PasswordRefusal.h"
 #include "common/RaisedFlag.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
@@ -15,16 +16,6 @@ namespace {
 
 // How the servers say that the password will not do: the game and the older
 // engine, for a wrong password and for a server without an rcon password.
-const QStringList kRefusals = {
-    u"Invalid password."_s,
-    u"Bad rconpassword."_s,
-    u"The server must set 'rcon_password' for clients to use 'rcon'."_s,
-    u"No rconpassword set on the server."_s,
-    // An empty password token: the game asks for the other way of logging in
-    // and runs nothing.
-    u"You must log in with 'rcon login <password>' before using 'rcon'."_s,
-};
-
 // The status query at connect is asked again when its answer is lost.
 constexpr int kStatusAttempts = 3;
 
@@ -53,16 +44,7 @@ std::optional<BoxText> ServerConnection::refusal(const QString& server, const QS
 
 bool ServerConnection::passwordRefused(const QString& reply)
 {
-    if (reply.left(16).toUpper() == u"BAD RCONPASSWORD"_s) {
-        return true;
-    }
-    const QString answer = reply.trimmed();
-    for (const QString& refused : kRefusals) {
-        if (answer.startsWith(refused, Qt::CaseInsensitive)) {
-            return true;
-        }
-    }
-    return false;
+    return PasswordRefusal::refused(reply);
 }
 
 void ServerConnection::abandon()

@@ -1,7 +1,7 @@
 #include "serverconfig/MapList.h"
 
 #include "common/GameCommand.h"
-#include "link/ServerConnection.h"
+#include "common/PasswordRefusal.h"
 
 using namespace Qt::StringLiterals;
 
@@ -139,8 +139,7 @@ QString loadEndLine(const QString& name, bool answered, const QString& answer, q
     // hold with "Can't find map maps/mp/<name>.d3dbsp", a wrong password with
     // its refusal.
     const QString said = answer.trimmed();
-    if (said.contains(u"Can't find map"_s, Qt::CaseInsensitive) ||
-        ServerConnection::passwordRefused(said)) {
+    if (said.contains(u"Can't find map"_s, Qt::CaseInsensitive) || PasswordRefusal::refused(said)) {
         return u"Map %1 was not loaded: %2"_s.arg(name, said.section(u'\n', 0, 0).trimmed());
     }
     return u"Map %1 loaded"_s.arg(name);
