@@ -14,7 +14,6 @@
 #include "link/RconLink.h"
 #include "link/SharedState.h"
 #include "practice-server/PracticeServer.h"
-#include "ui/TabContext.h"
 #include "ui/main/Console.h"
 #include "ui/main/MainOutputs.h"
 #include "ui/main/MainWindow.h"
@@ -216,7 +215,7 @@ int main(int argc, char* argv[])
     }
 
     // What the log claims against what the server ran.
-    auto* outputs = dynamic_cast<MainOutputs*>(&window.context().outputs);
+    auto* outputs = dynamic_cast<MainOutputs*>(&window.outputs());
     const QStringList log = outputs->messageLines();
     const QList<QByteArray>& ran = server.ranCommands();
     int unfoundClaims = 0;

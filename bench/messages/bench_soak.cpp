@@ -26,7 +26,6 @@
 #include "settings/IniFile.h"
 #include "settings/MessageSetStore.h"
 #include "settings/PasswordProtector.h"
-#include "ui/TabContext.h"
 #include "ui/messages/MessagesTab.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/toolkit/TaggedCheckBox.h"
@@ -191,8 +190,6 @@ int main(int argc, char* argv[])
     row.port = QString::number(practice.port());
     IniFile ini(QDir(work.path()).absoluteFilePath(IniFile::kFileName.toString()));
     PasswordProtector protector(work.path());
-    const TabContext context{link,       state, outputs, dialogs,   clock,      runner,
-                             connection, row,   ini,     protector, work.path()};
 
     const QList<MessageSet> sets = {
         {u"Soak"_s,
@@ -204,8 +201,20 @@ int main(int argc, char* argv[])
     }
 
     QTabWidget window;
-    auto* players = new PlayersTab(context);
-    auto* messages = new MessagesTab(context);
+    auto* players = new PlayersTab(PlayersTab::Services{.link = link,
+                                                        .state = state,
+                                                        .outputs = outputs,
+                                                        .dialogs = dialogs,
+                                                        .clock = clock,
+                                                        .connection = connection,
+                                                        .row = row,
+                                                        .workDir = work.path()});
+    auto* messages = new MessagesTab(MessagesTab::Services{.link = link,
+                                                           .state = state,
+                                                           .outputs = outputs,
+                                                           .dialogs = dialogs,
+                                                           .clock = clock,
+                                                           .ini = ini});
     window.addTab(players, u"Players"_s);
     window.addTab(messages, u"Messages"_s);
     window.resize(1000, 600);

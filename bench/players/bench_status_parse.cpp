@@ -18,7 +18,6 @@
 #include "settings/IniFile.h"
 #include "settings/PasswordProtector.h"
 #include "support/QuietDialogs.h"
-#include "ui/TabContext.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/TaggedCheckBox.h"
@@ -128,9 +127,14 @@ int main(int argc, char* argv[])
     QTemporaryDir work;
     IniFile ini(work.filePath(u"tallowmere.ini"_s));
     PasswordProtector protector(work.path());
-    const TabContext context{link,       state, outputs, dialogs,   clock,      runner,
-                             connection, row,   ini,     protector, work.path()};
-    PlayersTab tab(context);
+    PlayersTab tab(PlayersTab::Services{.link = link,
+                                        .state = state,
+                                        .outputs = outputs,
+                                        .dialogs = dialogs,
+                                        .clock = clock,
+                                        .connection = connection,
+                                        .row = row,
+                                        .workDir = work.path()});
     tab.complayersort()->setCurrentIndex(4); // Score
     FlexGrid* grid = tab.msfplayers();
 

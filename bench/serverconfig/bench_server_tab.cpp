@@ -29,7 +29,6 @@
 #include "settings/IniFile.h"
 #include "settings/PasswordProtector.h"
 #include "support/QuietDialogs.h"
-#include "ui/TabContext.h"
 #include "ui/server/ServerTab.h"
 
 #include <QApplication>
@@ -164,14 +163,13 @@ int main(int argc, char* argv[])
     row.port = QString::number(practice.port());
     IniFile ini(QDir(work.path()).absoluteFilePath(IniFile::kFileName.toString()));
     PasswordProtector protector(work.path());
-    TabContext context{link,       state, outputs, dialogs,   clock,      runner,
-                       connection, row,   ini,     protector, work.path()};
     if (!link.open(u"127.0.0.1"_s, practice.port()).isEmpty()) {
         std::fprintf(stderr, "could not open the socket\n");
         return 1;
     }
     state.setConnected(u"127.0.0.1"_s, row.port);
-    ServerTab tab(context);
+    ServerTab tab(
+        {.link = link, .state = state, .outputs = outputs, .dialogs = dialogs, .runner = runner});
 
     const qint64 pacing = RconLink::SendSpacingMs;
     const qint64 settle = RconLink::ReplySettleMs;

@@ -14,7 +14,6 @@
 #include "settings/IniFile.h"
 #include "settings/PasswordProtector.h"
 #include "support/QuietDialogs.h"
-#include "ui/TabContext.h"
 #include "ui/weapons/WeaponsTab.h"
 #include "weapons/WeaponTable.h"
 
@@ -140,14 +139,13 @@ int main(int argc, char* argv[])
     row.port = QString::number(server.port());
     IniFile ini(QDir(work.path()).absoluteFilePath(IniFile::kFileName.toString()));
     PasswordProtector protector(keys.path());
-    const TabContext context{link,       state, outputs, dialogs,   clock,      runner,
-                             connection, row,   ini,     protector, work.path()};
     if (!link.open(row.serverText(), server.port()).isEmpty()) {
         std::fprintf(stderr, "could not open the socket\n");
         return 1;
     }
     state.setConnected(row.serverText(), row.port);
-    WeaponsTab tab(context);
+    WeaponsTab tab(
+        {.link = link, .state = state, .outputs = outputs, .dialogs = dialogs, .runner = runner});
 
     // Every weapon forbidden, and the page showing it, so Select all changes all 21.
     for (const WeaponTable::Weapon& weapon : WeaponTable::rows()) {

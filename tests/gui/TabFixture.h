@@ -11,13 +11,21 @@
 #include "support/RecordingOutputs.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UdpResponder.h"
-#include "ui/TabContext.h"
+#include "ui/maps/MapsTab.h"
+#include "ui/messages/MessagesTab.h"
+#include "ui/misc/MiscTab.h"
+#include "ui/modes/ModesTab.h"
+#include "ui/other/OtherTab.h"
+#include "ui/players/PlayersTab.h"
+#include "ui/server/ServerTab.h"
+#include "ui/weapons/WeaponsTab.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <type_traits>
 
 // The connection row as a tab reads it, without the main window.
 struct FakeConnectionRow final : ConnectionRowView
@@ -50,8 +58,6 @@ template <typename Tab> struct TabFixture
     IniFile ini{QDir(work.path()).absoluteFilePath(IniFile::kFileName.toString())};
     PasswordProtector protector{keys.path()};
     QString password = QStringLiteral("secret");
-    TabContext context{link,       state, outputs, dialogs,   clock,      runner,
-                       connection, row,   ini,     protector, work.path()};
     std::unique_ptr<Tab> tab;
 
     TabFixture()
@@ -59,12 +65,67 @@ template <typename Tab> struct TabFixture
         link.setPasswordSource([this] { return password; });
         QObject::connect(&link, &RconLink::outputText, &link,
                          [this](const QString& text) { outputs.AddOutputText(text); });
-        tab = std::make_unique<Tab>(context);
+        tab = std::make_unique<Tab>(services(std::type_identity<Tab>{}));
     }
     ~TabFixture()
     {
         link.abandonWaits();
         tab.reset();
+    }
+
+    // Each tab with the services it asks for, out of the fixture's.
+    ServerTab::Services services(std::type_identity<ServerTab>)
+    {
+        return {
+            .link = link, .state = state, .outputs = outputs, .dialogs = dialogs, .runner = runner};
+    }
+    ModesTab::Services services(std::type_identity<ModesTab>)
+    {
+        return {
+            .link = link, .state = state, .outputs = outputs, .dialogs = dialogs, .runner = runner};
+    }
+    MapsTab::Services services(std::type_identity<MapsTab>)
+    {
+        return {
+            .link = link, .state = state, .outputs = outputs, .dialogs = dialogs, .runner = runner};
+    }
+    WeaponsTab::Services services(std::type_identity<WeaponsTab>)
+    {
+        return {
+            .link = link, .state = state, .outputs = outputs, .dialogs = dialogs, .runner = runner};
+    }
+    OtherTab::Services services(std::type_identity<OtherTab>)
+    {
+        return {
+            .link = link, .state = state, .outputs = outputs, .dialogs = dialogs, .runner = runner};
+    }
+    MiscTab::Services services(std::type_identity<MiscTab>)
+    {
+        return {.link = link,
+                .state = state,
+                .dialogs = dialogs,
+                .runner = runner,
+                .connection = connection};
+    }
+    PlayersTab::Services services(std::type_identity<PlayersTab>)
+    {
+        return {.link = link,
+                .state = state,
+                .outputs = outputs,
+                .dialogs = dialogs,
+                .clock = clock,
+                .connection = connection,
+                .row = row,
+                .workDir = work.path()};
+    }
+    MessagesTab::Services services(std::type_identity<MessagesTab>)
+    {
+        return {.link = link,
+                .state = state,
+                .outputs = outputs,
+                .dialogs = dialogs,
+                .clock = clock,
+                .ini = ini};
     }
 
     template <typename T> T* find(const QString& name) const

@@ -6,7 +6,6 @@
 #include "link/SharedState.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UdpResponder.h"
-#include "ui/TabContext.h"
 #include "ui/main/MainWindow.h"
 
 #include <QComboBox>
@@ -80,7 +79,7 @@ struct WindowFixture
 
     RconLink& link() const { return window->link(); }
     SharedState& state() const { return window->state(); }
-    Outputs& outputs() const { return window->context().outputs; }
+    Outputs& outputs() const { return window->outputs(); }
     QString filePath(const QString& name) const { return QDir(workDir).filePath(name); }
     QString pane() const
     {

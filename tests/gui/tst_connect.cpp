@@ -172,8 +172,7 @@ private Q_SLOTS:
     {
         game.answerQuery = false;
         f->state().changeOptions([&](Options& o) { o.autoqplayer = true; });
-        QSignalSpy refreshMayStart(&f->window->context().connection,
-                                   &ServerConnection::startupQueriesDone);
+        QSignalSpy refreshMayStart(&f->window->connection(), &ServerConnection::startupQueriesDone);
         connectToGame();
         QCOMPARE(tagOf(connectButton()), u"YES"_s);
         QCOMPARE(rotation()->toPlainText(), u"Server did not give rotation."_s);

@@ -3,7 +3,6 @@
 // that lists nothing; map restarts and game-type sets are commands it knows.
 #include "peer/PeerWindow.h"
 #include "serverconfig/ServerSettings.h"
-#include "ui/TabContext.h"
 #include "ui/main/Console.h"
 #include "ui/main/MainOutputs.h"
 #include "ui/maps/MapsTab.h"
@@ -64,7 +63,7 @@ private Q_SLOTS:
         auto* killcam =
             qobject_cast<TaggedCheckBox*>(server().settingControl(ServerField::KillCam).widget());
         killcam->setValue(1);
-        auto* outputs = dynamic_cast<MainOutputs*>(&m_peer->window->context().outputs);
+        auto* outputs = dynamic_cast<MainOutputs*>(&m_peer->window->outputs());
         const qsizetype logged = outputs->messageLines().size();
         server().cmdservpop_Click();
         // Every question was answered, listing nothing: nothing was read, so
@@ -118,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(answered, (QStringList{u"map_restart"_s, u"set tm_probe 7"_s}));
         const QString value = ask(u"tm_probe"_s);
         QVERIFY2(value.contains(u"is:\"7"_s), qPrintable(value));
-        auto* outputs = dynamic_cast<MainOutputs*>(&m_peer->window->context().outputs);
+        auto* outputs = dynamic_cast<MainOutputs*>(&m_peer->window->outputs());
         const QStringList lines = outputs->messageLines(); // newest first
         const auto at = [&lines](const QString& text) {
             for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -8,7 +8,6 @@
 #include "link/RconLink.h"
 #include "link/SecretMask.h"
 #include "link/SharedState.h"
-#include "ui/TabContext.h"
 #include "ui/main/MainOutputs.h"
 
 #include <QApplication>
@@ -38,9 +37,9 @@ void focusNext(QWidget* from)
 
 } // namespace
 
-Console::Console(const TabContext& context, MainOutputs& records, const Controls& controls,
+Console::Console(const Services& services, MainOutputs& records, const Controls& controls,
                  QObject* parent)
-    : QObject(parent), m_context(context), m_records(records), m_controls(controls)
+    : QObject(parent), m_services(services), m_records(records), m_controls(controls)
 {}
 
 void Console::addBoxTakingNoCommand(QWidget* box)
@@ -79,10 +78,10 @@ void Console::cmdsend_Click()
     if (holdsMaskedPassword(text)) {
         // A line taken back from the history: sent, it would make the mask the
         // server's new password.
-        m_context.dialogs.msgBox(u"The command holds the masked password, not the password\r"
-                                 u"Type the password again"_s,
-                                 DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
-                                 u"Masked password"_s);
+        m_services.dialogs.msgBox(u"The command holds the masked password, not the password\r"
+                                  u"Type the password again"_s,
+                                  DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
+                                  u"Masked password"_s);
         return;
     }
     // A password typed in the line is masked in the line and its history once
@@ -94,13 +93,14 @@ void Console::cmdsend_Click()
     box->setCurrentIndex(box->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive));
     // Typed text is sent once, whatever it says: the user may have typed a
     // command that acts. Its answer goes to the pane.
-    m_context.link.exchange().request(u"typed:"_s + text, u"Rcon Direct: "_s + shown, [this, text] {
-        const RconLink::Reply reply = m_context.link.sendOnce(text, true);
-        m_context.outputs.AddMessageLog(text);
-        if (reply.outcome == RconLink::Outcome::NoAnswer) {
-            m_context.outputs.AddMessageLog(CommandRunner::noAnswerLine(text));
-        }
-    });
+    m_services.link.exchange().request(
+        u"typed:"_s + text, u"Rcon Direct: "_s + shown, [this, text] {
+            const RconLink::Reply reply = m_services.link.sendOnce(text, true);
+            m_services.outputs.AddMessageLog(text);
+            if (reply.outcome == RconLink::Outcome::NoAnswer) {
+                m_services.outputs.AddMessageLog(CommandRunner::noAnswerLine(text));
+            }
+        });
     box->setCurrentText(shown);
     box->setFocus(Qt::OtherFocusReason);
     if (box->lineEdit()) {
@@ -120,10 +120,10 @@ bool Console::holdsMaskedPassword(const QString& text)
 
 bool Console::connectedOrSaid() const
 {
-    if (m_context.state.connected()) {
+    if (m_services.state.connected()) {
         return true;
     }
-    showBox(m_context.dialogs, CommonBoxes::notConnected());
+    showBox(m_services.dialogs, CommonBoxes::notConnected());
     return false;
 }
 
@@ -132,9 +132,9 @@ void Console::cmdstatus_Click()
     if (!connectedOrSaid()) {
         return;
     }
-    m_context.link.exchange().request(u"console-status"_s, u"Get Status"_s, [this] {
-        m_context.link.sendinfo(u"Status"_s, true);
-        m_context.outputs.AddMessageLog(u"Server Status requested"_s);
+    m_services.link.exchange().request(u"console-status"_s, u"Get Status"_s, [this] {
+        m_services.link.sendinfo(u"Status"_s, true);
+        m_services.outputs.AddMessageLog(u"Server Status requested"_s);
     });
 }
 
@@ -143,9 +143,9 @@ void Console::cmsserverinfo_Click()
     if (!connectedOrSaid()) {
         return;
     }
-    m_context.link.exchange().request(u"console-serverinfo"_s, u"Server Info"_s, [this] {
-        m_context.link.sendinfo(u"serverinfo"_s, true);
-        m_context.outputs.AddMessageLog(u"Server Info requested"_s);
+    m_services.link.exchange().request(u"console-serverinfo"_s, u"Server Info"_s, [this] {
+        m_services.link.sendinfo(u"serverinfo"_s, true);
+        m_services.outputs.AddMessageLog(u"Server Info requested"_s);
     });
 }
 
@@ -161,7 +161,7 @@ bool Console::savemessages_Click()
 
 bool Console::saveRecord(Record record)
 {
-    const bool unattended = m_context.state.Unattended();
+    const bool unattended = m_services.state.Unattended();
     const ProgressMode mode = unattended ? ProgressMode::Add : ProgressMode::Replace;
     const bool rcon = record == Record::Rcon;
     const QString name =
@@ -169,14 +169,14 @@ bool Console::saveRecord(Record record)
 
     QString path;
     if (unattended) {
-        path = QDir(m_context.workDir).filePath(name + u".log"_s);
+        path = QDir(m_services.workDir).filePath(name + u".log"_s);
     } else {
-        path = m_context.dialogs.saveFileName(u"Save file as..."_s, u"log"_s, name);
+        path = m_services.dialogs.saveFileName(u"Save file as..."_s, u"log"_s, name);
         if (path.isEmpty()) {
             return false;
         }
     }
-    m_context.outputs.ShowProgress(
+    m_services.outputs.ShowProgress(
         rcon ? u"Saving RCON output..."_s : u"Saving Message output..."_s, mode);
 
     // A pane that has dropped its oldest text says so at the top of the record.
@@ -186,38 +186,38 @@ bool Console::saveRecord(Record record)
                                  : LogFiles::messageLogText(m_records.messageLines());
     const LogFiles::Result result = LogFiles::append(path, content);
     if (!result.ok && !unattended) {
-        m_context.dialogs.msgBox(
+        m_services.dialogs.msgBox(
             u"Error writing file, err "_s + QString::number(result.errorNumber) + u"\r\n"_s +
                 (rcon ? u"Rcon log not written"_s : u"Message log not written"_s),
             DialogService::Buttons::Ok, DialogService::Icon::Exclamation, u"Failed to Save"_s);
     }
     if (!unattended) {
-        m_context.outputs.ShowProgress(QString(), ProgressMode::Replace);
+        m_services.outputs.ShowProgress(QString(), ProgressMode::Replace);
     }
     return result.ok;
 }
 
 void Console::clearrcon_Click()
 {
-    if (m_context.dialogs.msgBox(u"Clear the RCON window?"_s, DialogService::Buttons::YesNo,
-                                 DialogService::Icon::Question,
-                                 u"Clear"_s) != DialogService::Answer::No) {
+    if (m_services.dialogs.msgBox(u"Clear the RCON window?"_s, DialogService::Buttons::YesNo,
+                                  DialogService::Icon::Question,
+                                  u"Clear"_s) != DialogService::Answer::No) {
         m_records.clearPane();
     }
 }
 
 void Console::clearmessage_Click()
 {
-    if (m_context.dialogs.msgBox(u"Clear the message window?"_s, DialogService::Buttons::YesNo,
-                                 DialogService::Icon::Question,
-                                 u"Clear"_s) != DialogService::Answer::No) {
+    if (m_services.dialogs.msgBox(u"Clear the message window?"_s, DialogService::Buttons::YesNo,
+                                  DialogService::Icon::Question,
+                                  u"Clear"_s) != DialogService::Answer::No) {
         m_records.clearMessageLog();
     }
 }
 
 void Console::prepareForNewServer()
 {
-    SharedState& state = m_context.state;
+    SharedState& state = m_services.state;
     // A record whose save failed stays on screen: emptied, it would be lost
     // without anyone having seen it go.
     if (state.options().clearrconnew) {

@@ -7,7 +7,10 @@
 class MainOutputs;
 class QComboBox;
 class QWidget;
-struct TabContext;
+class RconLink;
+class SharedState;
+class Outputs;
+class DialogService;
 
 // The direct command line, the two status buttons, and the saves and clears of
 // the response pane and the message log.
@@ -23,7 +26,17 @@ public:
         QWidget* window = nullptr;
     };
 
-    Console(const TabContext& context, MainOutputs& records, const Controls& controls,
+    // The shared services it works with; they outlive it.
+    struct Services
+    {
+        RconLink& link;
+        SharedState& state;
+        Outputs& outputs;
+        DialogService& dialogs;
+        QString workDir;
+    };
+
+    Console(const Services& services, MainOutputs& records, const Controls& controls,
             QObject* parent = nullptr);
 
     // Boxes in which Enter moves the focus on instead of sending the direct
@@ -56,7 +69,7 @@ private:
     // Whether a rcon password in the command is the mask a sent line got.
     static bool holdsMaskedPassword(const QString& text);
 
-    const TabContext& m_context;
+    Services m_services;
     MainOutputs& m_records;
     Controls m_controls;
     QList<QPointer<QWidget>> m_noCommandBoxes;

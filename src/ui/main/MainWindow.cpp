@@ -14,7 +14,6 @@
 #include "settings/IniFile.h"
 #include "settings/Options.h"
 #include "settings/PasswordProtector.h"
-#include "ui/TabContext.h"
 #include "ui/main/AfterFirstFrame.h"
 #include "ui/main/BoxesOverProgress.h"
 #include "ui/main/ConnectionRow.h"
@@ -94,7 +93,7 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, QWidget* pare
 
 MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()),
-      m_boxes(std::make_unique<BoxesOverProgress>(dialogs)), m_dialogs(*m_boxes),
+      m_boxes(std::make_unique<BoxesOverProgress>(dialogs)), m_dialogs(*m_boxes), m_clock(clock),
       m_link(setup.link ? std::move(setup.link) : std::make_unique<RconLink>(*m_boxes, clock)),
       m_state(std::make_unique<SharedState>()),
       m_protector(std::make_unique<PasswordProtector>(
@@ -177,14 +176,19 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
         new ConnectionRow({*m_link, *m_state, *m_outputs, m_dialogs, *m_connection},
                           {m_ui->comserver, m_ui->comport, m_ui->txtPWD, m_ui->cmdconnect}, this);
     m_outputs->setPasswordSource([this] { return m_row->passwordText(); });
-    m_context = std::make_unique<TabContext>(TabContext{*m_link, *m_state, *m_outputs, m_dialogs,
-                                                        clock, *m_runner, *m_connection, *m_row,
-                                                        *m_ini, *m_protector, workDir});
+    m_workDir = workDir;
 
-    m_console = new Console(*m_context, *m_outputs, {m_ui->comdirect, this}, this);
+    m_console = new Console({.link = *m_link,
+                             .state = *m_state,
+                             .outputs = *m_outputs,
+                             .dialogs = m_dialogs,
+                             .workDir = m_workDir},
+                            *m_outputs, {m_ui->comdirect, this}, this);
     m_console->addBoxTakingNoCommand(m_ui->txtPWD);
     connect(m_row, &ConnectionRow::newServerComing, m_console, &Console::prepareForNewServer);
-    m_saved = new SavedServerList(*m_context, *m_row, {m_ui->lstservers, m_ui->lstrcon}, this);
+    m_saved = new SavedServerList(
+        {.state = *m_state, .dialogs = m_dialogs, .ini = *m_ini, .protector = *m_protector}, *m_row,
+        {m_ui->lstservers, m_ui->lstrcon}, this);
 
     stylePanes();
     buildTabs();
@@ -232,7 +236,6 @@ MainWindow::~MainWindow()
     m_outputs->setPasswordSource({});
     delete m_row;
     m_history.reset();
-    m_context.reset();
     m_connection.reset();
     m_runner.reset();
     m_outputs.reset();
@@ -241,6 +244,11 @@ MainWindow::~MainWindow()
     m_state.reset();
     m_link.reset();
     m_boxes.reset();
+}
+
+Outputs& MainWindow::outputs() const
+{
+    return *m_outputs;
 }
 
 void MainWindow::stylePanes()
@@ -262,18 +270,82 @@ void MainWindow::stylePaneFont()
 
 QList<MainWindow::Page> MainWindow::pages()
 {
-    // The tabs in their order: each one's caption and how its page is built.
+    // The tabs in their order: each one's caption and how its page is built,
+    // with the services it works with.
     return {
-        {u"Server"_s, [this] { return m_server = new ServerTab(*m_context); }},
-        {u"COD2 Modes"_s, [this] { return m_modes = new ModesTab(*m_context); }},
-        {u"Maps"_s, [this] { return m_maps = new MapsTab(*m_context); }},
-        {u"Weapons"_s, [this] { return m_weapons = new WeaponsTab(*m_context); }},
-        {u"Players"_s, [this] { return m_players = new PlayersTab(*m_context); }},
+        {u"Server"_s,
+         [this] {
+             return m_server = new ServerTab({.link = *m_link,
+                                              .state = *m_state,
+                                              .outputs = *m_outputs,
+                                              .dialogs = m_dialogs,
+                                              .runner = *m_runner});
+         }},
+        {u"COD2 Modes"_s,
+         [this] {
+             return m_modes = new ModesTab({.link = *m_link,
+                                            .state = *m_state,
+                                            .outputs = *m_outputs,
+                                            .dialogs = m_dialogs,
+                                            .runner = *m_runner});
+         }},
+        {u"Maps"_s,
+         [this] {
+             return m_maps = new MapsTab({.link = *m_link,
+                                          .state = *m_state,
+                                          .outputs = *m_outputs,
+                                          .dialogs = m_dialogs,
+                                          .runner = *m_runner});
+         }},
+        {u"Weapons"_s,
+         [this] {
+             return m_weapons = new WeaponsTab({.link = *m_link,
+                                                .state = *m_state,
+                                                .outputs = *m_outputs,
+                                                .dialogs = m_dialogs,
+                                                .runner = *m_runner});
+         }},
+        {u"Players"_s,
+         [this] {
+             return m_players = new PlayersTab({.link = *m_link,
+                                                .state = *m_state,
+                                                .outputs = *m_outputs,
+                                                .dialogs = m_dialogs,
+                                                .clock = m_clock,
+                                                .connection = *m_connection,
+                                                .row = *m_row,
+                                                .workDir = m_workDir});
+         }},
         {u"Mods"_s, [] { return placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s); }},
-        {u"Messages"_s, [this] { return m_messages = new MessagesTab(*m_context); }},
-        {u"Misc"_s, [this] { return m_misc = new MiscTab(*m_context); }},
-        {u"COD2 other"_s, [this] { return m_other = new OtherTab(*m_context); }},
-        {u"Servers"_s, [this] { return m_overview = new OverviewTab(*m_context, *m_saved); }},
+        {u"Messages"_s,
+         [this] {
+             return m_messages = new MessagesTab({.link = *m_link,
+                                                  .state = *m_state,
+                                                  .outputs = *m_outputs,
+                                                  .dialogs = m_dialogs,
+                                                  .clock = m_clock,
+                                                  .ini = *m_ini});
+         }},
+        {u"Misc"_s,
+         [this] {
+             return m_misc = new MiscTab({.link = *m_link,
+                                          .state = *m_state,
+                                          .dialogs = m_dialogs,
+                                          .runner = *m_runner,
+                                          .connection = *m_connection});
+         }},
+        {u"COD2 other"_s,
+         [this] {
+             return m_other = new OtherTab({.link = *m_link,
+                                            .state = *m_state,
+                                            .outputs = *m_outputs,
+                                            .dialogs = m_dialogs,
+                                            .runner = *m_runner});
+         }},
+        {u"Servers"_s,
+         [this] {
+             return m_overview = new OverviewTab({.state = *m_state, .clock = m_clock}, *m_saved);
+         }},
     };
 }
 
@@ -447,8 +519,7 @@ void MainWindow::openHelp(const QString& address)
 void MainWindow::helpabout_Click()
 {
     if (!m_about) {
-        m_about =
-            new AboutBox(m_dialogs, {m_context->workDir, m_configFolder, m_historyFile}, this);
+        m_about = new AboutBox(m_dialogs, {m_workDir, m_configFolder, m_historyFile}, this);
     }
     m_about->show();
     m_about->raise();
@@ -457,7 +528,9 @@ void MainWindow::helpabout_Click()
 void MainWindow::mpref_Click()
 {
     if (!m_prefs) {
-        m_prefs = new PrefsWindow(*m_context, this);
+        m_prefs = new PrefsWindow(
+            {.state = *m_state, .dialogs = m_dialogs, .ini = *m_ini, .protector = *m_protector},
+            this);
     }
     m_prefs->show();
     m_prefs->raise();

@@ -24,6 +24,7 @@ class Console;
 class DialogService;
 class IniFile;
 class MainOutputs;
+class Outputs;
 class MapsTab;
 class MessagesTab;
 class MiscTab;
@@ -41,7 +42,6 @@ class ServerConnection;
 class ServerTab;
 class WeaponsTab;
 class SharedState;
-struct TabContext;
 
 // The main window assembles the tabs, the menus and the shared state; each
 // tab owns its own handlers and learns of the connection from the shared
@@ -87,9 +87,10 @@ public:
     // what the first frame does not show waits here, in the order given.
     void afterFirstFrame(std::function<void()> work);
 
-    const TabContext& context() const { return *m_context; }
     RconLink& link() const { return *m_link; }
     SharedState& state() const { return *m_state; }
+    Outputs& outputs() const;
+    ServerConnection& connection() const { return *m_connection; }
     Console& console() const { return *m_console; }
     ConnectionRow& connectionRow() const { return *m_row; }
     SavedServerList& savedServers() const { return *m_saved; }
@@ -163,6 +164,7 @@ private:
     // Every box of the window goes through this, clear of the progress window.
     std::unique_ptr<BoxesOverProgress> m_boxes;
     DialogService& m_dialogs;
+    const Clock& m_clock;
     std::unique_ptr<RconLink> m_link;
     std::unique_ptr<SharedState> m_state;
     std::unique_ptr<PasswordProtector> m_protector;
@@ -170,7 +172,8 @@ private:
     std::unique_ptr<MainOutputs> m_outputs;
     std::unique_ptr<CommandRunner> m_runner;
     std::unique_ptr<ServerConnection> m_connection;
-    std::unique_ptr<TabContext> m_context;
+    // Where the logs, the player list and the settings file are written.
+    QString m_workDir;
     QString m_historyFile;
     std::unique_ptr<PlayerHistory> m_history;
     ProgressWindow* m_progress = nullptr;

@@ -2,16 +2,15 @@
 
 #include "common/DialogService.h"
 #include "link/SharedState.h"
-#include "ui/TabContext.h"
 #include "ui/main/ConnectionRow.h"
 
 #include <QListWidget>
 
 using namespace Qt::StringLiterals;
 
-SavedServerList::SavedServerList(const TabContext& context, ConnectionRow& row,
+SavedServerList::SavedServerList(const Services& services, ConnectionRow& row,
                                  const Controls& controls, QObject* parent)
-    : QObject(parent), m_context(context), m_row(row), m_controls(controls)
+    : QObject(parent), m_services(services), m_row(row), m_controls(controls)
 {
     connect(m_controls.lstservers, &QListWidget::itemClicked, this,
             &SavedServerList::lstservers_Click);
@@ -26,16 +25,17 @@ SavedServerList::SavedServerList(const TabContext& context, ConnectionRow& row,
 
 void SavedServerList::load()
 {
-    m_servers.load(m_context.ini, m_context.protector);
+    m_servers.load(m_services.ini, m_services.protector);
     showList();
 }
 
 bool SavedServerList::write()
 {
-    const SavedServers::WriteOutcome outcome = m_servers.write(m_context.ini, m_context.protector);
+    const SavedServers::WriteOutcome outcome =
+        m_servers.write(m_services.ini, m_services.protector);
     if (!outcome.ok()) {
-        m_context.dialogs.msgBox(outcome.failureText(), DialogService::Buttons::Ok,
-                                 DialogService::Icon::Exclamation, SavedServers::writeFailTitle());
+        m_services.dialogs.msgBox(outcome.failureText(), DialogService::Buttons::Ok,
+                                  DialogService::Icon::Exclamation, SavedServers::writeFailTitle());
         return false;
     }
     return true;
@@ -57,7 +57,7 @@ void SavedServerList::setLabel(int index, const QString& label)
 
 void SavedServerList::connectTo(int index)
 {
-    if (m_context.state.connected() || index < 0 || index >= m_controls.lstservers->count()) {
+    if (m_services.state.connected() || index < 0 || index >= m_controls.lstservers->count()) {
         return;
     }
     m_controls.lstservers->setCurrentRow(index);
@@ -70,12 +70,13 @@ void SavedServerList::Saveserver_Click()
     const SavedServers::SaveOutcome outcome =
         m_servers.save(m_row.serverText(), m_row.portText(), m_row.passwordText());
     if (outcome == SavedServers::SaveOutcome::Incomplete) {
-        m_context.dialogs.msgBox(SavedServers::incompleteText(), DialogService::Buttons::Ok,
-                                 DialogService::Icon::Exclamation, SavedServers::incompleteTitle());
+        m_services.dialogs.msgBox(SavedServers::incompleteText(), DialogService::Buttons::Ok,
+                                  DialogService::Icon::Exclamation,
+                                  SavedServers::incompleteTitle());
         return;
     }
     if (outcome == SavedServers::SaveOutcome::AlreadyListed) {
-        m_context.dialogs.msgBox(
+        m_services.dialogs.msgBox(
             SavedServers::alreadySavedText(m_row.serverText(), m_row.portText()),
             DialogService::Buttons::Ok, DialogService::Icon::Information,
             SavedServers::alreadySavedTitle());
@@ -95,7 +96,7 @@ void SavedServerList::lstservers_Click()
 {
     // While connected the row is locked: a pick would send the next commands to
     // the old server with another server's password.
-    if (m_context.state.connected()) {
+    if (m_services.state.connected()) {
         return;
     }
     const auto pick = m_servers.pick(m_controls.lstservers->currentRow());

@@ -8,7 +8,10 @@
 
 class ConnectionRow;
 class QListWidget;
-struct TabContext;
+class SharedState;
+class DialogService;
+class IniFile;
+class PasswordProtector;
 
 // The Saved List beside the tabs, with the hidden list of passwords at the same
 // positions. A pick fills the connection row.
@@ -23,7 +26,16 @@ public:
         QListWidget* lstrcon = nullptr;
     };
 
-    SavedServerList(const TabContext& context, ConnectionRow& row, const Controls& controls,
+    // The shared services it works with; they outlive it.
+    struct Services
+    {
+        SharedState& state;
+        DialogService& dialogs;
+        IniFile& ini;
+        PasswordProtector& protector;
+    };
+
+    SavedServerList(const Services& services, ConnectionRow& row, const Controls& controls,
                     QObject* parent = nullptr);
 
     // Read at load and written back at unload. A failed write has shown its box.
@@ -54,7 +66,7 @@ Q_SIGNALS:
 private:
     void showList();
 
-    const TabContext& m_context;
+    Services m_services;
     ConnectionRow& m_row;
     Controls m_controls;
     SavedServers m_servers;

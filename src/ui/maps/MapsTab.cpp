@@ -9,16 +9,15 @@
 #include "link/SharedState.h"
 #include "serverconfig/MapList.h"
 #include "serverconfig/QuickCommands.h"
-#include "ui/TabContext.h"
 
 using namespace Qt::StringLiterals;
 
-MapsTab::MapsTab(const TabContext& context, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::MapsTab>()), m_context(context)
+MapsTab::MapsTab(const Services& services, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::MapsTab>()), m_services(services)
 {
     m_ui->setupUi(this);
     // The map list read is that server's: a new connection lists its own.
-    connect(&context.state, &SharedState::connectionMade, m_ui->lstmaps, &QListWidget::clear);
+    connect(&services.state, &SharedState::connectionMade, m_ui->lstmaps, &QListWidget::clear);
     connect(m_ui->cmddefmaps, &QPushButton::clicked, this, &MapsTab::cmddefmaps_Click);
     connect(m_ui->cmdpopmaps, &QPushButton::clicked, this, &MapsTab::cmdpopmaps_Click);
     connect(m_ui->cmdmapload, &QPushButton::clicked, this, &MapsTab::cmdmapload_Click);
@@ -46,8 +45,8 @@ void MapsTab::cmddefmaps_Click()
 
 void MapsTab::cmdpopmaps_Click()
 {
-    m_context.link.exchange().request(u"maps-populate"_s, u"Maps Populate"_s, [this] {
-        const TabContext& c = m_context;
+    m_services.link.exchange().request(u"maps-populate"_s, u"Maps Populate"_s, [this] {
+        const Services& c = m_services;
         if (!c.runner.requireConnection()) {
             return;
         }
@@ -77,8 +76,8 @@ void MapsTab::cmdmapload_Click()
     // The map chosen now, whatever the list shows when its turn comes.
     const QListWidgetItem* selected = m_ui->lstmaps->currentItem();
     const QString map = selected && selected->isSelected() ? selected->text() : QString();
-    m_context.link.exchange().request(u"maps-load"_s, u"Load Map"_s, [this, map] {
-        const TabContext& c = m_context;
+    m_services.link.exchange().request(u"maps-load"_s, u"Load Map"_s, [this, map] {
+        const Services& c = m_services;
         if (!c.runner.requireConnection()) {
             return;
         }
@@ -101,18 +100,18 @@ void MapsTab::cmdmapload_Click()
 
 void MapsTab::commmap_restart_Click()
 {
-    m_context.link.exchange().request(u"map-restart"_s, u"Map Restart"_s, [this] {
-        if (m_context.runner.requireConnection()) {
-            m_context.runner.run(QuickCommands::mapRestartSteps());
+    m_services.link.exchange().request(u"map-restart"_s, u"Map Restart"_s, [this] {
+        if (m_services.runner.requireConnection()) {
+            m_services.runner.run(QuickCommands::mapRestartSteps());
         }
     });
 }
 
 void MapsTab::commmap_rotate_Click()
 {
-    m_context.link.exchange().request(u"map-rotate"_s, u"Map Rotate"_s, [this] {
-        if (m_context.runner.requireConnection()) {
-            m_context.runner.run(QuickCommands::mapRotateSteps());
+    m_services.link.exchange().request(u"map-rotate"_s, u"Map Rotate"_s, [this] {
+        if (m_services.runner.requireConnection()) {
+            m_services.runner.run(QuickCommands::mapRotateSteps());
         }
     });
 }

@@ -10,7 +10,11 @@ class MapsTab;
 
 class QListWidget;
 class QPushButton;
-struct TabContext;
+class RconLink;
+class SharedState;
+class Outputs;
+class DialogService;
+class CommandRunner;
 
 // The "Maps" page: the stock maps or the ones the server holds, loading the
 // selected one, and the map restart and next map of the Common Tasks menu.
@@ -19,7 +23,17 @@ class MapsTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit MapsTab(const TabContext& context, QWidget* parent = nullptr);
+    // The shared services it works with; they outlive it.
+    struct Services
+    {
+        RconLink& link;
+        SharedState& state;
+        Outputs& outputs;
+        DialogService& dialogs;
+        CommandRunner& runner;
+    };
+
+    explicit MapsTab(const Services& services, QWidget* parent = nullptr);
     ~MapsTab() override;
 
     QListWidget* lstmaps() const;
@@ -36,6 +50,6 @@ public:
 
 private:
     std::unique_ptr<Ui::MapsTab> m_ui;
-    const TabContext& m_context;
+    Services m_services;
     // An operation waits for the server: the others do not start meanwhile.
 };

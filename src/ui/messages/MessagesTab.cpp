@@ -5,7 +5,6 @@
 #include "messages/MessageCycler.h"
 #include "messages/MessageSets.h"
 #include "messages/MessageTexts.h"
-#include "ui/TabContext.h"
 #include "ui/players/GameColours.h"
 #include "ui/toolkit/ClickLabel.h"
 
@@ -45,11 +44,11 @@ void showPicture(ClickLabel* picture, QStyle::StandardPixmap which, const QStrin
 
 } // namespace
 
-MessagesTab::MessagesTab(const TabContext& context, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::MessagesTab>()), m_context(context),
-      m_sets(std::make_unique<MessageSets>(context.dialogs, context.outputs)),
-      m_cycler(std::make_unique<MessageCycler>(context.link, context.state, context.outputs,
-                                               context.dialogs, context.clock, *m_sets))
+MessagesTab::MessagesTab(const Services& services, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::MessagesTab>()), m_services(services),
+      m_sets(std::make_unique<MessageSets>(services.dialogs, services.outputs)),
+      m_cycler(std::make_unique<MessageCycler>(services.link, services.state, services.outputs,
+                                               services.dialogs, services.clock, *m_sets))
 {
     m_ui->setupUi(this);
     // The texts the settings file gives back whole; the boxes refuse more.
@@ -138,8 +137,8 @@ void MessagesTab::attachMainControls(const MainControls& controls)
 
 void MessagesTab::load()
 {
-    m_sets->load(m_context.ini);
-    m_cycler->load(m_context.ini);
+    m_sets->load(m_services.ini);
+    m_cycler->load(m_services.ini);
     if (m_main.txtprefix) {
         m_main.txtprefix->setText(m_cycler->prefixText());
     }

@@ -15,7 +15,12 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-struct TabContext;
+class RconLink;
+class SharedState;
+class Outputs;
+class DialogService;
+class Clock;
+class IniFile;
 
 // The "Messages" page: the message sets with their editor, and the cycler that
 // broadcasts one saved set at an interval. The tab owns both and draws them; the
@@ -26,7 +31,18 @@ class MessagesTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit MessagesTab(const TabContext& context, QWidget* parent = nullptr);
+    // The shared services it works with; they outlive it.
+    struct Services
+    {
+        RconLink& link;
+        SharedState& state;
+        Outputs& outputs;
+        DialogService& dialogs;
+        const Clock& clock;
+        IniFile& ini;
+    };
+
+    explicit MessagesTab(const Services& services, QWidget* parent = nullptr);
     ~MessagesTab() override;
 
     // The main window's controls of the one-off message.
@@ -93,7 +109,7 @@ private:
     void refocus(QWidget* box);
 
     std::unique_ptr<Ui::MessagesTab> m_ui;
-    const TabContext& m_context;
+    Services m_services;
     std::unique_ptr<MessageSets> m_sets;
     std::unique_ptr<MessageCycler> m_cycler;
     MainControls m_main;

@@ -9,7 +9,6 @@
 #include "link/SharedState.h"
 #include "serverconfig/MapList.h"
 #include "serverconfig/QuickCommands.h"
-#include "ui/TabContext.h"
 #include "ui/toolkit/ClickLabel.h"
 #include "ui/toolkit/ControlGroup.h"
 
@@ -30,8 +29,8 @@ const QString kRotationNotes =
 
 } // namespace
 
-MiscTab::MiscTab(const TabContext& context, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::MiscTab>()), m_context(context)
+MiscTab::MiscTab(const Services& services, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::MiscTab>()), m_services(services)
 {
     m_ui->setupUi(this);
     m_ui->txtsmrnotes->setPlainText(kRotationNotes);
@@ -41,10 +40,10 @@ MiscTab::MiscTab(const TabContext& context, QWidget* parent)
     connect(m_ui->lblsmrnotes, &ClickLabel::clicked, this, &MiscTab::lblsmrnotes_Click);
     connect(m_ui->cmdcfgexec, &QPushButton::clicked, this, &MiscTab::cmdcfgexec_Click);
 
-    connect(&context.state, &SharedState::connectionMade, this, &MiscTab::showNoRotation);
-    connect(&context.state, &SharedState::connectionEnded, this, &MiscTab::clearServerInfo);
-    connect(&context.connection, &ServerConnection::rotationRead, this, &MiscTab::showRotation);
-    connect(&context.connection, &ServerConnection::cfgFilesRead, this, &MiscTab::showCfgFiles);
+    connect(&services.state, &SharedState::connectionMade, this, &MiscTab::showNoRotation);
+    connect(&services.state, &SharedState::connectionEnded, this, &MiscTab::clearServerInfo);
+    connect(&services.connection, &ServerConnection::rotationRead, this, &MiscTab::showRotation);
+    connect(&services.connection, &ServerConnection::cfgFilesRead, this, &MiscTab::showCfgFiles);
 }
 
 MiscTab::~MiscTab() = default;
@@ -121,8 +120,8 @@ void MiscTab::cmdsetservedit_Click()
 {
     // The rotation as it reads now, whatever the box holds when its turn comes.
     const QString rotation = m_ui->txtcurmaprot_1->toPlainText();
-    m_context.link.exchange().request(u"misc-rotation"_s, u"Set Rotation"_s, [this, rotation] {
-        const TabContext& c = m_context;
+    m_services.link.exchange().request(u"misc-rotation"_s, u"Set Rotation"_s, [this, rotation] {
+        const Services& c = m_services;
         const SendPlan plan = MapList::rotationSteps(rotation);
         // An empty edit box has nothing to send.
         if (plan.steps.isEmpty() && !plan.refused()) {
@@ -153,8 +152,8 @@ void MiscTab::cmdcfgexec_Click()
 {
     // The file chosen now, whatever the list shows when its turn comes.
     const QString file = m_ui->lstcfgs->currentText();
-    m_context.link.exchange().request(u"misc-exec"_s, u"Exec CFG"_s, [this, file] {
-        const TabContext& c = m_context;
+    m_services.link.exchange().request(u"misc-exec"_s, u"Exec CFG"_s, [this, file] {
+        const Services& c = m_services;
         if (!c.runner.requireConnection()) {
             return;
         }

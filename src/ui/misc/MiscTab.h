@@ -11,7 +11,11 @@ class MiscTab;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
-struct TabContext;
+class RconLink;
+class SharedState;
+class DialogService;
+class CommandRunner;
+class ServerConnection;
 
 // The "Misc" page: the server's map rotation with its edit copy, and the
 // configuration files the server holds.
@@ -20,7 +24,17 @@ class MiscTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit MiscTab(const TabContext& context, QWidget* parent = nullptr);
+    // The shared services it works with; they outlive it.
+    struct Services
+    {
+        RconLink& link;
+        SharedState& state;
+        DialogService& dialogs;
+        CommandRunner& runner;
+        ServerConnection& connection;
+    };
+
+    explicit MiscTab(const Services& services, QWidget* parent = nullptr);
     ~MiscTab() override;
 
     QPlainTextEdit* txtcurmaprot(int index) const;
@@ -43,6 +57,6 @@ private:
     void clearServerInfo();
 
     std::unique_ptr<Ui::MiscTab> m_ui;
-    const TabContext& m_context;
+    Services m_services;
     // An operation waits for the server: the others do not start meanwhile.
 };

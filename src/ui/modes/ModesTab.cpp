@@ -7,7 +7,6 @@
 #include "link/RconLink.h"
 #include "link/ReadingScope.h"
 #include "link/SharedState.h"
-#include "ui/TabContext.h"
 #include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/SettingControls.h"
 #include "ui/toolkit/TaggedCheckBox.h"
@@ -19,8 +18,8 @@
 using namespace Qt::StringLiterals;
 using namespace GameModes;
 
-ModesTab::ModesTab(const TabContext& context, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::ModesTab>()), m_context(context)
+ModesTab::ModesTab(const Services& services, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::ModesTab>()), m_services(services)
 {
     m_ui->setupUi(this);
 
@@ -46,7 +45,7 @@ ModesTab::ModesTab(const TabContext& context, QWidget* parent)
     bindFromTable();
     // The limits typed for the last connection are not this server's: a new
     // connection starts from the defaults, as the program does.
-    connect(&context.state, &SharedState::connectionMade, this, [this] {
+    connect(&services.state, &SharedState::connectionMade, this, [this] {
         for (const Frame& fr : frames()) {
             putDefaults(fr.mode);
         }
@@ -111,10 +110,10 @@ void ModesTab::setLimits(Mode mode)
 {
     // The limits as typed now, whatever the boxes hold when its turn comes.
     const QStringList typed = limitTexts(mode);
-    m_context.link.exchange().request(
+    m_services.link.exchange().request(
         u"modes-limits-"_s + QString::number(static_cast<int>(mode)), u"Set Limits"_s,
         [this, mode, typed] {
-            const TabContext& c = m_context;
+            const Services& c = m_services;
             if (!c.runner.requireConnection()) {
                 return;
             }
@@ -143,13 +142,13 @@ void ModesTab::putDefaults(Mode mode)
 
 void ModesTab::cmdcod_Click(int index)
 {
-    m_context.link.exchange().request(
+    m_services.link.exchange().request(
         u"modes-switch-"_s + QString::number(index), u"Game Mode Switch"_s, [this, index] {
             const QList<CommandStep> steps = switchSteps(index);
-            if (steps.isEmpty() || !m_context.runner.requireConnection()) {
+            if (steps.isEmpty() || !m_services.runner.requireConnection()) {
                 return;
             }
-            m_context.runner.run(steps);
+            m_services.runner.run(steps);
         });
 }
 
@@ -160,8 +159,8 @@ QPushButton* ModesTab::cmdmodespop() const
 
 void ModesTab::cmdmodespop_Click()
 {
-    m_context.link.exchange().request(u"modes-populate"_s, u"Modes Populate"_s, [this] {
-        const TabContext& c = m_context;
+    m_services.link.exchange().request(u"modes-populate"_s, u"Modes Populate"_s, [this] {
+        const Services& c = m_services;
         if (!c.runner.requireConnection()) {
             return;
         }

@@ -13,7 +13,11 @@ class ModesTab;
 
 class QPushButton;
 class TaggedTextBox;
-struct TabContext;
+class RconLink;
+class SharedState;
+class Outputs;
+class DialogService;
+class CommandRunner;
 
 // The "COD2 Modes" page: the limits of the five game modes, checked and sent
 // with each frame's "Set", and the instant game-mode switch that the "Game
@@ -23,7 +27,17 @@ class ModesTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit ModesTab(const TabContext& context, QWidget* parent = nullptr);
+    // The shared services it works with; they outlive it.
+    struct Services
+    {
+        RconLink& link;
+        SharedState& state;
+        Outputs& outputs;
+        DialogService& dialogs;
+        CommandRunner& runner;
+    };
+
+    explicit ModesTab(const Services& services, QWidget* parent = nullptr);
     ~ModesTab() override;
 
     // A limits field by its place in the frame of `mode` (GameModes::Frame::fields).
@@ -55,7 +69,7 @@ private:
     };
 
     std::unique_ptr<Ui::ModesTab> m_ui;
-    const TabContext& m_context;
+    Services m_services;
     std::array<FrameControls, GameModes::kModeCount> m_frames;
     // An operation waits for the server: the others do not start meanwhile.
 };

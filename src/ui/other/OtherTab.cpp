@@ -8,7 +8,6 @@
 #include "link/ReadingScope.h"
 #include "link/SharedState.h"
 #include "serverconfig/QuickCommands.h"
-#include "ui/TabContext.h"
 #include "ui/toolkit/BuddyClick.h"
 #include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/SettingControls.h"
@@ -16,15 +15,15 @@
 
 using namespace Qt::StringLiterals;
 
-OtherTab::OtherTab(const TabContext& context, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::OtherTab>()), m_context(context)
+OtherTab::OtherTab(const Services& services, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::OtherTab>()), m_services(services)
 {
     m_ui->setupUi(this);
     // In the order of grenadeBoxes().
     m_boxes = {SettingControl(m_ui->chkCodOther_0), SettingControl(m_ui->chkCodOther_1)};
     // The values shown belong to the connection they were read in: after a
     // new one, none may pass for this server's or be sent to it.
-    connect(&context.state, &SharedState::connectionMade, this,
+    connect(&services.state, &SharedState::connectionMade, this,
             [this] { SettingControls::forgetValues(m_boxes); });
     Q_ASSERT(m_boxes.size() == QuickCommands::grenadeBoxes().size());
     // What each box stands for and the captions come from the tab's table;
@@ -57,20 +56,20 @@ QPushButton* OtherTab::populateButton() const
 
 void OtherTab::cmdCodOther_Click(int index)
 {
-    m_context.link.exchange().request(u"grenades-"_s + QString::number(index),
-                                      index == 0 ? u"Grenades Send"_s : u"Grenades Populate"_s,
-                                      [this, index] {
-                                          if (index == 0) {
-                                              sendBoxes();
-                                          } else if (index == 1) {
-                                              populateBoxes();
-                                          }
-                                      });
+    m_services.link.exchange().request(u"grenades-"_s + QString::number(index),
+                                       index == 0 ? u"Grenades Send"_s : u"Grenades Populate"_s,
+                                       [this, index] {
+                                           if (index == 0) {
+                                               sendBoxes();
+                                           } else if (index == 1) {
+                                               populateBoxes();
+                                           }
+                                       });
 }
 
 void OtherTab::populateBoxes()
 {
-    const TabContext& c = m_context;
+    const Services& c = m_services;
     if (!c.runner.requireConnection()) {
         return;
     }
@@ -94,7 +93,7 @@ void OtherTab::populateBoxes()
 
 void OtherTab::sendBoxes()
 {
-    const TabContext& c = m_context;
+    const Services& c = m_services;
     if (!c.runner.requireConnection()) {
         return;
     }

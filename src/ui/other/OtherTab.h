@@ -15,7 +15,11 @@ namespace Ui {
 class OtherTab;
 }
 
-struct TabContext;
+class RconLink;
+class SharedState;
+class Outputs;
+class DialogService;
+class CommandRunner;
 
 // The "COD2 other" page: the smoke and frag grenade switches, read from the
 // server and sent back as the changed boxes only.
@@ -24,7 +28,17 @@ class OtherTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit OtherTab(const TabContext& context, QWidget* parent = nullptr);
+    // The shared services it works with; they outlive it.
+    struct Services
+    {
+        RconLink& link;
+        SharedState& state;
+        Outputs& outputs;
+        DialogService& dialogs;
+        CommandRunner& runner;
+    };
+
+    explicit OtherTab(const Services& services, QWidget* parent = nullptr);
     ~OtherTab() override;
 
     TaggedCheckBox* chkCodOther(int index) const;
@@ -39,7 +53,7 @@ private:
     void populateBoxes();
 
     std::unique_ptr<Ui::OtherTab> m_ui;
-    const TabContext& m_context;
+    Services m_services;
     QList<SettingControl> m_boxes;
     // An operation waits for the server: the others do not start meanwhile.
 };

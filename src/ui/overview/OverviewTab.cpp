@@ -5,7 +5,6 @@
 #include "common/ClockTimer.h"
 #include "link/GlancePoller.h"
 #include "link/SharedState.h"
-#include "ui/TabContext.h"
 #include "ui/main/SavedServerList.h"
 #include "ui/overview/OverviewModel.h"
 #include "ui/players/PlayerNameDelegate.h"
@@ -58,11 +57,11 @@ bool isEnter(const QEvent* event)
 
 } // namespace
 
-OverviewTab::OverviewTab(const TabContext& context, SavedServerList& saved, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::OverviewTab>()), m_context(context),
-      m_saved(saved), m_poller(new GlancePoller(context.clock, this)),
-      m_model(new OverviewModel(*m_poller, saved, context.state, this)),
-      m_sorted(new QSortFilterProxyModel(this)), m_tmrservers(new ClockTimer(context.clock, this))
+OverviewTab::OverviewTab(const Services& services, SavedServerList& saved, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::OverviewTab>()), m_services(services),
+      m_saved(saved), m_poller(new GlancePoller(services.clock, this)),
+      m_model(new OverviewModel(*m_poller, saved, services.state, this)),
+      m_sorted(new QSortFilterProxyModel(this)), m_tmrservers(new ClockTimer(services.clock, this))
 {
     m_ui->setupUi(this);
     m_sorted->setSourceModel(m_model);
@@ -82,9 +81,9 @@ OverviewTab::OverviewTab(const TabContext& context, SavedServerList& saved, QWid
     table->installEventFilter(this);
 
     connect(m_poller, &GlancePoller::rowChanged, m_model, &OverviewModel::rowChanged);
-    connect(&context.state, &SharedState::connectionMade, m_model,
+    connect(&services.state, &SharedState::connectionMade, m_model,
             &OverviewModel::connectionChanged);
-    connect(&context.state, &SharedState::connectionEnded, m_model,
+    connect(&services.state, &SharedState::connectionEnded, m_model,
             &OverviewModel::connectionChanged);
     connect(&saved, &SavedServerList::listChanged, this, &OverviewTab::savedListChanged);
     connect(m_ui->cmdrefreshservers, &QPushButton::clicked, this,
@@ -145,7 +144,7 @@ void OverviewTab::msfservers_DblClick(int viewRow)
     if (!source.isValid()) {
         return;
     }
-    if (m_context.state.connected()) {
+    if (m_services.state.connected()) {
         m_ui->lblservers->setText(u"Disconnect first to connect to another server."_s);
         return;
     }

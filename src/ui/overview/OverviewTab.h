@@ -16,7 +16,8 @@ class QSortFilterProxyModel;
 class QPushButton;
 class QTableView;
 class SavedServerList;
-struct TabContext;
+class SharedState;
+class Clock;
 
 // The Servers tab: every saved server at a glance, as its public status query
 // tells, asked every 30 seconds, on Refresh and with F5. Double-click or Enter
@@ -28,7 +29,14 @@ class OverviewTab : public QWidget
 public:
     static constexpr int kRefreshMs = 30000;
 
-    OverviewTab(const TabContext& context, SavedServerList& saved, QWidget* parent = nullptr);
+    // The shared services it works with; they outlive it.
+    struct Services
+    {
+        SharedState& state;
+        const Clock& clock;
+    };
+
+    OverviewTab(const Services& services, SavedServerList& saved, QWidget* parent = nullptr);
     ~OverviewTab() override;
 
     void cmdrefreshservers_Click();
@@ -48,7 +56,7 @@ private:
     void savedListChanged();
 
     std::unique_ptr<Ui::OverviewTab> m_ui;
-    const TabContext& m_context;
+    Services m_services;
     SavedServerList& m_saved;
     GlancePoller* m_poller = nullptr;
     OverviewModel* m_model = nullptr;

@@ -5,16 +5,15 @@
 #include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "players/PlayerGrid.h"
-#include "ui/TabContext.h"
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 
 using namespace Qt::StringLiterals;
 using PlayerActions::Action;
 
-PlayerActionRunner::PlayerActionRunner(const TabContext& context, const Controls& controls,
+PlayerActionRunner::PlayerActionRunner(const Services& services, const Controls& controls,
                                        ShowFreshList showFresh)
-    : m_context(context), m_grid(controls.msfplayers), m_query(controls.chkplyq),
+    : m_services(services), m_grid(controls.msfplayers), m_query(controls.chkplyq),
       m_removeColour(controls.chkremcol), m_showFresh(std::move(showFresh))
 {}
 
@@ -56,7 +55,7 @@ QString actionLabel(Action action, const QString& num)
 void PlayerActionRunner::removePlayer(Action action)
 {
     if (const auto refusal = PlayerActions::refusal(action, playerSelected(), queryMode())) {
-        showBox(m_context.dialogs, *refusal);
+        showBox(m_services.dialogs, *refusal);
         return;
     }
     FlexGrid& grid = *m_grid;
@@ -65,20 +64,20 @@ void PlayerActionRunner::removePlayer(Action action)
     grid.setCol(PlayerGrid::Num);
     const QString num = grid.TextMatrix(grid.Row(), grid.Col());
     if (const auto refusal = PlayerActions::slotRefusal(action, num)) {
-        showBox(m_context.dialogs, *refusal);
+        showBox(m_services.dialogs, *refusal);
         return;
     }
     const int row = grid.Row();
     const QStringList cells = grid.rowCells(row);
     const PlayerActions::ChosenPlayer chosen{num, grid.TextMatrix(row, PlayerGrid::Guid), name};
     if (const auto warning = PlayerActions::guidZeroWarning(action, chosen.guid)) {
-        if (showBox(m_context.dialogs, *warning, DialogService::Buttons::OkCancel) !=
+        if (showBox(m_services.dialogs, *warning, DialogService::Buttons::OkCancel) !=
             DialogService::Answer::Ok) {
             return;
         }
     }
     // The player chosen now: the operation acts on him when its turn comes.
-    m_context.link.exchange().request(
+    m_services.link.exchange().request(
         u"player-%1-%2"_s.arg(static_cast<int>(action)).arg(num), actionLabel(action, num),
         [this, action, chosen, row, cells] { actOn(action, chosen, row, cells); });
 }
@@ -86,7 +85,7 @@ void PlayerActionRunner::removePlayer(Action action)
 bool PlayerActionRunner::slotStillHolds(Action action, const PlayerActions::ChosenPlayer& chosen,
                                         int row)
 {
-    RconLink& link = m_context.link;
+    RconLink& link = m_services.link;
     StatusReply fresh;
     {
         // The table is read, not shown: the pane shows the action's command.
@@ -106,7 +105,7 @@ bool PlayerActionRunner::slotStillHolds(Action action, const PlayerActions::Chos
     if (m_grid && m_showFresh) {
         m_showFresh(fresh);
     }
-    showBox(m_context.dialogs, *changed);
+    showBox(m_services.dialogs, *changed);
     return false;
 }
 
@@ -119,7 +118,7 @@ void PlayerActionRunner::actOn(Action action, const PlayerActions::ChosenPlayer&
     const QString& name = chosen.name;
     const QString& num = chosen.num;
     const RconLink::Reply reply =
-        m_context.link.sendinfo(PlayerActions::command(action, num), false);
+        m_services.link.sendinfo(PlayerActions::command(action, num), false);
     if (!answered(action, reply.outcome, row)) {
         return;
     }
@@ -127,15 +126,15 @@ void PlayerActionRunner::actOn(Action action, const PlayerActions::ChosenPlayer&
         PlayerActions::judgeAnswer(action, num, reply.text);
     if (verdict.verdict == PlayerActions::Verdict::Refused) {
         // The player is still there: his row stays, and the pane shows why.
-        m_context.outputs.AddMessageLog(
+        m_services.outputs.AddMessageLog(
             PlayerActions::refusedLogLine(action, name, verdict.serverText));
         return;
     }
     // The log says what the server did: whom its kick line names, and no ban
     // where it only kicked.
-    m_context.outputs.AddMessageLog(verdict.verdict == PlayerActions::Verdict::Unknown
-                                        ? PlayerActions::logLine(action, name)
-                                        : PlayerActions::doneLogLine(action, name, verdict));
+    m_services.outputs.AddMessageLog(verdict.verdict == PlayerActions::Verdict::Unknown
+                                         ? PlayerActions::logLine(action, name)
+                                         : PlayerActions::doneLogLine(action, name, verdict));
     if (m_grid) {
         removeActedRow(row, cells);
     }
@@ -145,17 +144,17 @@ void PlayerActionRunner::privateMessage()
 {
     if (const auto refusal =
             PlayerActions::refusal(Action::Message, playerSelected(), queryMode())) {
-        showBox(m_context.dialogs, *refusal);
+        showBox(m_services.dialogs, *refusal);
         return;
     }
     const PlayerActions::MessageInput input = PlayerActions::messageInput();
-    const QString typed = m_context.dialogs.inputBox(input.prompt, input.title, input.proposed);
+    const QString typed = m_services.dialogs.inputBox(input.prompt, input.title, input.proposed);
     if (typed.isEmpty()) {
         return;
     }
     // The box waited for the user while timers and datagrams went on.
     if (!playerSelected()) {
-        showBox(m_context.dialogs, *PlayerActions::refusal(Action::Message, false, false));
+        showBox(m_services.dialogs, *PlayerActions::refusal(Action::Message, false, false));
         return;
     }
     FlexGrid& grid = *m_grid;
@@ -164,30 +163,30 @@ void PlayerActionRunner::privateMessage()
     grid.setCol(PlayerGrid::Num);
     const QString num = grid.TextMatrix(grid.Row(), grid.Col());
     if (const auto refusal = PlayerActions::slotRefusal(Action::Message, num)) {
-        showBox(m_context.dialogs, *refusal);
+        showBox(m_services.dialogs, *refusal);
         return;
     }
     const PlayerActions::PrivateMessage message =
         PlayerActions::privateMessage(shown, num, typed, removeColour());
     const int row = grid.Row();
     const PlayerActions::ChosenPlayer chosen{num, grid.TextMatrix(row, PlayerGrid::Guid), shown};
-    m_context.link.exchange().request(
+    m_services.link.exchange().request(
         u"player-message-%1-%2"_s.arg(num, message.command), actionLabel(Action::Message, num),
         [this, message, chosen, num, row] {
             if (!slotStillHolds(Action::Message, chosen, row)) {
                 return;
             }
-            const RconLink::Reply reply = m_context.link.sendinfo(message.command, false);
+            const RconLink::Reply reply = m_services.link.sendinfo(message.command, false);
             if (!answered(Action::Message, reply.outcome, row)) {
                 return;
             }
             const PlayerActions::ServerVerdict verdict =
                 PlayerActions::judgeAnswer(Action::Message, num, reply.text);
-            m_context.outputs.AddMessageLog(verdict.verdict == PlayerActions::Verdict::Refused
-                                                ? PlayerActions::refusedLogLine(Action::Message,
-                                                                                message.name,
-                                                                                verdict.serverText)
-                                                : message.logLine);
+            m_services.outputs.AddMessageLog(verdict.verdict == PlayerActions::Verdict::Refused
+                                                 ? PlayerActions::refusedLogLine(Action::Message,
+                                                                                 message.name,
+                                                                                 verdict.serverText)
+                                                 : message.logLine);
         });
 }
 
@@ -199,8 +198,8 @@ bool PlayerActionRunner::answered(Action action, RconLink::Outcome outcome, int 
     case RconLink::Outcome::SendFailed: {
         // The one failure sendinfo does not report itself: the socket refused
         // the datagram.
-        const RconLink::SendError error = m_context.link.lastSendError();
-        showBox(m_context.dialogs,
+        const RconLink::SendError error = m_services.link.lastSendError();
+        showBox(m_services.dialogs,
                 PlayerActions::errorBox(action, error.number, error.text, u"Top"_s, row));
         return false;
     }

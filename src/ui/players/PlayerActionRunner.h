@@ -9,7 +9,8 @@
 #include <functional>
 
 class FlexGrid;
-struct TabContext;
+class Outputs;
+class DialogService;
 class TaggedCheckBox;
 
 // Runs the four actions of the Players tab on the highlighted row of the grid:
@@ -40,8 +41,15 @@ public:
     // Shows the players of a fresh "status" read in the grid.
     using ShowFreshList = std::function<void(const StatusReply&)>;
 
-    PlayerActionRunner(const TabContext& context, const Controls& controls,
-                       ShowFreshList showFresh);
+    // The shared services it works with; they outlive it.
+    struct Services
+    {
+        RconLink& link;
+        Outputs& outputs;
+        DialogService& dialogs;
+    };
+
+    PlayerActionRunner(const Services& services, const Controls& controls, ShowFreshList showFresh);
 
     // Kick, Ban or TempBan.
     void removePlayer(PlayerActions::Action action);
@@ -65,7 +73,7 @@ private:
     // not show is shown here.
     bool answered(PlayerActions::Action action, RconLink::Outcome outcome, int row);
 
-    const TabContext& m_context;
+    Services m_services;
     QPointer<FlexGrid> m_grid;
     QPointer<TaggedCheckBox> m_query;
     QPointer<TaggedCheckBox> m_removeColour;

@@ -6,7 +6,6 @@
 #include "link/Outputs.h"
 #include "link/SharedState.h"
 #include "players/PlayerGrid.h"
-#include "ui/TabContext.h"
 #include "ui/toolkit/FlexGrid.h"
 
 #include <QClipboard>
@@ -37,8 +36,8 @@ QString shown(const QDateTime& when)
 
 } // namespace
 
-PlayerHistoryPanel::PlayerHistoryPanel(const TabContext& context, FlexGrid* grid, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::PlayerHistoryPanel>()), m_context(context),
+PlayerHistoryPanel::PlayerHistoryPanel(const Services& services, FlexGrid* grid, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::PlayerHistoryPanel>()), m_services(services),
       m_grid(grid)
 {
     m_ui->setupUi(this);
@@ -62,7 +61,7 @@ PlayerHistoryPanel::PlayerHistoryPanel(const TabContext& context, FlexGrid* grid
     connect(m_ui->cmdhistcopyip, &QPushButton::clicked, this,
             &PlayerHistoryPanel::cmdhistcopyip_Click);
     // Whether the lists are recorded is the preferences' to say.
-    connect(&m_context.state, &SharedState::optionsChanged, this, &PlayerHistoryPanel::showState);
+    connect(&m_services.state, &SharedState::optionsChanged, this, &PlayerHistoryPanel::showState);
     showState();
     showSelected();
 }
@@ -89,11 +88,11 @@ void PlayerHistoryPanel::start(PlayerHistory* history)
     // The log line is the one notice: a box would stop the refresh that
     // found the fault, and the next refresh would find it again.
     connect(history, &PlayerHistory::unavailable, this, [this](const QString& text) {
-        m_context.outputs.AddMessageLog(text);
+        m_services.outputs.AddMessageLog(text);
         showState();
     });
     if (history->open()) {
-        const int days = m_context.state.options().historydays;
+        const int days = m_services.state.options().historydays;
         history->prune(QDateTime::currentDateTimeUtc().addDays(-days));
     }
     showState();
@@ -106,7 +105,7 @@ void PlayerHistoryPanel::showState()
         text = u"History off"_s;
     } else if (!m_history->isOpen()) {
         text = u"History off: "_s + m_history->problem();
-    } else if (!m_context.state.options().historyrecord) {
+    } else if (!m_services.state.options().historyrecord) {
         text = u"Not recording (see Preferences); the history in %1 can still be searched"_s.arg(
             QDir::toNativeSeparators(m_history->filePath()));
     } else {
@@ -124,7 +123,7 @@ void PlayerHistoryPanel::showState()
 
 void PlayerHistoryPanel::record(const QList<SeenPlayer>& players)
 {
-    const SharedState& s = m_context.state;
+    const SharedState& s = m_services.state;
     if (!m_history || !m_history->isOpen() || !s.options().historyrecord || !s.connected()) {
         return;
     }
@@ -236,14 +235,14 @@ void PlayerHistoryPanel::cmdhistforget_Click()
     if (!m_history) {
         return;
     }
-    if (m_context.dialogs.msgBox(u"Remove every player, name, address and note from the player "
-                                 u"history?\r\nThis cannot be undone."_s,
-                                 DialogService::Buttons::OkCancel, DialogService::Icon::Question,
-                                 u"Forget all"_s) != DialogService::Answer::Ok) {
+    if (m_services.dialogs.msgBox(u"Remove every player, name, address and note from the player "
+                                  u"history?\r\nThis cannot be undone."_s,
+                                  DialogService::Buttons::OkCancel, DialogService::Icon::Question,
+                                  u"Forget all"_s) != DialogService::Answer::Ok) {
         return;
     }
     if (m_history->forgetAll()) {
-        m_context.outputs.AddMessageLog(u"Player history forgotten"_s);
+        m_services.outputs.AddMessageLog(u"Player history forgotten"_s);
     }
     m_ui->lsthistfound->clear();
     showSelected();

@@ -13,7 +13,9 @@ class PlayerHistoryPanel;
 
 class FlexGrid;
 class QTreeWidget;
-struct TabContext;
+class SharedState;
+class Outputs;
+class DialogService;
 
 // The Players tab's history: what was seen of the selected player (his other
 // names by GUID and by IP, where and when, the admin's note) and a search over
@@ -23,7 +25,15 @@ class PlayerHistoryPanel : public QWidget
     Q_OBJECT
 
 public:
-    PlayerHistoryPanel(const TabContext& context, FlexGrid* grid, QWidget* parent = nullptr);
+    // The shared services it works with; they outlive it.
+    struct Services
+    {
+        SharedState& state;
+        Outputs& outputs;
+        DialogService& dialogs;
+    };
+
+    PlayerHistoryPanel(const Services& services, FlexGrid* grid, QWidget* parent = nullptr);
     ~PlayerHistoryPanel() override;
 
     // Opens the history, removes what is older than the preference's days and
@@ -55,7 +65,7 @@ private:
     static void fill(QTreeWidget* list, const QList<HistoryRow>& rows);
 
     std::unique_ptr<Ui::PlayerHistoryPanel> m_ui;
-    const TabContext& m_context;
+    Services m_services;
     FlexGrid* m_grid;
     QPointer<PlayerHistory> m_history;
     // The player the note belongs to.

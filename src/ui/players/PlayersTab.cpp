@@ -20,7 +20,6 @@
 #include "players/QueryReply.h"
 #include "players/StatusReply.h"
 #include "settings/Options.h"
-#include "ui/TabContext.h"
 #include "ui/players/PlayerActionRunner.h"
 #include "ui/players/PlayerHistoryPanel.h"
 #include "ui/players/PlayerNameDelegate.h"
@@ -41,9 +40,9 @@ constexpr QStringView kRefreshKey = u"players-refresh";
 
 } // namespace
 
-PlayersTab::PlayersTab(const TabContext& context, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::PlayersTab>()), m_context(context),
-      m_tmrplayer(new ClockTimer(context.clock, this))
+PlayersTab::PlayersTab(const Services& services, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::PlayersTab>()), m_services(services),
+      m_tmrplayer(new ClockTimer(services.clock, this))
 {
     m_ui->setupUi(this);
 
@@ -62,12 +61,14 @@ PlayersTab::PlayersTab(const TabContext& context, QWidget* parent)
     });
 
     m_actions = std::make_unique<PlayerActionRunner>(
-        context, PlayerActionRunner::Controls{grid, m_ui->chkplyq, m_ui->chkremcol},
+        PlayerActionRunner::Services{
+            .link = services.link, .outputs = services.outputs, .dialogs = services.dialogs},
+        PlayerActionRunner::Controls{grid, m_ui->chkplyq, m_ui->chkremcol},
         [this](const StatusReply& fresh) { showFreshList(fresh); });
 
-    connect(&context.state, &SharedState::connectionMade, this, &PlayersTab::newServer);
-    connect(&context.state, &SharedState::connectionEnded, this, &PlayersTab::stopAutoRefresh);
-    connect(&context.connection, &ServerConnection::startupQueriesDone, this,
+    connect(&services.state, &SharedState::connectionMade, this, &PlayersTab::newServer);
+    connect(&services.state, &SharedState::connectionEnded, this, &PlayersTab::stopAutoRefresh);
+    connect(&services.connection, &ServerConnection::startupQueriesDone, this,
             &PlayersTab::startAutoRefreshIfWanted);
 
     connect(m_ui->cmdplypop, &QPushButton::clicked, this, &PlayersTab::cmdplypop_Click);
@@ -81,7 +82,9 @@ PlayersTab::PlayersTab(const TabContext& context, QWidget* parent)
     connect(m_ui->cmdtempban, &QPushButton::clicked, this, &PlayersTab::cmdtempban_Click);
     connect(m_ui->cmdplymessage, &QPushButton::clicked, this, &PlayersTab::cmdplymessage_Click);
 
-    m_history = new PlayerHistoryPanel(context, grid, this);
+    m_history = new PlayerHistoryPanel(
+        {.state = services.state, .outputs = services.outputs, .dialogs = services.dialogs}, grid,
+        this);
     m_ui->layPlayers->addWidget(m_history);
     connect(this, &PlayersTab::statusRowsRead, m_history, &PlayerHistoryPanel::recordStatus);
     connect(this, &PlayersTab::queryRowsRead, m_history, &PlayerHistoryPanel::recordQuery);
@@ -154,7 +157,7 @@ void PlayersTab::newServer()
 
 void PlayersTab::startAutoRefreshIfWanted()
 {
-    if (m_context.state.options().autoqplayer) {
+    if (m_services.state.options().autoqplayer) {
         m_ui->chkautoupdate->setValue(1);
     }
 }
@@ -165,25 +168,25 @@ void PlayersTab::stopAutoRefresh()
         return;
     }
     m_ui->chkautoupdate->setValue(0);
-    m_context.state.changeOptions([](Options& o) { o.autoqplayer = false; });
+    m_services.state.changeOptions([](Options& o) { o.autoqplayer = false; });
     m_tmrplayer->stop();
     showListLine();
 }
 
 bool PlayersTab::automaticRefreshMode() const
 {
-    return m_context.state.options().autoqplayer || ticked(m_ui->chkautoupdate);
+    return m_services.state.options().autoqplayer || ticked(m_ui->chkautoupdate);
 }
 
 void PlayersTab::cmdplypop_Click()
 {
-    m_context.link.exchange().request(u"players-populate"_s, u"Players Populate"_s,
-                                      [this] { populate(); });
+    m_services.link.exchange().request(u"players-populate"_s, u"Players Populate"_s,
+                                       [this] { populate(); });
 }
 
 void PlayersTab::populate()
 {
-    const TabContext& c = m_context;
+    const Services& c = m_services;
     // A populate that starts silent stays silent, also when the Auto Update box
     // is cleared while it waits.
     const bool silent = automaticRefreshMode();
@@ -214,7 +217,7 @@ void PlayersTab::populate()
 
 void PlayersTab::readStatusReply(bool silent)
 {
-    const TabContext& c = m_context;
+    const Services& c = m_services;
     RconLink& link = c.link;
     const RaisedFlag capture = link.capturing();
     const RconLink::Reply reply = link.sendinfo(u"status"_s, true);
@@ -267,7 +270,7 @@ void PlayersTab::showFreshList(const StatusReply& fresh)
 
 void PlayersTab::QueryPlayers()
 {
-    const TabContext& c = m_context;
+    const Services& c = m_services;
     RconLink& link = c.link;
     // Unlike the populate, only the preference keeps these boxes away.
     const bool quiet = c.state.options().autoqplayer;
@@ -299,7 +302,7 @@ void PlayersTab::QueryPlayers()
 void PlayersTab::noteListRead(PlayerListLine::Read read)
 {
     m_listLine.read = read;
-    m_listLine.at = TimeText::timeOfDay(m_context.clock.wallTime().time());
+    m_listLine.at = TimeText::timeOfDay(m_services.clock.wallTime().time());
     showListLine();
 }
 
@@ -338,7 +341,7 @@ void PlayersTab::enableListButtons(bool enabled)
 
 void PlayersTab::chkautoupdate_Click()
 {
-    SharedState& s = m_context.state;
+    SharedState& s = m_services.state;
     if (!ticked(m_ui->chkautoupdate)) {
         enableListButtons(true);
         m_tmrplayer->stop();
@@ -364,18 +367,18 @@ void PlayersTab::tmrplayer_Timer()
 {
     // A tick that comes due while anything else (the last refresh too) holds
     // the line is skipped, as the server is busy answering.
-    m_context.link.exchange().tryRun(
+    m_services.link.exchange().tryRun(
         {kRefreshKey.toString(), u"Player Refresh"_s, [this] { refresh(); }});
 }
 
 bool PlayersTab::refreshRunning() const
 {
-    return m_context.link.exchange().running() == u"Player Refresh"_s;
+    return m_services.link.exchange().running() == u"Player Refresh"_s;
 }
 
 void PlayersTab::refresh()
 {
-    const TabContext& c = m_context;
+    const Services& c = m_services;
     SharedState& s = c.state;
     populate();
 
@@ -428,12 +431,12 @@ void PlayersTab::removeRowsOfSlot(const QString& num)
 
 void PlayersTab::Add999(const QString& name, const QString& ping, const QString& num)
 {
-    m_player999.Add999(name, ping, num, m_context.state.options().autokick999);
+    m_player999.Add999(name, ping, num, m_services.state.options().autokick999);
 }
 
 void PlayersTab::cmdsavenames_Click()
 {
-    const TabContext& s = m_context;
+    const Services& s = m_services;
     if (s.dialogs.msgBox(PlayerListExport::askText(), DialogService::Buttons::OkCancel,
                          DialogService::Icon::Question,
                          PlayerListExport::askTitle()) != DialogService::Answer::Ok) {

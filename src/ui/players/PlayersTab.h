@@ -22,7 +22,13 @@ class PlayerHistoryPanel;
 class QComboBox;
 class QLabel;
 class QPushButton;
-struct TabContext;
+class RconLink;
+class SharedState;
+class Outputs;
+class DialogService;
+class Clock;
+class ServerConnection;
+class ConnectionRowView;
 class TaggedCheckBox;
 
 // The "Players" page: the player grid filled from the server, the actions on a
@@ -32,7 +38,20 @@ class PlayersTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit PlayersTab(const TabContext& context, QWidget* parent = nullptr);
+    // The shared services it works with; they outlive it.
+    struct Services
+    {
+        RconLink& link;
+        SharedState& state;
+        Outputs& outputs;
+        DialogService& dialogs;
+        const Clock& clock;
+        ServerConnection& connection;
+        const ConnectionRowView& row;
+        QString workDir;
+    };
+
+    explicit PlayersTab(const Services& services, QWidget* parent = nullptr);
     ~PlayersTab() override;
 
     // The start states the preferences give the tab's boxes at load.
@@ -111,7 +130,7 @@ private:
     bool ticked(const TaggedCheckBox* box) const;
 
     std::unique_ptr<Ui::PlayersTab> m_ui;
-    const TabContext& m_context;
+    Services m_services;
     ClockTimer* m_tmrplayer = nullptr;
     Player999 m_player999;
     std::unique_ptr<PlayerActionRunner> m_actions;

@@ -10,7 +10,6 @@
 #include "link/ReplyText.h"
 #include "link/SharedState.h"
 #include "serverconfig/QuickCommands.h"
-#include "ui/TabContext.h"
 #include "ui/toolkit/BuddyClick.h"
 #include "ui/toolkit/SettingControls.h"
 #include "ui/toolkit/Tag.h"
@@ -22,15 +21,15 @@
 using namespace ServerSettings;
 using namespace Qt::StringLiterals;
 
-ServerTab::ServerTab(const TabContext& context, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::ServerTab>()), m_context(context)
+ServerTab::ServerTab(const Services& services, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::ServerTab>()), m_services(services)
 {
     m_ui->setupUi(this);
 
     const Ui::ServerTab& ui = *m_ui;
     // The values shown belong to the connection they were read in: after a
     // new one, none may pass for this server's or be sent to it.
-    connect(&context.state, &SharedState::connectionMade, this,
+    connect(&services.state, &SharedState::connectionMade, this,
             [this] { SettingControls::forgetValues(m_fields); });
     m_fields = {SettingControl(ui.txtservername), SettingControl(ui.txtservermotd),
                 SettingControl(ui.chkkillcam),    SettingControl(ui.chkteamicons),
@@ -115,8 +114,8 @@ QLineEdit* ServerTab::txtservpass() const
 
 void ServerTab::cmdservpop_Click()
 {
-    m_context.link.exchange().request(u"server-populate"_s, u"Server Populate"_s, [this] {
-        const TabContext& c = m_context;
+    m_services.link.exchange().request(u"server-populate"_s, u"Server Populate"_s, [this] {
+        const Services& c = m_services;
         if (!c.runner.requireConnection()) {
             return;
         }
@@ -198,8 +197,8 @@ bool ServerTab::fillFriendlyFire(const QString& reply, QStringList& notSent)
 
 void ServerTab::cmdservsetbasics_Click()
 {
-    m_context.link.exchange().request(u"server-send"_s, u"Server Send"_s, [this] {
-        const TabContext& c = m_context;
+    m_services.link.exchange().request(u"server-send"_s, u"Server Send"_s, [this] {
+        const Services& c = m_services;
         if (!c.runner.requireConnection()) {
             return;
         }
@@ -218,15 +217,15 @@ QList<CommandStep> ServerTab::sendStepsFor(ServerField field, const SettingContr
 {
     const SendPlan plan = sendSteps(field, control.value());
     if (plan.refused()) {
-        showBox(m_context.dialogs, *plan.refusal);
+        showBox(m_services.dialogs, *plan.refusal);
     }
     return plan.steps;
 }
 
 void ServerTab::cmdservsetpass_Click()
 {
-    m_context.link.exchange().request(u"server-password"_s, u"Server Set Password"_s, [this] {
-        const TabContext& c = m_context;
+    m_services.link.exchange().request(u"server-password"_s, u"Server Set Password"_s, [this] {
+        const Services& c = m_services;
         if (!c.runner.requireConnection()) {
             return;
         }
@@ -241,14 +240,14 @@ void ServerTab::cmdservsetpass_Click()
 
 void ServerTab::cmdservrempass_Click()
 {
-    m_context.link.exchange().request(u"server-remove-password"_s, u"Server Remove Password"_s,
-                                      [this] {
-                                          const TabContext& c = m_context;
-                                          if (!c.runner.requireConnection()) {
-                                              return;
-                                          }
-                                          c.runner.run(removePasswordSteps());
-                                      });
+    m_services.link.exchange().request(u"server-remove-password"_s, u"Server Remove Password"_s,
+                                       [this] {
+                                           const Services& c = m_services;
+                                           if (!c.runner.requireConnection()) {
+                                               return;
+                                           }
+                                           c.runner.run(removePasswordSteps());
+                                       });
 }
 
 void ServerTab::cmdff_Click()
@@ -264,12 +263,12 @@ void ServerTab::cmdff_Click()
 
 void ServerTab::friendlyFire(int value)
 {
-    m_context.link.exchange().request(
+    m_services.link.exchange().request(
         u"friendly-fire-"_s + QString::number(value), u"Friendly Fire"_s, [this, value] {
             const QList<CommandStep> steps = QuickCommands::friendlyFireSteps(value);
-            if (steps.isEmpty() || !m_context.runner.requireConnection()) {
+            if (steps.isEmpty() || !m_services.runner.requireConnection()) {
                 return;
             }
-            m_context.runner.run(steps);
+            m_services.runner.run(steps);
         });
 }

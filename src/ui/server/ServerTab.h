@@ -17,7 +17,11 @@ class ServerTab;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-struct TabContext;
+class RconLink;
+class SharedState;
+class Outputs;
+class DialogService;
+class CommandRunner;
 
 // The "Server" page: the settings changed most often on a running server,
 // read from it and written back as the changed fields only, the friendly-fire
@@ -27,7 +31,17 @@ class ServerTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit ServerTab(const TabContext& context, QWidget* parent = nullptr);
+    // The shared services it works with; they outlive it.
+    struct Services
+    {
+        RconLink& link;
+        SharedState& state;
+        Outputs& outputs;
+        DialogService& dialogs;
+        CommandRunner& runner;
+    };
+
+    explicit ServerTab(const Services& services, QWidget* parent = nullptr);
     ~ServerTab() override;
 
     // The tagged field of one row of the table (a TaggedTextBox or TaggedCheckBox).
@@ -61,7 +75,7 @@ private:
                                     const SettingControl& control);
 
     std::unique_ptr<Ui::ServerTab> m_ui;
-    const TabContext& m_context;
+    Services m_services;
     // In the order of ServerSettings::fields(), which is the send order.
     QList<SettingControl> m_fields;
     // An operation waits for the server: the others do not start meanwhile.

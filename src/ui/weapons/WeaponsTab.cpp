@@ -9,7 +9,6 @@
 #include "link/RconLink.h"
 #include "link/ReadingScope.h"
 #include "link/SharedState.h"
-#include "ui/TabContext.h"
 #include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/SettingControls.h"
 #include "ui/toolkit/Tag.h"
@@ -79,13 +78,13 @@ bool reportedBySendinfo(RconLink::Outcome outcome)
 
 } // namespace
 
-WeaponsTab::WeaponsTab(const TabContext& context, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::WeaponsTab>()), m_context(context)
+WeaponsTab::WeaponsTab(const Services& services, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::WeaponsTab>()), m_services(services)
 {
     m_ui->setupUi(this);
     // The values shown belong to the connection they were read in: after a
     // new one, none may pass for this server's or be sent to it.
-    connect(&context.state, &SharedState::connectionMade, this,
+    connect(&services.state, &SharedState::connectionMade, this,
             [this] { SettingControls::forgetValues(settingControls(m_boxes)); });
     applyTable();
 
@@ -148,8 +147,8 @@ QPushButton* WeaponsTab::cmdpopwep() const
 
 void WeaponsTab::cmdpopwep_Click()
 {
-    m_context.link.exchange().request(u"weapons-populate"_s, u"Weapons Populate"_s, [this] {
-        const TabContext& c = m_context;
+    m_services.link.exchange().request(u"weapons-populate"_s, u"Weapons Populate"_s, [this] {
+        const Services& c = m_services;
         if (!c.runner.requireConnection()) {
             return;
         }
@@ -176,8 +175,8 @@ void WeaponsTab::cmdpopwep_Click()
 
 void WeaponsTab::cmdwepsetserv_Click()
 {
-    m_context.link.exchange().request(u"weapons-send"_s, u"Weapons Send"_s, [this] {
-        const TabContext& c = m_context;
+    m_services.link.exchange().request(u"weapons-send"_s, u"Weapons Send"_s, [this] {
+        const Services& c = m_services;
         if (!c.runner.requireConnection()) {
             return;
         }
@@ -194,7 +193,7 @@ void WeaponsTab::cmdwepsetserv_Click()
 
 void WeaponsTab::cmdwepselall_Click()
 {
-    m_context.link.exchange().request(u"weapons-select-all"_s, u"Weapons Select All"_s, [this] {
+    m_services.link.exchange().request(u"weapons-select-all"_s, u"Weapons Select All"_s, [this] {
         BoxesOnScreen boxes(m_boxes);
         WeaponBoxOps::setAll(boxes, 1);
     });
@@ -202,10 +201,11 @@ void WeaponsTab::cmdwepselall_Click()
 
 void WeaponsTab::cmdwepunselall_Click()
 {
-    m_context.link.exchange().request(u"weapons-unselect-all"_s, u"Weapons Unselect All"_s, [this] {
-        BoxesOnScreen boxes(m_boxes);
-        WeaponBoxOps::setAll(boxes, 0);
-    });
+    m_services.link.exchange().request(u"weapons-unselect-all"_s, u"Weapons Unselect All"_s,
+                                       [this] {
+                                           BoxesOnScreen boxes(m_boxes);
+                                           WeaponBoxOps::setAll(boxes, 0);
+                                       });
 }
 
 void WeaponsTab::cmdriflesonly_Click()
@@ -220,11 +220,11 @@ void WeaponsTab::cmdnosnipers_Click()
 
 void WeaponsTab::runPreset(WeaponPresets::Preset preset)
 {
-    m_context.link.exchange().request(
+    m_services.link.exchange().request(
         u"weapons-preset-"_s + QString::number(static_cast<int>(preset)),
         preset == WeaponPresets::Preset::RiflesOnly ? u"Rifles Only"_s : u"No Snipers"_s,
         [this, preset] {
-            const TabContext& c = m_context;
+            const Services& c = m_services;
             // Checked here, before any box changes: the screen must not show a policy
             // that the server never got.
             if (!c.runner.requireConnection()) {

@@ -11,7 +11,11 @@ namespace Ui {
 class WeaponsTab;
 }
 
-struct TabContext;
+class RconLink;
+class SharedState;
+class Outputs;
+class DialogService;
+class CommandRunner;
 class QPushButton;
 class TaggedCheckBox;
 
@@ -23,7 +27,17 @@ class WeaponsTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit WeaponsTab(const TabContext& context, QWidget* parent = nullptr);
+    // The shared services it works with; they outlive it.
+    struct Services
+    {
+        RconLink& link;
+        SharedState& state;
+        Outputs& outputs;
+        DialogService& dialogs;
+        CommandRunner& runner;
+    };
+
+    explicit WeaponsTab(const Services& services, QWidget* parent = nullptr);
     ~WeaponsTab() override;
 
     // The box of a row of WeaponTable (processing order).
@@ -44,7 +58,7 @@ private:
     void runPreset(WeaponPresets::Preset preset);
 
     std::unique_ptr<Ui::WeaponsTab> m_ui;
-    const TabContext& m_context;
+    Services m_services;
     // In processing order.
     QList<TaggedCheckBox*> m_boxes;
     // An operation waits for the server: the others do not start meanwhile.

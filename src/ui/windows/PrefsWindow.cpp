@@ -8,7 +8,6 @@
 #include "settings/IniFile.h"
 #include "settings/IniResult.h"
 #include "settings/PasswordProtector.h"
-#include "ui/TabContext.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"
@@ -84,8 +83,8 @@ const QString kExitQuestion = u"Exit preferences?\r\n"
 
 } // namespace
 
-PrefsWindow::PrefsWindow(const TabContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::PrefsWindow>()), m_context(context)
+PrefsWindow::PrefsWindow(const Services& services, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::PrefsWindow>()), m_services(services)
 {
     m_ui->setupUi(this);
 
@@ -152,7 +151,7 @@ void PrefsWindow::fillFromOptions()
     }
     m_passChanged = false;
 
-    const Options& o = m_context.state.options();
+    const Options& o = m_services.state.options();
     for (const FlagControl& f : kFlags) {
         (m_ui.get()->*f.box)->setValue(o.*f.option ? 1 : 0);
     }
@@ -234,7 +233,7 @@ void PrefsWindow::take(OptionKey key, Options& o) const
 
 void PrefsWindow::cmdsave_Click()
 {
-    DialogService& dialogs = m_context.dialogs;
+    DialogService& dialogs = m_services.dialogs;
     if (dialogs.msgBox(u"Save any changes made"_s, DialogService::Buttons::OkCancel,
                        DialogService::Icon::Question,
                        u"Save Changes"_s) == DialogService::Answer::Cancel) {
@@ -259,7 +258,7 @@ void PrefsWindow::cmdsave_Click()
     // The changed keys in the table's order, each slider's number right after
     // its box, all in one write of the file. A Save that fails changes nothing,
     // in memory either: the running program keeps what the file holds.
-    Options next = m_context.state.options();
+    Options next = m_services.state.options();
     QList<OptionKey> keys;
     for (const OptionKey key : OptionsIni::keysInOrder()) {
         if (!changed(key)) {
@@ -273,9 +272,9 @@ void PrefsWindow::cmdsave_Click()
         }
     }
     const OptionsIni::SaveOutcome outcome =
-        OptionsIni::save(m_context.ini, m_context.protector, next, keys);
+        OptionsIni::save(m_services.ini, m_services.protector, next, keys);
     if (outcome.ok()) {
-        m_context.state.setOptions(next);
+        m_services.state.setOptions(next);
     }
     if (outcome.notSaved.contains(OptionKey::savercon)) {
         dialogs.msgBox(
@@ -302,10 +301,10 @@ void PrefsWindow::cmdsave_Click()
     const bool historyRecord = ticked(m_ui->chkhistory);
     const int historyDays = m_ui->txthistdays->value();
     if (historyRecord != m_openedHistoryRecord || historyDays != m_openedHistoryDays) {
-        Options withHistory = m_context.state.options();
+        Options withHistory = m_services.state.options();
         withHistory.historyrecord = historyRecord;
         withHistory.historydays = static_cast<qint16>(historyDays);
-        const IniResult written = OptionsIni::writeHistory(m_context.ini, withHistory);
+        const IniResult written = OptionsIni::writeHistory(m_services.ini, withHistory);
         if (!written.ok()) {
             dialogs.msgBox(
                 u"Failed to write these preferences to the INI file: "_s +
@@ -315,7 +314,7 @@ void PrefsWindow::cmdsave_Click()
             closeQuietly();
             return;
         }
-        m_context.state.setOptions(withHistory);
+        m_services.state.setOptions(withHistory);
     }
 
     dialogs.msgBox(u"Preferences saved."_s, DialogService::Buttons::Ok,
@@ -325,9 +324,9 @@ void PrefsWindow::cmdsave_Click()
 
 bool PrefsWindow::askExit()
 {
-    return m_context.dialogs.msgBox(kExitQuestion, DialogService::Buttons::OkCancel,
-                                    DialogService::Icon::Information,
-                                    u"Have you Saved?"_s) == DialogService::Answer::Ok;
+    return m_services.dialogs.msgBox(kExitQuestion, DialogService::Buttons::OkCancel,
+                                     DialogService::Icon::Information,
+                                     u"Have you Saved?"_s) == DialogService::Answer::Ok;
 }
 
 void PrefsWindow::cmdexit_Click()

@@ -12,7 +12,10 @@ class PrefsWindow;
 }
 
 class IniResult;
-struct TabContext;
+class SharedState;
+class DialogService;
+class IniFile;
+class PasswordProtector;
 class TaggedCheckBox;
 
 // The preferences window: edits the options the main window read at load and
@@ -24,7 +27,16 @@ class PrefsWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit PrefsWindow(const TabContext& context, QWidget* parent = nullptr);
+    // The shared services it works with; they outlive it.
+    struct Services
+    {
+        SharedState& state;
+        DialogService& dialogs;
+        IniFile& ini;
+        PasswordProtector& protector;
+    };
+
+    explicit PrefsWindow(const Services& services, QWidget* parent = nullptr);
     ~PrefsWindow() override;
 
     // Sets every control from the options. A control counts as changed when
@@ -55,7 +67,7 @@ private:
     void closeQuietly();
 
     std::unique_ptr<Ui::PrefsWindow> m_ui;
-    const TabContext& m_context;
+    Services m_services;
     // The password box has no changed flag of its own.
     bool m_passChanged = false;
     // What the two number boxes held when the window opened.
