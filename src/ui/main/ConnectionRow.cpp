@@ -87,20 +87,21 @@ private:
 
 } // namespace
 
-ConnectionRow::ConnectionRow(const Parts& parts, const Controls& controls, QObject* parent)
-    : QObject(parent), m_parts(parts), m_controls(controls)
+ConnectionRow::ConnectionRow(const Services& services, const Controls& controls, QObject* parent)
+    : QObject(parent), m_services(services), m_controls(controls)
 {
     setTag(m_controls.cmdconnect, u"NO"_s);
-    m_parts.link.setPasswordSource([this] { return passwordText(); });
-    connect(&m_parts.state, &SharedState::connectionMade, this, [this] { showConnected(true); });
-    connect(&m_parts.state, &SharedState::connectionEnded, this, [this] { showConnected(false); });
+    m_services.link.setPasswordSource([this] { return passwordText(); });
+    connect(&m_services.state, &SharedState::connectionMade, this, [this] { showConnected(true); });
+    connect(&m_services.state, &SharedState::connectionEnded, this,
+            [this] { showConnected(false); });
     watchFocusLeave(m_controls.comserver, this, [this] { comserver_LostFocus(); });
     watchFocusLeave(m_controls.comport, this, [this] { comport_LostFocus(); });
 }
 
 ConnectionRow::~ConnectionRow()
 {
-    m_parts.link.setPasswordSource({});
+    m_services.link.setPasswordSource({});
 }
 
 void ConnectionRow::comserver_LostFocus()
@@ -147,7 +148,7 @@ void ConnectionRow::showConnected(bool connected)
 
 void ConnectionRow::cmdconnect_Click()
 {
-    if (!m_parts.state.connected()) {
+    if (!m_services.state.connected()) {
         connectSequence();
     } else {
         disconnectSequence();
@@ -162,8 +163,8 @@ void ConnectionRow::connectSequence()
     }
     const QScopedValueRollback<bool> connecting(m_connecting, true);
     const ButtonBusy busy(m_controls.cmdconnect);
-    SharedState& state = m_parts.state;
-    Outputs& outputs = m_parts.outputs;
+    SharedState& state = m_services.state;
+    Outputs& outputs = m_services.outputs;
     outputs.ShowProgress(QString(), ProgressMode::Replace);
 
     if (!state.StartingUp()) {
@@ -177,16 +178,16 @@ void ConnectionRow::connectSequence()
     if (const auto refusal = ServerConnection::refusal(server, port, password)) {
         // The saves above may have left their lines in the progress window.
         outputs.ShowProgress(QString(), ProgressMode::Replace);
-        showBox(m_parts.dialogs, *refusal);
+        showBox(m_services.dialogs, *refusal);
         return;
     }
     // The connect's questions are one operation on the line, like any other.
-    m_parts.link.exchange().request({u"connect"_s, u"Connect"_s, [this, server, port] {
-                                         m_parts.connection.connectTo(server, port);
-                                     }});
+    m_services.link.exchange().request({u"connect"_s, u"Connect"_s, [this, server, port] {
+                                            m_services.connection.connectTo(server, port);
+                                        }});
 }
 
 void ConnectionRow::disconnectSequence()
 {
-    m_parts.connection.disconnect();
+    m_services.connection.disconnect();
 }

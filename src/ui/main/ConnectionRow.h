@@ -32,7 +32,8 @@ public:
         QPushButton* cmdconnect = nullptr;
     };
 
-    struct Parts
+    // The shared services it works with; they outlive it.
+    struct Services
     {
         RconLink& link;
         SharedState& state;
@@ -41,7 +42,7 @@ public:
         ServerConnection& connection;
     };
 
-    ConnectionRow(const Parts& parts, const Controls& controls, QObject* parent = nullptr);
+    ConnectionRow(const Services& services, const Controls& controls, QObject* parent = nullptr);
     ~ConnectionRow() override;
 
     QString serverText() const override;
@@ -67,7 +68,7 @@ Q_SIGNALS:
 private:
     void showConnected(bool connected);
 
-    Parts m_parts;
+    Services m_services;
     Controls m_controls;
     bool m_connecting = false;
 };
