@@ -29,13 +29,13 @@ bool CommandRunner::run(const QList<CommandStep>& steps)
     const qsizetype count = steps.size();
     const auto cleared = qScopeGuard([this, count] {
         if (count > 1) {
-            m_outputs.ShowStep(QString());
+            m_outputs.showStep(QString());
         }
     });
     for (qsizetype i = 0; i < count; ++i) {
         const CommandStep& step = steps.at(i);
         if (count > 1) {
-            m_outputs.ShowStep(u"command %1 of %2: %3"_s.arg(i + 1).arg(count).arg(step.command));
+            m_outputs.showStep(u"command %1 of %2: %3"_s.arg(i + 1).arg(count).arg(step.command));
         }
         const RconLink::Reply reply = step.fireAndForget
                                           ? m_link.sendOnce(step.command, step.quiet)

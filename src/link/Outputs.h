@@ -21,5 +21,5 @@ public:
     virtual void ShowProgress(const QString& text, ProgressMode mode) = 0;
     // What the running operation does now ("command 3 of 21: ..."), under the
     // progress window's steps; empty: nothing to tell.
-    virtual void ShowStep(const QString& text) { static_cast<void>(text); }
+    virtual void showStep(const QString& text) { static_cast<void>(text); }
 };

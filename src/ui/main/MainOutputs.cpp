@@ -148,7 +148,7 @@ void MainOutputs::ShowProgress(const QString& text, ProgressMode mode)
     }
 }
 
-void MainOutputs::ShowStep(const QString& text)
+void MainOutputs::showStep(const QString& text)
 {
     if (m_progress) {
         m_progress->showStep(text);

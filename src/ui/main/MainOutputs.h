@@ -41,7 +41,7 @@ public:
     void AddOutputText(const QString& text) override;
     void AddMessageLog(const QString& text) override;
     void ShowProgress(const QString& text, ProgressMode mode) override;
-    void ShowStep(const QString& text) override;
+    void showStep(const QString& text) override;
     // A map load began or ended: the progress window says so ("Loading map
     // mp_toujane…"), shown for the load alone when no step of an operation had
     // it open.
