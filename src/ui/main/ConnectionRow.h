@@ -5,9 +5,9 @@
 #include <QObject>
 
 class DialogService;
+class LockableComboBox;
 class Outputs;
 class PasswordBox;
-class LockableComboBox;
 class QComboBox;
 class QPushButton;
 class RconLink;

@@ -4,13 +4,13 @@
 #include <QObject>
 #include <QPointer>
 
+class DialogService;
 class MainOutputs;
+class Outputs;
 class QComboBox;
 class QWidget;
 class RconLink;
 class SharedState;
-class Outputs;
-class DialogService;
 
 // The direct command line, the two status buttons, and the saves and clears of
 // the response pane and the message log.

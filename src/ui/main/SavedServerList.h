@@ -7,11 +7,11 @@
 #include <optional>
 
 class ConnectionRow;
-class QListWidget;
-class SharedState;
 class DialogService;
 class IniFile;
 class PasswordProtector;
+class QListWidget;
+class SharedState;
 
 // The Saved List beside the tabs, with the hidden list of passwords at the same
 // positions. A pick fills the connection row.

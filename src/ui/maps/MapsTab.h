@@ -8,13 +8,13 @@ namespace Ui {
 class MapsTab;
 }
 
+class CommandRunner;
+class DialogService;
+class Outputs;
 class QListWidget;
 class QPushButton;
 class RconLink;
 class SharedState;
-class Outputs;
-class DialogService;
-class CommandRunner;
 
 // The "Maps" page: the stock maps or the ones the server holds, loading the
 // selected one, and the map restart and next map of the Common Tasks menu.

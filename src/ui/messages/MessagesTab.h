@@ -9,18 +9,18 @@ class MessagesTab;
 }
 
 class ClickLabel;
+class Clock;
+class DialogService;
+class IniFile;
 class MessageCycler;
 class MessageSets;
+class Outputs;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class RconLink;
 class SharedState;
-class Outputs;
-class DialogService;
-class Clock;
-class IniFile;
 
 // The "Messages" page: the message sets with their editor, and the cycler that
 // broadcasts one saved set at an interval. The tab owns both and draws them; the

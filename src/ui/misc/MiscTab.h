@@ -8,14 +8,14 @@ namespace Ui {
 class MiscTab;
 }
 
+class CommandRunner;
+class DialogService;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 class RconLink;
-class SharedState;
-class DialogService;
-class CommandRunner;
 class ServerConnection;
+class SharedState;
 
 // The "Misc" page: the server's map rotation with its edit copy, and the
 // configuration files the server holds.

@@ -11,13 +11,13 @@ namespace Ui {
 class ModesTab;
 }
 
+class CommandRunner;
+class DialogService;
+class Outputs;
 class QPushButton;
-class TaggedTextBox;
 class RconLink;
 class SharedState;
-class Outputs;
-class DialogService;
-class CommandRunner;
+class TaggedTextBox;
 
 // The "COD2 Modes" page: the limits of the five game modes, checked and sent
 // with each frame's "Set", and the instant game-mode switch that the "Game

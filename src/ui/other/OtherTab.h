@@ -15,11 +15,11 @@ namespace Ui {
 class OtherTab;
 }
 
+class CommandRunner;
+class DialogService;
+class Outputs;
 class RconLink;
 class SharedState;
-class Outputs;
-class DialogService;
-class CommandRunner;
 
 // The "COD2 other" page: the smoke and frag grenade switches, read from the
 // server and sent back as the changed boxes only.

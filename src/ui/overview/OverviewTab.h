@@ -8,16 +8,16 @@ namespace Ui {
 class OverviewTab;
 }
 
+class Clock;
 class ClockTimer;
 class GlancePoller;
 class LabelDelegate;
 class OverviewModel;
-class QSortFilterProxyModel;
 class QPushButton;
+class QSortFilterProxyModel;
 class QTableView;
 class SavedServerList;
 class SharedState;
-class Clock;
 
 // The Servers tab: every saved server at a glance, as its public status query
 // tells, asked every 30 seconds, on Refresh and with F5. Double-click or Enter

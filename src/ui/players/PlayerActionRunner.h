@@ -8,9 +8,9 @@
 
 #include <functional>
 
+class DialogService;
 class FlexGrid;
 class Outputs;
-class DialogService;
 class TaggedCheckBox;
 
 // Runs the four actions of the Players tab on the highlighted row of the grid:

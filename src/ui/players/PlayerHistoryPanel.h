@@ -11,11 +11,11 @@ namespace Ui {
 class PlayerHistoryPanel;
 }
 
+class DialogService;
 class FlexGrid;
+class Outputs;
 class QTreeWidget;
 class SharedState;
-class Outputs;
-class DialogService;
 
 // The Players tab's history: what was seen of the selected player (his other
 // names by GUID and by IP, where and when, the admin's note) and a search over

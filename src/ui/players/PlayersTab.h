@@ -14,21 +14,21 @@ namespace Ui {
 class PlayersTab;
 }
 
-struct Options;
+class Clock;
 class ClockTimer;
+class ConnectionRowView;
+class DialogService;
 class FlexGrid;
+struct Options;
+class Outputs;
 class PlayerActionRunner;
 class PlayerHistoryPanel;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class RconLink;
-class SharedState;
-class Outputs;
-class DialogService;
-class Clock;
 class ServerConnection;
-class ConnectionRowView;
+class SharedState;
 class TaggedCheckBox;
 
 // The "Players" page: the player grid filled from the server, the actions on a

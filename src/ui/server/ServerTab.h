@@ -14,14 +14,14 @@ namespace Ui {
 class ServerTab;
 }
 
+class CommandRunner;
+class DialogService;
+class Outputs;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class RconLink;
 class SharedState;
-class Outputs;
-class DialogService;
-class CommandRunner;
 
 // The "Server" page: the settings changed most often on a running server,
 // read from it and written back as the changed fields only, the friendly-fire

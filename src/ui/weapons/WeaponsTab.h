@@ -11,12 +11,12 @@ namespace Ui {
 class WeaponsTab;
 }
 
+class CommandRunner;
+class DialogService;
+class Outputs;
+class QPushButton;
 class RconLink;
 class SharedState;
-class Outputs;
-class DialogService;
-class CommandRunner;
-class QPushButton;
 class TaggedCheckBox;
 
 // The "Weapons" page: one box per weapon the server may allow, grouped by

@@ -11,11 +11,11 @@ namespace Ui {
 class PrefsWindow;
 }
 
-class IniResult;
-class SharedState;
 class DialogService;
 class IniFile;
+class IniResult;
 class PasswordProtector;
+class SharedState;
 class TaggedCheckBox;
 
 // The preferences window: edits the options the main window read at load and
