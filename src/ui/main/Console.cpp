@@ -17,6 +17,8 @@
 
 using namespace Qt::StringLiterals;
 
+#include <utility>
+
 namespace {
 
 // Moves the focus on as the Tab key does.
@@ -37,9 +39,8 @@ void focusNext(QWidget* from)
 
 } // namespace
 
-Console::Console(const Services& services, MainOutputs& records, const Controls& controls,
-                 QObject* parent)
-    : QObject(parent), m_services(services), m_records(records), m_controls(controls)
+Console::Console(Services services, MainOutputs& records, const Controls& controls, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_records(records), m_controls(controls)
 {}
 
 void Console::addBoxTakingNoCommand(QWidget* box)

@@ -36,7 +36,7 @@ public:
         QString workDir;
     };
 
-    Console(const Services& services, MainOutputs& records, const Controls& controls,
+    Console(Services services, MainOutputs& records, const Controls& controls,
             QObject* parent = nullptr);
 
     // Boxes in which Enter moves the focus on instead of sending the direct
