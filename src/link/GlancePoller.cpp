@@ -5,18 +5,15 @@
 
 #include <algorithm>
 
-#include <QHostInfo>
 #include <QMetaObject>
-#include <QNetworkDatagram>
-#include <QUdpSocket>
 
 namespace {
 
 const QByteArray kQuery = QByteArrayLiteral("\xff\xff\xff\xffgetstatus");
 
-QString addressKey(const QHostAddress& address, quint16 port)
+QString addressKey(const QString& address, quint16 port)
 {
-    return address.toString() + u':' + QString::number(port);
+    return address + u':' + QString::number(port);
 }
 
 } // namespace
@@ -35,7 +32,7 @@ GlancePoller::~GlancePoller()
 {
     for (const Row& row : std::as_const(m_rows)) {
         if (row.lookupId >= 0) {
-            QHostInfo::abortHostLookup(row.lookupId);
+            NetworkAccess::instance()->abortLookup(row.lookupId);
         }
     }
 }
@@ -50,11 +47,15 @@ void GlancePoller::ensureSocket()
     if (m_socket) {
         return;
     }
-    m_socket = new QUdpSocket(this);
+    NetworkAccess* network = NetworkAccess::instance();
+    if (!network) {
+        return;
+    }
+    m_socket = network->makeUdpPort();
     // Any free port; the servers answer to whatever port asked.
-    m_socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
-    m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBuffer);
-    connect(m_socket, &QUdpSocket::readyRead, this, &GlancePoller::readPending);
+    m_socket->bind(false);
+    m_socket->setReceiveBufferSize(kReceiveBuffer);
+    m_socket->onReadable([this] { readPending(); });
 }
 
 void GlancePoller::setTargets(const QList<Target>& targets)
@@ -74,15 +75,17 @@ void GlancePoller::setTargets(const QList<Target>& targets)
         }
         Row row;
         row.target = target;
-        QHostAddress literal;
-        if (literal.setAddress(target.host)) {
-            row.address = literal;
+        if (const NetworkAccess* network = NetworkAccess::instance()) {
+            if (const std::optional<NetworkAccess::Address> literal =
+                    network->literal(target.host)) {
+                row.address = literal->text;
+            }
         }
         rows.append(std::move(row));
     }
     for (const Row& old : std::as_const(m_rows)) {
         if (old.lookupId >= 0) {
-            QHostInfo::abortHostLookup(old.lookupId);
+            NetworkAccess::instance()->abortLookup(old.lookupId);
         }
     }
     m_rows = std::move(rows);
@@ -97,7 +100,7 @@ void GlancePoller::rebuildAddresses()
     m_byAddress.clear();
     for (int i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows.at(i);
-        if (!row.address.isNull()) {
+        if (!row.address.isEmpty()) {
             m_byAddress.insert(addressKey(row.address, row.target.port), i);
         }
     }
@@ -112,13 +115,13 @@ void GlancePoller::refresh()
             continue;
         }
         row.askedAtMs = -1;
-        if (row.address.isNull()) {
-            if (row.lookupId < 0 && !row.target.host.isEmpty()) {
-                row.lookupId =
-                    QHostInfo::lookupHost(row.target.host, this, [this, i](const QHostInfo& info) {
-                        hostLookedUp(i, info);
-                    });
-            } else if (row.target.host.isEmpty()) {
+        if (row.address.isEmpty()) {
+            NetworkAccess* network = NetworkAccess::instance();
+            if (network && row.lookupId < 0 && !row.target.host.isEmpty()) {
+                row.lookupId = network->lookUp(
+                    row.target.host, this,
+                    [this, i](const NetworkAccess::Lookup& found) { hostLookedUp(i, found); });
+            } else if (!network || row.target.host.isEmpty()) {
                 markOverdue(i);
             }
             continue;
@@ -127,17 +130,17 @@ void GlancePoller::refresh()
     }
 }
 
-void GlancePoller::hostLookedUp(int index, const QHostInfo& info)
+void GlancePoller::hostLookedUp(int index, const NetworkAccess::Lookup& found)
 {
-    if (index >= m_rows.size() || m_rows.at(index).lookupId != info.lookupId()) {
+    if (index >= m_rows.size() || m_rows.at(index).lookupId != found.id) {
         return;
     }
     Row& row = m_rows[index];
     row.lookupId = -1;
-    for (const QHostAddress& address : info.addresses()) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-            row.address = address;
-            m_byAddress.insert(addressKey(address, row.target.port), index);
+    for (const NetworkAccess::Address& address : found.addresses) {
+        if (!address.ipv6) {
+            row.address = address.text;
+            m_byAddress.insert(addressKey(address.text, row.target.port), index);
             enqueue(index);
             return;
         }
@@ -183,7 +186,11 @@ void GlancePoller::sendBatch()
         row.queued = false;
         row.askedAtMs = now;
         row.overdue = false;
-        m_socket->writeDatagram(kQuery, row.address, row.target.port);
+        // Without a network the question goes unasked and the row ends as one
+        // that did not answer.
+        if (m_socket) {
+            m_socket->send(kQuery, row.address, row.target.port);
+        }
         if (row.state == State::NotAsked) {
             row.state = State::Asking;
             Q_EMIT rowChanged(i);
@@ -202,12 +209,11 @@ void GlancePoller::readPending()
     }
     for (int n = 0; n < kReadBatch && m_socket->hasPendingDatagrams(); ++n) {
         // One byte more than the game ever sends tells an oversized datagram.
-        const QNetworkDatagram datagram = m_socket->receiveDatagram(kMaxDatagram + 1);
-        if (!datagram.isValid() || datagram.data().size() > kMaxDatagram) {
+        const std::optional<UdpPort::Datagram> datagram = m_socket->read(kMaxDatagram + 1);
+        if (!datagram || datagram->bytes.size() > kMaxDatagram) {
             continue;
         }
-        take(datagram.data(), datagram.senderAddress(),
-             static_cast<quint16>(datagram.senderPort()));
+        take(datagram->bytes, datagram->from, datagram->fromPort);
     }
     if (m_socket->hasPendingDatagrams() && !m_readPosted) {
         m_readPosted = true;
@@ -215,7 +221,7 @@ void GlancePoller::readPending()
     }
 }
 
-void GlancePoller::take(const QByteArray& datagram, const QHostAddress& from, quint16 port)
+void GlancePoller::take(const QByteArray& datagram, const QString& from, quint16 port)
 {
     const auto match = m_byAddress.equal_range(addressKey(from, port));
     if (match.first == match.second) {

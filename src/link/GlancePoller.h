@@ -1,9 +1,9 @@
 #pragma once
 
+#include "link/Network.h"
 #include "link/ServerGlance.h"
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QList>
 #include <QMultiHash>
 #include <QObject>
@@ -11,12 +11,11 @@
 #include <QTime>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class Clock;
 class ClockTimer;
-class QHostInfo;
-class QUdpSocket;
 
 // Asks many servers the public "getstatus" query from one socket of its own
 // (never the rcon link's, so the exchange with the connected server is never
@@ -74,7 +73,7 @@ public:
         QTime answeredAt;                   // wall time of day of the last answer
 
         // Bookkeeping of the query in flight.
-        QHostAddress address; // null until the host is known
+        QString address; // empty until the host is known
         qint64 askedAtMs = -1;
         bool queued = false;
         bool overdue = false;
@@ -105,13 +104,14 @@ private:
     void enqueue(int index);
     void sendBatch();
     void readPending();
-    void take(const QByteArray& datagram, const QHostAddress& from, quint16 port);
+    void take(const QByteArray& datagram, const QString& from, quint16 port);
     void checkOverdue();
-    void hostLookedUp(int index, const QHostInfo& info);
+    void hostLookedUp(int index, const NetworkAccess::Lookup& found);
     void markOverdue(int index);
 
     const Clock& m_clock;
-    QUdpSocket* m_socket = nullptr;
+    // Made at the first query.
+    std::unique_ptr<UdpPort> m_socket;
     QList<Row> m_rows;
     QList<int> m_queue;
     qsizetype m_queueHead = 0;

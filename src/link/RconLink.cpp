@@ -10,14 +10,10 @@
 #include "link/CommandKind.h"
 #include "link/ReplyText.h"
 
-#include <QHostInfo>
-#include <QNetworkDatagram>
 #include <QScopeGuard>
 #include <QTimer>
-#include <QVariant>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -38,55 +34,54 @@ constexpr int kDatagramsPerTurn = 64;
 
 RconLink::RconLink(DialogService& dialogs, const Clock& clock, QObject* parent)
     : QObject(parent), PacketHeader(4, QChar(0xFF)), m_dialogs(dialogs), m_clock(clock)
-{
-    connect(&m_socket, &QUdpSocket::readyRead, this, &RconLink::readPending);
-}
+{}
 
 RconLink::~RconLink() = default;
 
 QString RconLink::open(const QString& host, quint16 port)
 {
     close();
-    QHostAddress address(host);
-    if (address.isNull()) {
+    NetworkAccess* network = NetworkAccess::instance();
+    if (!network) {
+        return u"The network could not be opened: %1"_s.arg(NetworkAccess::unavailableReason());
+    }
+    std::optional<NetworkAccess::Address> address = network->literal(host);
+    if (!address) {
         // A name: look it up without freezing the window.
-        std::optional<QHostInfo> answer;
-        const int id =
-            QHostInfo::lookupHost(host, this, [&answer](const QHostInfo& info) { answer = info; });
+        std::optional<NetworkAccess::Lookup> answer;
+        const int id = network->lookUp(
+            host, this, [&answer](const NetworkAccess::Lookup& found) { answer = found; });
         EventPump::waitUntil(m_clock, m_clock.nowMs() + kLookupMs,
                              [this, &answer] { return answer || m_abandoned; });
         if (!answer) {
-            QHostInfo::abortHostLookup(id);
+            network->abortLookup(id);
             return u"The address %1 could not be looked up in time."_s.arg(host);
         }
-        if (answer->error() != QHostInfo::NoError || answer->addresses().isEmpty()) {
-            return u"The address %1 could not be found: %2"_s.arg(host, answer->errorString());
+        if (!answer->error.isEmpty() || answer->addresses.isEmpty()) {
+            return u"The address %1 could not be found: %2"_s.arg(host, answer->error);
         }
-        address = answer->addresses().constFirst();
-        for (const QHostAddress& a : answer->addresses()) {
-            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                address = a;
-                break;
-            }
-        }
+        const auto v4 = std::find_if(answer->addresses.cbegin(), answer->addresses.cend(),
+                                     [](const NetworkAccess::Address& a) { return !a.ipv6; });
+        address = v4 != answer->addresses.cend() ? *v4 : answer->addresses.constFirst();
     }
-    const QHostAddress local = address.protocol() == QAbstractSocket::IPv6Protocol
-                                   ? QHostAddress(QHostAddress::AnyIPv6)
-                                   : QHostAddress(QHostAddress::AnyIPv4);
-    if (!m_socket.bind(local, 0)) {
-        return u"The network socket could not be opened: %1"_s.arg(m_socket.errorString());
+    if (!m_port) {
+        m_port = network->makeUdpPort();
+        m_port->onReadable([this] { readPending(); });
+    }
+    if (!m_port->bind(address->ipv6)) {
+        return u"The network socket could not be opened: %1"_s.arg(m_port->errorString());
     }
     // Long answers come as dozens of datagrams back to back; give them room.
-    m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(1 << 20));
-    m_remote = address;
+    m_port->setReceiveBufferSize(1 << 20);
+    m_remote = address->text;
     m_remotePort = port;
     return QString();
 }
 
 void RconLink::close()
 {
-    if (m_socket.state() != QAbstractSocket::UnconnectedState) {
-        m_socket.close();
+    if (m_port) {
+        m_port->close();
     }
     // Like those still in the socket, what was taken off it is gone with it.
     m_arrived.clear();
@@ -94,16 +89,7 @@ void RconLink::close()
 
 RconLink::SocketState RconLink::socketState() const
 {
-    switch (m_socket.state()) {
-    case QAbstractSocket::UnconnectedState:
-        return SocketState::Closed;
-    case QAbstractSocket::BoundState:
-        return SocketState::Open;
-    case QAbstractSocket::ConnectedState:
-        return SocketState::Connected;
-    default:
-        return SocketState::Other;
-    }
+    return m_port && m_port->isBound() ? SocketState::Open : SocketState::Closed;
 }
 
 bool RconLink::isOpen() const
@@ -114,18 +100,17 @@ bool RconLink::isOpen() const
 
 RconLink::SendResult RconLink::transmit(const QByteArray& datagram)
 {
-    errno = 0;
-    if (m_socket.writeDatagram(datagram, m_remote, m_remotePort) == datagram.size()) {
+    if (!m_port) {
+        return SendResult::Failed;
+    }
+    const UdpPort::SendOutcome outcome = m_port->send(datagram, m_remote, m_remotePort);
+    if (outcome.sent) {
         return SendResult::Sent;
     }
-    // Qt folds "network unreachable" and "host unreachable" into NetworkError;
-    // errno still tells the two no-route cases apart from the rest.
-    const int err = errno;
-    if (m_socket.error() == QAbstractSocket::NetworkError &&
-        (err == ENETUNREACH || err == EHOSTUNREACH)) {
+    if (outcome.noRoute) {
         return SendResult::NoRoute;
     }
-    m_lastSendError = {err != 0 ? err : static_cast<int>(m_socket.error()), m_socket.errorString()};
+    m_lastSendError = {outcome.code, outcome.text};
     return SendResult::Failed;
 }
 
@@ -244,8 +229,8 @@ RconLink::Reply RconLink::send(const QString& comm, bool quietmode, bool once)
         }
         if (sent == SendResult::Failed) {
             if (m_lastSendError.number == 0) {
-                m_lastSendError = {static_cast<int>(QAbstractSocket::UnknownSocketError),
-                                   u"The datagram could not be sent"_s};
+                // -1: the socket's "unknown error".
+                m_lastSendError = {-1, u"The datagram could not be sent"_s};
             }
             reply.outcome = Outcome::SendFailed;
             return reply;
@@ -428,18 +413,15 @@ void RconLink::readPending()
     // there would never see its answer. So they are handled after this returns.
     ++m_readDepth;
     const auto leave = qScopeGuard([this] { --m_readDepth; });
-    for (int taken = 0; taken < kDatagramsPerTurn && m_socket.hasPendingDatagrams(); ++taken) {
+    for (int taken = 0; taken < kDatagramsPerTurn && m_port && m_port->hasPendingDatagrams();
+         ++taken) {
         // One byte more than the receive buffer tells an oversized datagram.
-        QByteArray bytes(ReceiveBufferSize + 1, Qt::Uninitialized);
-        QHostAddress from;
-        quint16 fromPort = 0;
-        const qint64 read = m_socket.readDatagram(bytes.data(), bytes.size(), &from, &fromPort);
-        if (read < 0) {
+        std::optional<UdpPort::Datagram> datagram = m_port->read(ReceiveBufferSize + 1);
+        if (!datagram) {
             // Other receive errors go on with what was read: nothing here.
             continue;
         }
-        bytes.truncate(read);
-        m_arrived.append({std::move(bytes), from, fromPort});
+        m_arrived.append({std::move(datagram->bytes), datagram->from, datagram->fromPort});
     }
     if (!m_arrived.isEmpty() && !m_takeQueued) {
         m_takeQueued = true;
@@ -460,10 +442,10 @@ void RconLink::takeArrived()
     }
 }
 
-void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 fromPort)
+void RconLink::takeDatagram(QByteArray bytes, const QString& from, quint16 fromPort)
 {
     ++m_datagramsTaken;
-    if (fromPort != m_remotePort || !from.isEqual(m_remote, QHostAddress::ConvertV4MappedToIPv4)) {
+    if (fromPort != m_remotePort || from != m_remote) {
         return;
     }
     const bool oversized = bytes.size() > ReceiveBufferSize;
