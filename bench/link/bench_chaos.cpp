@@ -175,8 +175,8 @@ int main(int argc, char* argv[])
         {"Kick",
          [&] {
              FlexGrid* grid = window.players().msfplayers();
-             if (grid->Rows() > 1) {
-                 grid->setRow(1 + random.bounded(grid->Rows() - 1));
+             if (grid->gridRows() > 1) {
+                 grid->setGridRow(1 + random.bounded(grid->gridRows() - 1));
                  click(u"cmdplykick"_s);
              }
          }},

@@ -154,7 +154,7 @@ int main(int argc, char* argv[])
         grid->cutToHeader();
         tab.fillFromStatus(reply);
         tab.complayersort_Click();
-        checksum += grid->Rows() - 1;
+        checksum += grid->gridRows() - 1;
     }
     const double statusMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / rounds;
 
@@ -164,10 +164,10 @@ int main(int argc, char* argv[])
         const QueryReply parsed = parseQueryReply(query);
         grid->cutToHeader();
         for (const QueryRow& r : parsed.rows) {
-            grid->AddItem(PlayerGrid::queryRowText(r, true), 1);
+            grid->addGridRow(PlayerGrid::queryRowText(r, true), 1);
         }
         tab.complayersort_Click();
-        checksum += grid->Rows() - 1;
+        checksum += grid->gridRows() - 1;
     }
     const double queryMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / rounds;
 

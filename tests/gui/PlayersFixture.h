@@ -90,8 +90,8 @@ struct PlayersFixture
     QStringList column(int col) const
     {
         QStringList cells;
-        for (int r = 1; r < grid()->Rows(); ++r) {
-            cells.append(grid()->TextMatrix(r, col));
+        for (int r = 1; r < grid()->gridRows(); ++r) {
+            cells.append(grid()->gridText(r, col));
         }
         return cells;
     }
@@ -99,7 +99,7 @@ struct PlayersFixture
     QStringList rows() const
     {
         QStringList out;
-        for (int r = 1; r < grid()->Rows(); ++r) {
+        for (int r = 1; r < grid()->gridRows(); ++r) {
             out.append(grid()->rowCells(r).join(u'\t'));
         }
         return out;

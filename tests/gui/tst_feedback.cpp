@@ -200,7 +200,7 @@ private Q_SLOTS:
         const QTime before = f->clock.wallTime().time();
         f->find<QPushButton>(u"cmdplypop"_s)->click();
         const QTime after = f->clock.wallTime().time();
-        const int rows = players.msfplayers()->Rows() - 1;
+        const int rows = players.msfplayers()->gridRows() - 1;
         QVERIFY(rows > 1);
         const QRegularExpression shape(u"^(\\d+) players \u00b7 read (.+)$"_s);
         QRegularExpressionMatch read = shape.match(line->text());

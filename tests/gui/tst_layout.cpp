@@ -151,10 +151,10 @@ private Q_SLOTS:
             u"by the automatic high-ping kick"_s);
         f.outputs().AddMessageLog(u"Connected to server 192.168.200.101:28960"_s);
         auto* grid = f.find<FlexGrid>(u"msfplayers"_s);
-        grid->AddItem(
+        grid->addGridRow(
             u"\t11\t123456789012\t^1Big ^2Bad ^3Wolf ^4of ^5the ^6Northern ^7Hills^1!!!\t999\t-12\t"
             u"192.168.200.101:-28960\t65535\t25000\t12345"_s);
-        grid->AddItem(u"\t3\t0\tJoe\t48\t20\tbot\t0\t5000\t0"_s);
+        grid->addGridRow(u"\t3\t0\tJoe\t48\t20\tbot\t0\t5000\t0"_s);
         auto* tabs = f.find<QTabWidget>(u"tabMain"_s);
         const QString shots = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_DIR");
         QStringList all;

@@ -50,7 +50,7 @@ QString listed(const QListWidget* list)
 QString gridText(const FlexGrid* grid)
 {
     QStringList rows;
-    for (int r = 1; r < grid->Rows(); ++r) {
+    for (int r = 1; r < grid->gridRows(); ++r) {
         rows.append(grid->rowCells(r).join(u','));
     }
     return rows.join(u'|');
@@ -115,7 +115,7 @@ const QList<Op>& ops()
          [](WindowFixture& f) {
              click(f, u"cmdplypop"_s);
              QTRY_VERIFY(!f.link().exchange().busy());
-             f.window->players().msfplayers()->setRow(1);
+             f.window->players().msfplayers()->setGridRow(1);
          },
          [](WindowFixture& f) { click(f, u"cmdplykick"_s); },
          [](WindowFixture& f) { return gridText(f.window->players().msfplayers()); }},

@@ -77,7 +77,7 @@ private:
         p->game.answers["status"] = Cp1252::encode(StatusReplyBuilder::printed(players));
         p->queueStatus(players);
         tab().cmdplypop_Click();
-        QCOMPARE(grid()->Rows(), players.size() + 1);
+        QCOMPARE(grid()->gridRows(), players.size() + 1);
         p->game.commands.clear();
     }
     void listThree()
@@ -184,9 +184,9 @@ private Q_SLOTS:
         QFETCH(DialogService::Icon, icon);
         listThree();
         // Right after a populate nobody is selected.
-        QCOMPARE(grid()->Row(), 0);
+        QCOMPARE(grid()->gridRow(), 0);
         if (select) {
-            grid()->setRow(2);
+            grid()->setGridRow(2);
         }
         tab().chkplyq()->setValue(queryMode ? 1 : 0);
         const QStringList before = p->rows();
@@ -201,15 +201,15 @@ private Q_SLOTS:
     void selectionIsGoneAfterAPopulate()
     {
         listThree();
-        grid()->setRow(2);
+        grid()->setGridRow(2);
         p->queueStatus({statusPlayer(0, u"^1Ace"_s), statusPlayer(4, u"Joe"_s)});
         tab().cmdplypop_Click();
-        QCOMPARE(grid()->Row(), 0);
+        QCOMPARE(grid()->gridRow(), 0);
         p->game.commands.clear();
         p->f->dialogs.expect(u"No player"_s);
         p->button(u"cmdplyban"_s)->click();
         QVERIFY(p->game.commands.isEmpty());
-        QCOMPARE(grid()->Rows(), 3);
+        QCOMPARE(grid()->gridRows(), 3);
     }
 
     void actionsSendLogAndRemove_data()
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QFETCH(QString, log);
         QFETCH(bool, removed);
         listThree();
-        grid()->setRow(row);
+        grid()->setGridRow(row);
         const QStringList before = p->rows();
         if (action == Message) {
             p->f->dialogs.expectInput(QString::fromLatin1(command).contains(u"http"_s)
@@ -259,13 +259,13 @@ private Q_SLOTS:
         QCOMPARE(p->rows(), expected);
         // Not quiet: the command is echoed in the response pane.
         QVERIFY(p->f->outputs.pane.contains(QString::fromLatin1(command)));
-        QCOMPARE(grid()->Col(), int(PlayerGrid::Num));
+        QCOMPARE(grid()->gridCol(), int(PlayerGrid::Num));
     }
 
     void messageBoxAsksWithItsTexts()
     {
         listThree();
-        grid()->setRow(2);
+        grid()->setGridRow(2);
         p->f->dialogs.expectInput(QString());
         p->button(u"cmdplymessage"_s)->click();
         const ScriptedDialogs::Box& box = p->f->dialogs.boxes().constLast();
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QFETCH(bool, removeColour);
         tab().chkremcol()->setValue(removeColour ? 1 : 0);
         listPlayers({statusPlayer(3, u"^1Tom"_s)});
-        grid()->setRow(1);
+        grid()->setGridRow(1);
         p->f->dialogs.expectInput(u"go %p% go %P%"_s);
         p->button(u"cmdplymessage"_s)->click();
         QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "tell 3 go Tom go %P%"}));
@@ -299,10 +299,10 @@ private Q_SLOTS:
     void kickingTheOnlyPlayerLeavesTheHeader()
     {
         listPlayers({statusPlayer(5, u"Solo"_s)});
-        grid()->setRow(1);
+        grid()->setGridRow(1);
         p->button(u"cmdplykick"_s)->click();
-        QCOMPARE(grid()->Rows(), 1);
-        QCOMPARE(grid()->Row(), 0);
+        QCOMPARE(grid()->gridRows(), 1);
+        QCOMPARE(grid()->gridRow(), 0);
         QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 5"}));
         QVERIFY2(tab().lblplayercount()->text().startsWith(u"0 players"_s),
                  qPrintable(tab().lblplayercount()->text()));
@@ -325,7 +325,7 @@ private Q_SLOTS:
         tab().cmdplypop_Click();
         tab().chkplyq()->setValue(0);
         p->game.commands.clear();
-        grid()->setRow(1);
+        grid()->setGridRow(1);
         if (action == Message) {
             p->f->dialogs.expectInput(u"hello"_s);
         }
@@ -333,7 +333,7 @@ private Q_SLOTS:
         act(action);
         // Nothing goes out ("clientkick " alone would be the game's usage line).
         QVERIFY(p->game.commands.isEmpty());
-        QCOMPARE(grid()->Rows(), 2);
+        QCOMPARE(grid()->gridRows(), 2);
         QVERIFY(p->f->outputs.log.isEmpty());
     }
 
@@ -354,7 +354,7 @@ private Q_SLOTS:
             p->disconnect();
             p->f->dialogs.expect(u"Not connected"_s);
         }
-        grid()->setRow(2);
+        grid()->setGridRow(2);
         p->button(u"cmdplykick"_s)->click();
         QCOMPARE(p->f->dialogs.pending(), 0);
         QVERIFY(p->f->outputs.log.isEmpty());
@@ -384,7 +384,7 @@ private Q_SLOTS:
         listThree();
         p->game.answers[PlayerActions::command(PlayerActions::Action(action), u"4"_s).toLatin1()] =
             answer;
-        grid()->setRow(2);
+        grid()->setGridRow(2);
         act(action);
         QCOMPARE(p->lastLogLine(), log);
         QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"0"_s, u"4"_s, u"7"_s}));
@@ -431,7 +431,7 @@ private Q_SLOTS:
         listThree();
         p->game.answers[PlayerActions::command(PlayerActions::Action(action), u"4"_s).toLatin1()] =
             answer;
-        grid()->setRow(2);
+        grid()->setGridRow(2);
         act(action);
         QCOMPARE(p->lastLogLine(), log);
         QCOMPARE(p->f->outputs.log.size(), 1);
@@ -505,7 +505,7 @@ private Q_SLOTS:
             table.insert(at, joe.first(30) + u'\n');
         }
         p->game.answers["status"] = Cp1252::encode(table);
-        grid()->setRow(2);
+        grid()->setGridRow(2);
         if (action == Message) {
             p->f->dialogs.expectInput(u"behave %P%"_s);
         }
@@ -518,7 +518,7 @@ private Q_SLOTS:
         QVERIFY(p->f->outputs.log.isEmpty());
         // The grid shows the list just read, nobody chosen in it.
         QCOMPARE(p->column(PlayerGrid::Num), slots);
-        QCOMPARE(grid()->Row(), 0);
+        QCOMPARE(grid()->gridRow(), 0);
         // And the line under it counts that list.
         QVERIFY2(tab().lblplayercount()->text().startsWith(u"%1 players"_s.arg(slots.size())),
                  qPrintable(tab().lblplayercount()->text()));
@@ -535,7 +535,7 @@ private Q_SLOTS:
         StatusReplyBuilder::Player joe = statusPlayer(4, u"Joe"_s, u"140"_s, 12);
         p->game.answers["status"] = Cp1252::encode(StatusReplyBuilder::printed(
             {statusPlayer(0, u"^1Ace"_s), joe, statusPlayer(7, u"Big Bad ^2Wolf"_s)}));
-        grid()->setRow(2);
+        grid()->setGridRow(2);
         act(Kick);
         QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 4"}));
         QCOMPARE(p->lastLogLine(), u"Player Kicked >Joe^7<"_s);
@@ -559,7 +559,7 @@ private Q_SLOTS:
         StatusReplyBuilder::Player guest = statusPlayer(3, u"Guest"_s);
         guest.guid = 0;
         listPlayers({statusPlayer(0, u"Ace"_s), guest});
-        grid()->setRow(2);
+        grid()->setGridRow(2);
         p->f->dialogs.expect(u"Guid 0"_s,
                              goOn ? DialogService::Answer::Ok : DialogService::Answer::Cancel);
         act(action);
@@ -578,7 +578,7 @@ private Q_SLOTS:
         listThree();
         p->game.answers["clientkick 4"] = QByteArray(); // silent: the kick waits its 15 s
         p->game.answers["banclient 4"] = QByteArray();
-        grid()->setRow(2);
+        grid()->setGridRow(2);
         p->f->dialogs.allow(u"No response"_s);
         QTimer::singleShot(50, grid(), [this] { p->button(u"cmdplykick"_s)->click(); });
         QTimer::singleShot(60, grid(), [this] { p->button(u"cmdplyban"_s)->click(); });
@@ -596,7 +596,7 @@ private Q_SLOTS:
     void nothingHighlightedIsNobodySelected()
     {
         listThree();
-        grid()->setRow(2);
+        grid()->setGridRow(2);
         // A Ctrl+click on the highlighted row takes the highlight away.
         grid()->selectionModel()->clearSelection();
         QVERIFY(grid()->currentRow() >= 0);
@@ -608,10 +608,10 @@ private Q_SLOTS:
     void afterARemovedRowNobodyIsSelected()
     {
         listThree();
-        grid()->setRow(1);
+        grid()->setGridRow(1);
         p->button(u"cmdplyban"_s)->click();
-        QCOMPARE(grid()->Rows(), 3);
-        QCOMPARE(grid()->Row(), 0);
+        QCOMPARE(grid()->gridRows(), 3);
+        QCOMPARE(grid()->gridRow(), 0);
         QVERIFY(grid()->selectedItems().isEmpty());
         // The next action asks for a player instead of hitting the one below.
         p->f->dialogs.expect(u"No player"_s);
@@ -622,9 +622,9 @@ private Q_SLOTS:
     void rowClickedWhileWaitingIsNotTheOneRemoved()
     {
         listThree();
-        grid()->setRow(1);
+        grid()->setGridRow(1);
         // The user clicks another row while the kick waits for the server.
-        QTimer::singleShot(0, grid(), [this] { grid()->setRow(3); });
+        QTimer::singleShot(0, grid(), [this] { grid()->setGridRow(3); });
         p->button(u"cmdplykick"_s)->click();
         QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 0"}));
         QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"4"_s, u"7"_s}));
@@ -633,7 +633,7 @@ private Q_SLOTS:
     void listRefilledWhileWaitingKeepsItsRows()
     {
         listThree();
-        grid()->setRow(2);
+        grid()->setGridRow(2);
         // The ban's own read still finds Joe; the refill reads the new list.
         p->queueStatus({statusPlayer(0, u"^1Ace"_s), statusPlayer(4, u"Joe"_s),
                         statusPlayer(7, u"Big Bad ^2Wolf"_s)});
@@ -681,7 +681,7 @@ private Q_SLOTS:
         QCOMPARE(second[4], u"Jo, \"the\" J\u00fcrgen\u20ac^7"_s);
         QVERIFY(fileBytes(csvPath()).contains("J\xfcrgen\x80"));
         // Saving chose nobody: no row is selected after it either.
-        QCOMPARE(grid()->Row(), 0);
+        QCOMPARE(grid()->gridRow(), 0);
     }
 
     void saveLeavesTheSelectionAsItWas_data()
@@ -695,10 +695,10 @@ private Q_SLOTS:
         QFETCH(int, selected);
         listThree();
         if (selected > 0) {
-            grid()->setRow(selected);
+            grid()->setGridRow(selected);
         }
         save();
-        QCOMPARE(grid()->Row(), selected);
+        QCOMPARE(grid()->gridRow(), selected);
         // The next Kick acts on the chosen player, or asks for one.
         if (selected == 0) {
             p->f->dialogs.expect(u"No player"_s);
@@ -786,7 +786,7 @@ private Q_SLOTS:
             QCOMPARE(fileBytes(csvPath()), kept);
         }
         // The program goes on: the next action works.
-        grid()->setRow(1);
+        grid()->setGridRow(1);
         p->button(u"cmdplykick"_s)->click();
         QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 0"}));
     }

@@ -44,8 +44,8 @@ class TestPlayersHistory : public QObject
     void click(const QString& name) const { f->find<QPushButton>(name)->click(); }
     int gridRowOf(const QString& guid) const
     {
-        for (int r = 1; r < tab().msfplayers()->Rows(); ++r) {
-            if (tab().msfplayers()->TextMatrix(r, PlayerGrid::Guid).trimmed() == guid) {
+        for (int r = 1; r < tab().msfplayers()->gridRows(); ++r) {
+            if (tab().msfplayers()->gridText(r, PlayerGrid::Guid).trimmed() == guid) {
                 return r;
             }
         }
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(history->isOpen());
         tab().cmdplypop_Click();
         tab().cmdplypop_Click();
-        QVERIFY(tab().msfplayers()->Rows() > 2);
+        QVERIFY(tab().msfplayers()->gridRows() > 2);
         const QString server = u"127.0.0.1:"_s + QString::number(practice->port());
 
         const QList<HistoryRow> ace = history->aliases(u"815335"_s, QString());
@@ -103,16 +103,16 @@ private Q_SLOTS:
         // Selecting him shows his lines, and a note typed for him stays with him.
         const int row = gridRowOf(u"815335"_s);
         QVERIFY(row > 0);
-        tab().msfplayers()->setRow(row);
+        tab().msfplayers()->setGridRow(row);
         QTRY_COMPARE(panel().lsthistaliases()->topLevelItemCount(), 1);
         QCOMPARE(column(panel().lsthistaliases(), 3), QStringList{server});
         QVERIFY(f->find<QLabel>(u"lblhistplayer"_s)->text().contains(u"first seen"_s));
         f->find<QLineEdit>(u"txthistnote"_s)->setText(u"watch his aim"_s);
         click(u"cmdhistnote"_s);
         QCOMPARE(history->note(u"815335"_s, QString(), QString()), u"watch his aim"_s);
-        tab().msfplayers()->setRow(gridRowOf(u"402117"_s));
+        tab().msfplayers()->setGridRow(gridRowOf(u"402117"_s));
         QCOMPARE(f->find<QLineEdit>(u"txthistnote"_s)->text(), QString());
-        tab().msfplayers()->setRow(row);
+        tab().msfplayers()->setGridRow(row);
         QCOMPARE(f->find<QLineEdit>(u"txthistnote"_s)->text(), u"watch his aim"_s);
 
         // The search ignores colour codes and case; the copy takes the result's GUID.
@@ -158,14 +158,14 @@ private Q_SLOTS:
         startHistory();
         tab().chkplyq()->setValue(1);
         tab().cmdplypop_Click();
-        QVERIFY(tab().msfplayers()->Rows() > 2);
+        QVERIFY(tab().msfplayers()->gridRows() > 2);
         const QList<HistoryRow> joe = history->search(PlayerHistory::SearchBy::Name, u"joe"_s);
         QCOMPARE(joe.size(), 1);
         QVERIFY(joe.at(0).guid.isEmpty() && joe.at(0).ip.isEmpty());
         // A query row has only its name to look him up by.
-        for (int r = 1; r < tab().msfplayers()->Rows(); ++r) {
-            if (tab().msfplayers()->TextMatrix(r, PlayerGrid::Player).trimmed() == u"Joe") {
-                tab().msfplayers()->setRow(r);
+        for (int r = 1; r < tab().msfplayers()->gridRows(); ++r) {
+            if (tab().msfplayers()->gridText(r, PlayerGrid::Player).trimmed() == u"Joe") {
+                tab().msfplayers()->setGridRow(r);
             }
         }
         QCOMPARE(column(panel().lsthistaliases(), 0), QStringList{u"Joe"_s});
@@ -176,7 +176,7 @@ private Q_SLOTS:
         f->state.changeOptions([](Options& o) { o.historyrecord = false; });
         startHistory();
         tab().cmdplypop_Click();
-        QVERIFY(tab().msfplayers()->Rows() > 2);
+        QVERIFY(tab().msfplayers()->gridRows() > 2);
         QCOMPARE(history->rowCount(), 0);
         QVERIFY(f->find<QLabel>(u"lblhiststate"_s)->text().startsWith(u"Not recording"_s));
         // Turned on again (as the preferences do), the line says so at once.

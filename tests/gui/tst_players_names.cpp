@@ -52,7 +52,7 @@ private:
     void show(const QStringList& names)
     {
         for (const QString& name : names) {
-            grid()->AddItem(u"\t1\t2\t"_s + name + u"\t48\t0\t1.2.3.4:5\t6\t7\t0"_s);
+            grid()->addGridRow(u"\t1\t2\t"_s + name + u"\t48\t0\t1.2.3.4:5\t6\t7\t0"_s);
         }
         p->tab().resize(1200, 700);
         p->tab().show();
@@ -135,14 +135,14 @@ private Q_SLOTS:
         QVERIFY(pixelsNear(image, greenBlue, QColor(0, 255, 0)) > 10);
         QVERIFY(pixelsNear(image, greenBlue, QColor(0, 0, 255)) > 5);
         // The codes themselves are not drawn: the cell's text is.
-        QCOMPARE(grid()->TextMatrix(1, PlayerGrid::Player), u"^1WWWWWWWW^7"_s);
-        QCOMPARE(grid()->TextMatrix(3, PlayerGrid::Player), u"^2WWWW^4WWWW"_s);
+        QCOMPARE(grid()->gridText(1, PlayerGrid::Player), u"^1WWWWWWWW^7"_s);
+        QCOMPARE(grid()->gridText(3, PlayerGrid::Player), u"^2WWWW^4WWWW"_s);
     }
 
     void selectedColouredRowStillShowsItsColours()
     {
         show({u"^3WWWWWWWW"_s, u"^3WWWWWWWW"_s});
-        grid()->setRow(1);
+        grid()->setGridRow(1);
         const QImage image = shot();
         QVERIFY(pixelsNear(image, playerCell(1), QColor(255, 255, 0)) > 10);
         // Selected like the rest of its row: the highlight frames the name, and

@@ -207,7 +207,7 @@ private Q_SLOTS:
         }
         QCOMPARE(p->count("clientkick 6"), 0);
         QCOMPARE(tab().player999().entry(2).count, qint16(4));
-        QCOMPARE(grid()->Rows(), 2);
+        QCOMPARE(grid()->gridRows(), 2);
     }
 
     void unansweredKickIsNotLoggedAsDone()
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(p->f->connection.connectTo(u"127.0.0.1"_s, p->f->row.port),
                  ServerConnection::Result::Connected);
         QCOMPARE(tab().chkautoupdate()->value(), 1);
-        QCOMPARE(grid()->Rows(), 8);
+        QCOMPARE(grid()->gridRows(), 8);
 
         // Two ticks after the first refresh, five clock seconds apart.
         QTRY_COMPARE_WITH_TIMEOUT(p->lastLogLine(), u"Player Auto Kicked for 999 ping [Lagger]"_s,

@@ -24,11 +24,11 @@ const QByteArray QueryHead = QByteArray(4, '\xff') +
 QStringList brief(const FlexGrid* grid)
 {
     QStringList out;
-    for (int r = 1; r < grid->Rows(); ++r) {
-        out.append(QStringList{
-            grid->TextMatrix(r, PlayerGrid::Num), grid->TextMatrix(r, PlayerGrid::Player),
-            grid->TextMatrix(r, PlayerGrid::Ping), grid->TextMatrix(r, PlayerGrid::Score)}
-                       .join(u'|'));
+    for (int r = 1; r < grid->gridRows(); ++r) {
+        out.append(
+            QStringList{grid->gridText(r, PlayerGrid::Num), grid->gridText(r, PlayerGrid::Player),
+                        grid->gridText(r, PlayerGrid::Ping), grid->gridText(r, PlayerGrid::Score)}
+                .join(u'|'));
     }
     return out;
 }
@@ -62,13 +62,13 @@ private Q_SLOTS:
     {
         const QList<GridLayout::Column> layout = PlayerGrid::columns();
         QCOMPARE(grid()->columnCount(), 10);
-        QCOMPARE(grid()->Rows(), 1);
+        QCOMPARE(grid()->gridRows(), 1);
         QCOMPARE(grid()->toolTip(), u"Players on the server at last Populate"_s);
         for (int c = 0; c < 10; ++c) {
-            QCOMPARE(grid()->TextMatrix(0, c), layout[c].header);
+            QCOMPARE(grid()->gridText(0, c), layout[c].header);
         }
-        QCOMPARE(grid()->TextMatrix(0, PlayerGrid::Guid), u"Guid          "_s);
-        QCOMPARE(grid()->TextMatrix(0, PlayerGrid::Rate), u" Rate   "_s);
+        QCOMPARE(grid()->gridText(0, PlayerGrid::Guid), u"Guid          "_s);
+        QCOMPARE(grid()->gridText(0, PlayerGrid::Rate), u" Rate   "_s);
         // As wide as the headers: Player the widest, the fixed column the narrowest.
         QVERIFY(grid()->columnWidth(PlayerGrid::Player) > grid()->columnWidth(PlayerGrid::Address));
         QVERIFY(grid()->columnWidth(PlayerGrid::Address) > grid()->columnWidth(PlayerGrid::Guid));
@@ -80,7 +80,7 @@ private Q_SLOTS:
 
     void cellsAreAlignedByTheLayout()
     {
-        grid()->AddItem(u"\t7\t815335\tAce\t48\t12\t1.2.3.4:28960\t20543\t25000\tabc"_s);
+        grid()->addGridRow(u"\t7\t815335\tAce\t48\t12\t1.2.3.4:28960\t20543\t25000\tabc"_s);
         const auto align = [this](int c) {
             return Qt::Alignment(grid()->item(0, c)->textAlignment()) & Qt::AlignHorizontal_Mask;
         };
@@ -335,9 +335,9 @@ private Q_SLOTS:
         QVERIFY(pieces.size() > 3);
         p->statusAnswers.enqueue(pieces);
         tab().cmdplypop_Click();
-        QCOMPARE(grid()->Rows(), 65);
-        QCOMPARE(grid()->TextMatrix(63, PlayerGrid::Player), u"Player62"_s);
-        QCOMPARE(grid()->TextMatrix(1, PlayerGrid::Player), u"Big Bad 0"_s);
+        QCOMPARE(grid()->gridRows(), 65);
+        QCOMPARE(grid()->gridText(63, PlayerGrid::Player), u"Player62"_s);
+        QCOMPARE(grid()->gridText(1, PlayerGrid::Player), u"Big Bad 0"_s);
     }
 
     void populateWhileNotConnectedKeepsTheRows()
@@ -345,18 +345,18 @@ private Q_SLOTS:
         p->connectToGame();
         p->queueStatus({statusPlayer(0, u"Ace"_s), statusPlayer(1, u"Joe"_s)});
         tab().cmdplypop_Click();
-        QCOMPARE(grid()->Rows(), 3);
+        QCOMPARE(grid()->gridRows(), 3);
         p->disconnect();
         p->f->dialogs.expect(u"Not Connected"_s);
         p->button(u"cmdplypop"_s)->click();
         QCOMPARE(p->f->dialogs.boxes().constLast().text,
                  u"You need to connect to a server first"_s);
         QCOMPARE(p->f->dialogs.boxes().constLast().icon, DialogService::Icon::Exclamation);
-        QCOMPARE(grid()->Rows(), 3);
+        QCOMPARE(grid()->gridRows(), 3);
         // In automatic refresh mode the populate ends without a word.
         p->changeOptions([&](Options& o) { o.autoqplayer = true; });
         tab().cmdplypop_Click();
-        QCOMPARE(grid()->Rows(), 3);
+        QCOMPARE(grid()->gridRows(), 3);
     }
 
     void silentServerIsReportedTwice()
@@ -366,7 +366,7 @@ private Q_SLOTS:
         p->f->dialogs.expect(u"No response"_s);
         p->f->dialogs.expect(u"No players"_s);
         tab().cmdplypop_Click();
-        QCOMPARE(grid()->Rows(), 1);
+        QCOMPARE(grid()->gridRows(), 1);
         QCOMPARE(p->count("status"), 5);
         QVERIFY(!p->f->link.capturingNow());
     }
@@ -480,10 +480,10 @@ private Q_SLOTS:
 
         QCOMPARE(p->game.commands, QList<QByteArray>{"getstatus"});
         QCOMPARE(brief(grid()), rows);
-        for (int r = 1; r < grid()->Rows(); ++r) {
+        for (int r = 1; r < grid()->gridRows(); ++r) {
             for (int c : {PlayerGrid::Fixed, PlayerGrid::Num, PlayerGrid::Guid, PlayerGrid::Address,
                           PlayerGrid::Qport, PlayerGrid::Rate, PlayerGrid::LastMessage}) {
-                QVERIFY(grid()->TextMatrix(r, c).isEmpty());
+                QVERIFY(grid()->gridText(r, c).isEmpty());
             }
         }
         QVERIFY(!p->f->link.capturingNow());
@@ -525,7 +525,7 @@ private Q_SLOTS:
             QCOMPARE(p->f->dialogs.boxes().constLast().text,
                      u"No response from server in 5 seconds with standard Query method"_s);
         }
-        QCOMPARE(grid()->Rows(), 1);
+        QCOMPARE(grid()->gridRows(), 1);
         QCOMPARE(p->count("getstatus"), 1);
         QVERIFY(!p->f->link.capturingNow());
     }
@@ -581,7 +581,7 @@ private Q_SLOTS:
                      (QStringList{u"0"_s, u"1"_s, u"3"_s, u"5"_s, u"6"_s, u"7"_s, u"2"_s}));
             QCOMPARE(p->column(PlayerGrid::Ping), (QStringList{u"48"_s, u"63"_s, u"112"_s, u"37"_s,
                                                                u"999"_s, u"CNCT"_s, u"85"_s}));
-            QCOMPARE(grid()->TextMatrix(1, PlayerGrid::Address), u"81.12.34.56:28960"_s);
+            QCOMPARE(grid()->gridText(1, PlayerGrid::Address), u"81.12.34.56:28960"_s);
         }
         QVERIFY(!p->f->link.capturingNow());
     }

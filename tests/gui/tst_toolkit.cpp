@@ -116,28 +116,28 @@ private Q_SLOTS:
         FlexGrid grid;
         grid.setFormatString(u"  |Num|>Guid          |<Player    |>Score"_s);
         QCOMPARE(grid.columnCount(), 5);
-        QCOMPARE(grid.Rows(), 1);
-        QCOMPARE(grid.TextMatrix(0, 2), u"Guid          "_s);
-        grid.AddItem(u"\t1\t11\tAce\t5"_s);
-        grid.AddItem(u"\t2\t22\tBob\t9"_s);
-        grid.AddItem(u"\t3\t33\tCid\t1"_s, 1);
-        QCOMPARE(grid.Rows(), 4);
-        QCOMPARE(grid.TextMatrix(1, 3), u"Cid"_s);
-        QCOMPARE(grid.TextMatrix(3, 3), u"Bob"_s);
-        QCOMPARE(grid.TextMatrix(1, 0), QString());
-        QVERIFY(grid.RemoveItem(2));
-        QVERIFY(!grid.RemoveItem(0));
-        QCOMPARE(grid.Rows(), 3);
-        grid.setRow(2);
-        grid.setCol(3);
-        QCOMPARE(grid.Row(), 2);
-        QCOMPARE(grid.Col(), 3);
-        QCOMPARE(grid.TextMatrix(grid.Row(), grid.Col()), u"Bob"_s);
-        grid.setRow(0);
-        QCOMPARE(grid.Row(), 0);
+        QCOMPARE(grid.gridRows(), 1);
+        QCOMPARE(grid.gridText(0, 2), u"Guid          "_s);
+        grid.addGridRow(u"\t1\t11\tAce\t5"_s);
+        grid.addGridRow(u"\t2\t22\tBob\t9"_s);
+        grid.addGridRow(u"\t3\t33\tCid\t1"_s, 1);
+        QCOMPARE(grid.gridRows(), 4);
+        QCOMPARE(grid.gridText(1, 3), u"Cid"_s);
+        QCOMPARE(grid.gridText(3, 3), u"Bob"_s);
+        QCOMPARE(grid.gridText(1, 0), QString());
+        QVERIFY(grid.removeGridRow(2));
+        QVERIFY(!grid.removeGridRow(0));
+        QCOMPARE(grid.gridRows(), 3);
+        grid.setGridRow(2);
+        grid.setGridCol(3);
+        QCOMPARE(grid.gridRow(), 2);
+        QCOMPARE(grid.gridCol(), 3);
+        QCOMPARE(grid.gridText(grid.gridRow(), grid.gridCol()), u"Bob"_s);
+        grid.setGridRow(0);
+        QCOMPARE(grid.gridRow(), 0);
         grid.cutToHeader();
-        QCOMPARE(grid.Rows(), 1);
-        QCOMPARE(grid.TextMatrix(0, 3), u"Player    "_s);
+        QCOMPARE(grid.gridRows(), 1);
+        QCOMPARE(grid.gridText(0, 3), u"Player    "_s);
     }
 
     void gridSortsNumbersAsNumbers_data()
@@ -160,14 +160,14 @@ private Q_SLOTS:
         QFETCH(QStringList, order);
         FlexGrid grid;
         grid.setFormatString(u"  |Num|Guid|Player|Score"_s);
-        grid.AddItem(u"\t10\tx\tc\t-2"_s);
-        grid.AddItem(u"\t2\tx\ta\t12"_s);
-        grid.AddItem(u"\t9\tx\td\t-2"_s);
-        grid.AddItem(u"\t11\tx\tb\t30"_s);
+        grid.addGridRow(u"\t10\tx\tc\t-2"_s);
+        grid.addGridRow(u"\t2\tx\ta\t12"_s);
+        grid.addGridRow(u"\t9\tx\td\t-2"_s);
+        grid.addGridRow(u"\t11\tx\tb\t30"_s);
         grid.sortOn(column, descending);
         QStringList got;
-        for (int r = 1; r < grid.Rows(); ++r) {
-            got.append(grid.TextMatrix(r, 3));
+        for (int r = 1; r < grid.gridRows(); ++r) {
+            got.append(grid.gridText(r, 3));
         }
         QCOMPARE(got, order);
     }

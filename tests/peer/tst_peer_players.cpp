@@ -24,8 +24,8 @@ private:
     QStringList column(int col) const
     {
         QStringList cells;
-        for (int r = 1; r < grid()->Rows(); ++r) {
-            cells.append(grid()->TextMatrix(r, col));
+        for (int r = 1; r < grid()->gridRows(); ++r) {
+            cells.append(grid()->gridText(r, col));
         }
         return cells;
     }
@@ -106,7 +106,7 @@ private Q_SLOTS:
         m_peer->window->state().changeOptions([&](Options& o) { o.autoqplayer = false; });
         QVERIFY2(answer.contains(bots().constFirst()), qPrintable(answer));
         QCOMPARE(m_peer->dialogs.pending(), 0);
-        QCOMPARE(grid()->Rows(), 1);
+        QCOMPARE(grid()->gridRows(), 1);
         QVERIFY(!m_peer->link().capturingNow());
         QVERIFY(!m_peer->window->progress().isVisible());
     }
@@ -122,7 +122,7 @@ private Q_SLOTS:
         tab().chkplyq()->setValue(1);
         tab().cmdplypop_Click();
         tab().chkplyq()->setValue(0);
-        QCOMPARE(grid()->Rows(), bots().size() + 1);
+        QCOMPARE(grid()->gridRows(), bots().size() + 1);
     }
 };
 

@@ -29,8 +29,8 @@ bool PlayerActionRunner::removeColour() const
 
 bool PlayerActionRunner::playerSelected() const
 {
-    return m_grid && PlayerActions::isPlayerSelected(m_grid->Row()) &&
-           m_grid->Row() < m_grid->Rows();
+    return m_grid && PlayerActions::isPlayerSelected(m_grid->gridRow()) &&
+           m_grid->gridRow() < m_grid->gridRows();
 }
 
 namespace {
@@ -59,17 +59,17 @@ void PlayerActionRunner::removePlayer(Action action)
         return;
     }
     FlexGrid& grid = *m_grid;
-    grid.setCol(PlayerGrid::Player);
-    const QString name = grid.TextMatrix(grid.Row(), grid.Col());
-    grid.setCol(PlayerGrid::Num);
-    const QString num = grid.TextMatrix(grid.Row(), grid.Col());
+    grid.setGridCol(PlayerGrid::Player);
+    const QString name = grid.gridText(grid.gridRow(), grid.gridCol());
+    grid.setGridCol(PlayerGrid::Num);
+    const QString num = grid.gridText(grid.gridRow(), grid.gridCol());
     if (const auto refusal = PlayerActions::slotRefusal(action, num)) {
         showBox(m_services.dialogs, *refusal);
         return;
     }
-    const int row = grid.Row();
+    const int row = grid.gridRow();
     const QStringList cells = grid.rowCells(row);
-    const PlayerActions::ChosenPlayer chosen{num, grid.TextMatrix(row, PlayerGrid::Guid), name};
+    const PlayerActions::ChosenPlayer chosen{num, grid.gridText(row, PlayerGrid::Guid), name};
     if (const auto warning = PlayerActions::guidZeroWarning(action, chosen.guid)) {
         if (showBox(m_services.dialogs, *warning, DialogService::Buttons::OkCancel) !=
             DialogService::Answer::Ok) {
@@ -158,18 +158,18 @@ void PlayerActionRunner::privateMessage()
         return;
     }
     FlexGrid& grid = *m_grid;
-    grid.setCol(PlayerGrid::Player);
-    const QString shown = grid.TextMatrix(grid.Row(), grid.Col());
-    grid.setCol(PlayerGrid::Num);
-    const QString num = grid.TextMatrix(grid.Row(), grid.Col());
+    grid.setGridCol(PlayerGrid::Player);
+    const QString shown = grid.gridText(grid.gridRow(), grid.gridCol());
+    grid.setGridCol(PlayerGrid::Num);
+    const QString num = grid.gridText(grid.gridRow(), grid.gridCol());
     if (const auto refusal = PlayerActions::slotRefusal(Action::Message, num)) {
         showBox(m_services.dialogs, *refusal);
         return;
     }
     const PlayerActions::PrivateMessage message =
         PlayerActions::privateMessage(shown, num, typed, removeColour());
-    const int row = grid.Row();
-    const PlayerActions::ChosenPlayer chosen{num, grid.TextMatrix(row, PlayerGrid::Guid), shown};
+    const int row = grid.gridRow();
+    const PlayerActions::ChosenPlayer chosen{num, grid.gridText(row, PlayerGrid::Guid), shown};
     m_services.link.exchange().request(
         u"player-message-%1-%2"_s.arg(num, message.command), actionLabel(Action::Message, num),
         [this, message, chosen, num, row] {
@@ -214,10 +214,10 @@ void PlayerActionRunner::removeActedRow(int row, const QStringList& cells)
 {
     FlexGrid& grid = *m_grid;
     int target = -1;
-    if (row >= 1 && row < grid.Rows() && grid.rowCells(row) == cells) {
+    if (row >= 1 && row < grid.gridRows() && grid.rowCells(row) == cells) {
         target = row;
     } else {
-        for (int r = 1; r < grid.Rows(); ++r) {
+        for (int r = 1; r < grid.gridRows(); ++r) {
             if (grid.rowCells(r) == cells) {
                 target = r;
                 break;
@@ -229,9 +229,9 @@ void PlayerActionRunner::removeActedRow(int row, const QStringList& cells)
         // shown as the server now lists him.
         return;
     }
-    if (grid.Rows() == 2) {
+    if (grid.gridRows() == 2) {
         grid.cutToHeader();
     } else {
-        grid.RemoveItem(target);
+        grid.removeGridRow(target);
     }
 }

@@ -157,14 +157,14 @@ void PlayerHistoryPanel::fill(QTreeWidget* list, const QList<HistoryRow>& rows)
 
 void PlayerHistoryPanel::showSelected()
 {
-    const int row = m_grid->Row();
+    const int row = m_grid->gridRow();
     m_guid.clear();
     m_ip.clear();
     m_name.clear();
     if (row >= 1) {
-        m_guid = PlayerHistory::knownGuid(m_grid->TextMatrix(row, PlayerGrid::Guid));
-        m_ip = PlayerHistory::ipOf(m_grid->TextMatrix(row, PlayerGrid::Address));
-        m_name = m_grid->TextMatrix(row, PlayerGrid::Player).trimmed();
+        m_guid = PlayerHistory::knownGuid(m_grid->gridText(row, PlayerGrid::Guid));
+        m_ip = PlayerHistory::ipOf(m_grid->gridText(row, PlayerGrid::Address));
+        m_name = m_grid->gridText(row, PlayerGrid::Player).trimmed();
     }
     QList<HistoryRow> rows;
     if (m_history && row >= 1) {
@@ -223,7 +223,7 @@ void PlayerHistoryPanel::cmdhistsearch_Click()
 
 void PlayerHistoryPanel::cmdhistnote_Click()
 {
-    if (!m_history || m_grid->Row() < 1) {
+    if (!m_history || m_grid->gridRow() < 1) {
         return;
     }
     m_history->setNote(m_guid, m_ip, m_name, m_ui->txthistnote->text(),

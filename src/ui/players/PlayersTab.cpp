@@ -248,7 +248,7 @@ StatusOutcome PlayersTab::fillFromStatus(const QString& reply)
     const bool removeColour = ticked(m_ui->chkremcol);
     for (const StatusRow& row : parsed.rows) {
         Add999(row.cleanName(), row.ping, row.num);
-        m_ui->msfplayers->AddItem(PlayerGrid::statusRowText(row, removeColour));
+        m_ui->msfplayers->addGridRow(PlayerGrid::statusRowText(row, removeColour));
     }
     Q_EMIT statusRowsRead(parsed.rows);
     return parsed.outcome;
@@ -260,7 +260,7 @@ void PlayersTab::showFreshList(const StatusReply& fresh)
     grid->cutToHeader();
     const bool removeColour = ticked(m_ui->chkremcol);
     for (const StatusRow& row : fresh.rows) {
-        grid->AddItem(PlayerGrid::statusRowText(row, removeColour));
+        grid->addGridRow(PlayerGrid::statusRowText(row, removeColour));
     }
     Q_EMIT statusRowsRead(fresh.rows);
     complayersort_Click();
@@ -292,7 +292,7 @@ void PlayersTab::QueryPlayers()
     }
     const bool removeColour = ticked(m_ui->chkremcol);
     for (const QueryRow& row : reply.rows) {
-        m_ui->msfplayers->AddItem(PlayerGrid::queryRowText(row, removeColour), 1);
+        m_ui->msfplayers->addGridRow(PlayerGrid::queryRowText(row, removeColour), 1);
     }
     noteListRead(reply.outcome == QueryOutcome::Incomplete ? PlayerListLine::Read::Incomplete
                                                            : PlayerListLine::Read::Whole);
@@ -308,7 +308,7 @@ void PlayersTab::noteListRead(PlayerListLine::Read read)
 
 void PlayersTab::showListLine()
 {
-    m_listLine.players = m_ui->msfplayers->Rows() - 1;
+    m_listLine.players = m_ui->msfplayers->gridRows() - 1;
     m_listLine.refreshSeconds = m_tmrplayer->isActive() ? m_tmrplayer->interval() / 1000 : 0;
     m_ui->lblplayercount->setText(PlayerListLine::text(m_listLine));
 }
@@ -316,7 +316,7 @@ void PlayersTab::showListLine()
 void PlayersTab::complayersort_Click()
 {
     FlexGrid* grid = m_ui->msfplayers;
-    if (grid->Rows() < 3) {
+    if (grid->gridRows() < 3) {
         return;
     }
     const int column = PlayerGrid::sortColumn(m_ui->complayersort->currentIndex());
@@ -417,14 +417,14 @@ void PlayersTab::refresh()
 void PlayersTab::removeRowsOfSlot(const QString& num)
 {
     FlexGrid* grid = m_ui->msfplayers;
-    for (int r = grid->Rows() - 1; r >= 1; --r) {
-        if (grid->TextMatrix(r, PlayerGrid::Num) != num) {
+    for (int r = grid->gridRows() - 1; r >= 1; --r) {
+        if (grid->gridText(r, PlayerGrid::Num) != num) {
             continue;
         }
-        if (grid->Rows() == 2) {
+        if (grid->gridRows() == 2) {
             grid->cutToHeader();
         } else {
-            grid->RemoveItem(r);
+            grid->removeGridRow(r);
         }
     }
 }
@@ -444,7 +444,7 @@ void PlayersTab::cmdsavenames_Click()
     }
     FlexGrid* grid = m_ui->msfplayers;
     QList<QStringList> rows;
-    for (int r = 1; r < grid->Rows(); ++r) {
+    for (int r = 1; r < grid->gridRows(); ++r) {
         rows.append(grid->rowCells(r));
     }
     const PlayerListExport exporter(s.workDir);

@@ -69,7 +69,7 @@ void FlexGrid::fillRow(int tableRow, const QStringList& cells)
     }
 }
 
-void FlexGrid::AddItem(const QString& tabbedCells, int index)
+void FlexGrid::addGridRow(const QString& tabbedCells, int index)
 {
     int tableRow = rowCount();
     if (index >= 1 && index <= rowCount()) {
@@ -79,7 +79,7 @@ void FlexGrid::AddItem(const QString& tabbedCells, int index)
     fillRow(tableRow, tabbedCells.split(u'\t'));
 }
 
-bool FlexGrid::RemoveItem(int row)
+bool FlexGrid::removeGridRow(int row)
 {
     if (row < 1 || row > rowCount()) {
         return false;
@@ -92,7 +92,7 @@ bool FlexGrid::RemoveItem(int row)
     return true;
 }
 
-QString FlexGrid::TextMatrix(int row, int col) const
+QString FlexGrid::gridText(int row, int col) const
 {
     if (col < 0 || col >= columnCount()) {
         return QString();
@@ -105,7 +105,7 @@ QString FlexGrid::TextMatrix(int row, int col) const
     return cell ? cell->text() : QString();
 }
 
-int FlexGrid::Row() const
+int FlexGrid::gridRow() const
 {
     // Only a highlighted row is the selected player: a Ctrl+click can leave a
     // current row that nothing shows as chosen.
@@ -116,7 +116,7 @@ int FlexGrid::Row() const
     return r + 1;
 }
 
-void FlexGrid::setRow(int row)
+void FlexGrid::setGridRow(int row)
 {
     if (row < 1 || row > rowCount()) {
         clearSelection();
@@ -126,15 +126,15 @@ void FlexGrid::setRow(int row)
     setCurrentCell(row - 1, qMax(0, m_col));
 }
 
-int FlexGrid::Col() const
+int FlexGrid::gridCol() const
 {
     return m_col;
 }
 
-void FlexGrid::setCol(int col)
+void FlexGrid::setGridCol(int col)
 {
     m_col = qBound(0, col, qMax(0, columnCount() - 1));
-    if (const int row = Row(); row >= 1) {
+    if (const int row = gridRow(); row >= 1) {
         setCurrentCell(row - 1, m_col);
     }
 }
@@ -143,7 +143,7 @@ QStringList FlexGrid::rowCells(int row) const
 {
     QStringList cells;
     for (int c = 0; c < columnCount(); ++c) {
-        cells.append(TextMatrix(row, c));
+        cells.append(gridText(row, c));
     }
     return cells;
 }

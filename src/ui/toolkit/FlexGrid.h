@@ -19,27 +19,30 @@ public:
     void setFormatString(const QString& format);
 
     // Rows including the header row.
-    int Rows() const { return rowCount() + 1; }
+    int gridRows() const { return rowCount() + 1; }
     // Cuts the grid back to the header row.
     void cutToHeader() { setRowCount(0); }
-    // Adds a row at the end (index -1) or at position `index` (1 = under the header).
-    void AddItem(const QString& tabbedCells, int index = -1);
-    // Removes player row `row` (1 and up). Returns false when there is no such row.
-    bool RemoveItem(int row);
+    // Adds a row at the end (index -1) or at grid row `index` (1 = under the header).
+    void addGridRow(const QString& tabbedCells, int index = -1);
+    // Removes grid row `row` (1 and up, the header being row 0). Returns false when there is no
+    // such row.
+    bool removeGridRow(int row);
 
-    QString TextMatrix(int row, int col) const;
+    // The text of grid row `row` (0 = the header) in column `col`.
+    QString gridText(int row, int col) const;
 
-    // Current row and column; row 0 means no player row is selected (the current
+    // Current grid row and column; row 0 means no player row is selected (the current
     // row counts only while it is highlighted).
-    int Row() const;
-    void setRow(int row);
-    int Col() const;
-    void setCol(int col);
+    int gridRow() const;
+    void setGridRow(int row);
+    int gridCol() const;
+    void setGridCol(int col);
 
     // Sorts the player rows on column `col` alone: two numbers compare as numbers,
     // anything else as text. Rows with equal keys keep their order.
     void sortOn(int col, bool descending);
 
+    // The cells of grid row `row` (0 = the header), column 0 first.
     QStringList rowCells(int row) const;
 
     // Room a cell's text needs beside its width: the style's margins on both sides.
