@@ -2,9 +2,11 @@
 #include "common/Clock.h"
 #include "players/PlayerHistory.h"
 #include "ui/main/MainWindow.h"
+#include "ui/toolkit/DeferredIconStyle.h"
 #include "ui/toolkit/MessageBoxService.h"
 
 #include <QApplication>
+#include <QStyleFactory>
 
 int main(int argc, char* argv[])
 {
@@ -20,6 +22,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tallowmere"));
     QApplication::setOrganizationName(QStringLiteral("Tallowmere"));
     QApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));
+    // The style Qt chose, with the overflow arrows read when first drawn.
+    if (QStyle* chosen = QStyleFactory::create(QApplication::style()->name())) {
+        QApplication::setStyle(new DeferredIconStyle(chosen));
+    }
 
     SteadyClock clock;
     MessageBoxService dialogs;

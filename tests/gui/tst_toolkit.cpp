@@ -2,6 +2,7 @@
 #include "common/Clock.h"
 #include "common/ClockTimer.h"
 #include "ui/toolkit/ControlGroup.h"
+#include "ui/toolkit/DeferredIconStyle.h"
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/MessageBoxService.h"
 #include "ui/toolkit/PasswordBox.h"
@@ -11,10 +12,17 @@
 
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
+#include <QToolButton>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -180,6 +188,55 @@ private Q_SLOTS:
         QVERIFY(dialog.testOption(QFileDialog::DontConfirmOverwrite));
         QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
         QCOMPARE(dialog.defaultSuffix(), u"log"_s);
+    }
+
+    void overflowArrowsDrawAsTheStylesOwn_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void overflowArrowsDrawAsTheStylesOwn()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QGuiApplication::setLayoutDirection(direction);
+        const auto restore =
+            qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+        const std::unique_ptr<QStyle> plain(QStyleFactory::create(u"Fusion"_s));
+        DeferredIconStyle style(QStyleFactory::create(u"Fusion"_s));
+        for (const QStyle::StandardPixmap arrow : {QStyle::SP_ToolBarHorizontalExtensionButton,
+                                                   QStyle::SP_ToolBarVerticalExtensionButton}) {
+            const QIcon deferred = style.standardIcon(arrow);
+            QVERIFY(!deferred.isNull());
+            for (const int side : {8, 16, 24}) {
+                QCOMPARE(deferred.pixmap(side).toImage(),
+                         plain->standardIcon(arrow).pixmap(side).toImage());
+            }
+        }
+        // Anything else is the style's own.
+        QCOMPARE(style.standardIcon(QStyle::SP_ArrowUp).pixmap(16).toImage(),
+                 plain->standardIcon(QStyle::SP_ArrowUp).pixmap(16).toImage());
+
+        // A menu bar too narrow for its menus shows its overflow button with the arrow.
+        const QString before = QApplication::style()->name();
+        QApplication::setStyle(new DeferredIconStyle(QStyleFactory::create(before)));
+        const auto back = qScopeGuard([before] { QApplication::setStyle(before); });
+        QMainWindow window;
+        auto* bar = new QMenuBar(&window);
+        for (int i = 0; i < 12; ++i) {
+            bar->addMenu(u"Menu number %1"_s.arg(i));
+        }
+        window.setMenuBar(bar);
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* overflow = bar->findChild<QToolButton*>(u"qt_menubar_ext_button"_s);
+        QVERIFY(overflow);
+        QTRY_VERIFY(overflow->isVisible());
+        QCOMPARE(
+            overflow->icon().pixmap(16).toImage(),
+            plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage());
     }
 
     void clockTimerTicksOnTheClock()
