@@ -64,10 +64,9 @@ QIcon DeferredIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* o
     if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton) {
         return QProxyStyle::standardIcon(icon, option, widget);
     }
-    // The arrow points the other way in a right-to-left window: ask with the
-    // widget while it is there.
-    return QIcon(new DeferredIconEngine(
-        [style = QPointer<const QStyle>(baseStyle()), icon, at = QPointer<const QWidget>(widget)] {
-            return style ? style->standardIcon(icon, nullptr, at.data()) : QIcon();
-        }));
+    // The arrows depend on the application's layout direction alone, as it is
+    // when they are drawn.
+    return QIcon(new DeferredIconEngine([style = QPointer<QStyle>(baseStyle()), icon] {
+        return style ? style->standardIcon(icon) : QIcon();
+    }));
 }
