@@ -7,7 +7,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREF
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f bin/tallowmere lib/tallowmere/tallowmere-network.so bin/tallowmere-practice-server
+foreach(f bin/tallowmere ${NETWORK_MODULE} bin/tallowmere-practice-server
           share/applications/tallowmere.desktop
           share/icons/hicolor/scalable/apps/tallowmere.svg share/doc/tallowmere/manual.html
           share/doc/tallowmere/copyright share/doc/tallowmere/changelog.gz
