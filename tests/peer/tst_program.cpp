@@ -3,6 +3,10 @@
 // reach the server through its network part, which it loads once its window is
 // up. Run from the build tree and from an installation made for the test, so
 // that both places the part is looked for are walked.
+//
+// This test is built the way the program is (it loads the network part), in a
+// folder without the part.
+#include "link/Network.h"
 #include "practice-server/PracticeServer.h"
 
 #include <QDir>
@@ -24,6 +28,17 @@ class ProgramTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void aMissingNetworkPartIsSaid()
+    {
+        QVERIFY(!NetworkAccess::instance());
+        const QString reason = NetworkAccess::unavailableReason();
+        const QDir here(QCoreApplication::applicationDirPath());
+        QVERIFY2(reason.startsWith(u"tallowmere-network.so is missing (looked for "_s),
+                 qPrintable(reason));
+        QVERIFY2(reason.contains(here.filePath(u"tallowmere-network.so"_s)), qPrintable(reason));
+        QVERIFY2(reason.contains(u"/tallowmere/tallowmere-network.so"_s), qPrintable(reason));
+    }
+
     void connectsAtStart_data()
     {
         QTest::addColumn<bool>("installed");
