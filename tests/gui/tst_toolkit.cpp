@@ -10,8 +10,11 @@
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
@@ -20,6 +23,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -237,6 +241,40 @@ private Q_SLOTS:
         QCOMPARE(
             overflow->icon().pixmap(16).toImage(),
             plain->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage());
+    }
+
+    void inputBoxAnswersWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("typed over the proposal") << u"Evening set"_s << true << u"Evening set"_s;
+        QTest::newRow("proposal kept") << QString() << true << u"Set 2"_s;
+        QTest::newRow("cancelled") << u"Evening set"_s << false << QString();
+    }
+
+    void inputBoxAnswersWhatWasTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accept);
+        QFETCH(QString, answer);
+        MessageBoxService boxes;
+        QString prompt;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto* line = box->findChild<QLineEdit*>();
+            QVERIFY(line);
+            QCOMPARE(line->selectedText(), u"Set 2"_s);
+            prompt = box->findChild<QLabel*>()->text();
+            if (!typed.isEmpty()) {
+                QTest::keyClicks(line, typed);
+            }
+            QTest::keyClick(line, accept ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        QCOMPARE(boxes.inputBox(u"Name of the new set"_s, u"New Message Set"_s, u"Set 2"_s),
+                 answer);
+        QCOMPARE(prompt, u"Name of the new set"_s);
     }
 
     void clockTimerTicksOnTheClock()

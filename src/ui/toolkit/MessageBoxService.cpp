@@ -1,14 +1,16 @@
 #include "ui/toolkit/MessageBoxService.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSpacerItem>
-#include <QStyle>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -116,17 +118,25 @@ QString MessageBoxService::inputBox(const QString& prompt, const QString& title,
                                     const QString& proposed)
 {
     const FocusReturn focus;
-    QInputDialog dialog(QApplication::activeWindow());
+    // A box of its own rather than QInputDialog, whose layout, made only as it
+    // shows, fixes its width: this one is as wide as its title needs.
+    QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(title);
-    dialog.setLabelText(normaliseLines(prompt));
-    dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setTextValue(proposed);
-    // The dialog's layout fixes its own minimum; the text line sets the width.
-    if (auto* line = dialog.findChild<QLineEdit*>()) {
-        line->setMinimumWidth(titleRoom(title, dialog) -
-                              2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
-    }
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(normaliseLines(prompt), &dialog);
+    auto* line = new QLineEdit(proposed, &dialog);
+    label->setBuddy(line);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(line);
+    layout->addSpacerItem(
+        new QSpacerItem(titleRoom(title, dialog), 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    layout->addWidget(buttons);
+    line->selectAll();
+    line->setFocus();
+    return dialog.exec() == QDialog::Accepted ? line->text() : QString();
 }
 
 void MessageBoxService::prepareSaveDialog(QFileDialog& dialog, const QString& defaultExtension,
