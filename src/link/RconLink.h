@@ -152,8 +152,6 @@ public:
     void close();
     SocketState socketState() const;
     bool isOpen() const;
-    // The server's address, as text (see Network.h).
-    QString remoteAddress() const { return m_remote; }
     quint16 remotePort() const { return m_remotePort; }
     quint16 localPort() const { return m_port ? m_port->localPort() : 0; }
 
