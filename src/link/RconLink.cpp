@@ -87,15 +87,9 @@ void RconLink::close()
     m_arrived.clear();
 }
 
-RconLink::SocketState RconLink::socketState() const
-{
-    return m_port && m_port->isBound() ? SocketState::Open : SocketState::Closed;
-}
-
 bool RconLink::isOpen() const
 {
-    const SocketState s = socketState();
-    return s == SocketState::Open || s == SocketState::Connected;
+    return m_port && m_port->isBound();
 }
 
 RconLink::SendResult RconLink::transmit(const QByteArray& datagram)

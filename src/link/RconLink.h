@@ -25,14 +25,6 @@ class RconLink : public QObject
     Q_OBJECT
 
 public:
-    // The socket's state as the rest of the program sees it.
-    enum class SocketState
-    {
-        Closed = 0,
-        Open = 1,
-        Connected = 7,
-        Other = -1
-    };
     enum class SendResult
     {
         Sent,
@@ -150,7 +142,6 @@ public:
     QString open(const QString& host, quint16 port);
     // Close routine.
     void close();
-    SocketState socketState() const;
     bool isOpen() const;
     quint16 remotePort() const { return m_remotePort; }
     quint16 localPort() const { return m_port ? m_port->localPort() : 0; }
