@@ -13,7 +13,8 @@ std::optional<QString> dvarValue(QStringView buffer, QStringView name)
     if (at < 0) {
         return QString();
     }
-    const qsizetype open = buffer.indexOf(u'"', at);
+    // The value's quotes follow the whole name.
+    const qsizetype open = buffer.indexOf(u'"', at + name.size());
     if (open < 0) {
         return std::nullopt;
     }
@@ -84,7 +85,7 @@ QString statusMap(QStringView reply)
         return QString();
     }
     line = line.first(lf);
-    if (line.endsWith(u'\r')) {
+    while (line.endsWith(u'\r')) {
         line.chop(1);
     }
     return line.toString();

@@ -11,6 +11,24 @@ class TestReplyText : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void statusMap_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("map");
+        QTest::newRow("line feed") << u"map: mp_toujane\nnum score"_s << u"mp_toujane"_s;
+        QTest::newRow("carriage return") << u"map: mp_toujane\r\nnum"_s << u"mp_toujane"_s;
+        // A line end doubled on its way through a relay or a log.
+        QTest::newRow("carriage returns") << u"map: mp_toujane\r\r\nnum"_s << u"mp_toujane"_s;
+        QTest::newRow("line not over") << u"map: mp_tou"_s << QString();
+        QTest::newRow("not a status table") << u"Invalid password.\n"_s << QString();
+    }
+    void statusMap()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, map);
+        QCOMPARE(ReplyText::statusMap(reply), map);
+    }
+
     void dvarValue_data()
     {
         QTest::addColumn<QString>("buffer");
