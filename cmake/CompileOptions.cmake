@@ -4,6 +4,8 @@ target_compile_features(tm_options INTERFACE cxx_std_20)
 target_compile_options(tm_options INTERFACE
   -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor
   $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+  # GCC 12 wants coroutines asked for even in C++20; clang has them with it.
+  $<$<CXX_COMPILER_ID:GNU>:-fcoroutines>
   $<$<BOOL:${TALLOWMERE_WERROR}>:-Werror>)
 target_compile_definitions(tm_options INTERFACE
   QT_NO_CAST_FROM_ASCII

@@ -32,14 +32,14 @@ int main(int argc, char* argv[])
     SteadyClock clock;
     QuietDialogs dialogs;
     RconLink link(dialogs, clock);
-    if (!link.open(QStringLiteral("127.0.0.1"), silentServer.localPort()).isEmpty()) {
+    if (!link.openPumped(QStringLiteral("127.0.0.1"), silentServer.localPort()).isEmpty()) {
         std::fprintf(stderr, "could not open the socket\n");
         return 1;
     }
     QElapsedTimer wall;
     wall.start();
     const double cpuBefore = cpuSeconds();
-    link.sendinfo(QStringLiteral("status"), true);
+    link.sendinfoPumped(QStringLiteral("status"), true);
     const double cpu = cpuSeconds() - cpuBefore;
     const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
     const double share = 100.0 * cpu / seconds;

@@ -270,7 +270,7 @@ int main(int argc, char* argv[])
     const auto at = [&](double hour) { return startMs + static_cast<qint64>(hour * kHourMs); };
     const auto connectAndStart = [&] {
         state.changeOptions([](Options& o) { o.autoqplayer = true; });
-        if (connection.connectTo(row.server, row.port) != ServerConnection::Result::Connected) {
+        if (connection.connectToPumped(row.server, row.port) != ServerConnection::Result::Connected) {
             std::fprintf(stderr, "no connection to the practice server\n");
         }
         messages->startAtLaunch();
@@ -300,7 +300,7 @@ int main(int argc, char* argv[])
         {12.0 * h, "an operation holds the line for five minutes",
          [&] {
              link.exchange().request(u"soak-hold"_s, u"Soak Hold"_s,
-                                     [&] { link.WaitSeconds(5 * 60); });
+                                     [&] { link.WaitSecondsPumped(5 * 60); });
          }},
         {18.0 * h, "disconnect", [&] { connection.disconnect(); }},
         {18.0 * h + 10.0 / 60.0, "connect again", connectAndStart},

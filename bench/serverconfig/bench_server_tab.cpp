@@ -163,7 +163,7 @@ int main(int argc, char* argv[])
     row.port = QString::number(practice.port());
     IniFile ini(QDir(work.path()).absoluteFilePath(IniFile::kFileName.toString()));
     PasswordProtector protector(work.path());
-    if (!link.open(u"127.0.0.1"_s, practice.port()).isEmpty()) {
+    if (!link.openPumped(u"127.0.0.1"_s, practice.port()).isEmpty()) {
         std::fprintf(stderr, "could not open the socket\n");
         return 1;
     }

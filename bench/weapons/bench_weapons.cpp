@@ -139,7 +139,7 @@ int main(int argc, char* argv[])
     row.port = QString::number(server.port());
     IniFile ini(QDir(work.path()).absoluteFilePath(IniFile::kFileName.toString()));
     PasswordProtector protector(keys.path());
-    if (!link.open(row.serverText(), server.port()).isEmpty()) {
+    if (!link.openPumped(row.serverText(), server.port()).isEmpty()) {
         std::fprintf(stderr, "could not open the socket\n");
         return 1;
     }

@@ -115,7 +115,7 @@ struct Rig
         check(stranger.bind(QHostAddress::LocalHost, 0), "binding the stranger's socket");
         link = new FuzzLink(dialogs, clock);
         dialogs.link = link;
-        check(link->open(u"127.0.0.1"_s, server.localPort()).isEmpty(), "opening the link");
+        check(link->openPumped(u"127.0.0.1"_s, server.localPort()).isEmpty(), "opening the link");
         QObject::connect(link, &RconLink::outputText, [this](const QString& t) { shown += t; });
     }
 };

@@ -6,6 +6,7 @@
 #include "link/RconLink.h"
 #include "link/SharedState.h"
 
+#include <QCoroTask>
 #include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
@@ -20,11 +21,20 @@ bool CommandRunner::requireConnection()
     if (m_state.connected()) {
         return true;
     }
-    showBox(m_dialogs, CommonBoxes::notConnected());
+    if (m_link.exchange().runningNow()) {
+        m_link.exchange().showAfter(CommonBoxes::notConnected());
+    } else {
+        showBox(m_dialogs, CommonBoxes::notConnected());
+    }
     return false;
 }
 
-bool CommandRunner::run(const QList<CommandStep>& steps)
+bool CommandRunner::runPumped(const QList<CommandStep>& steps)
+{
+    return QCoro::waitFor(run(steps));
+}
+
+QCoro::Task<bool> CommandRunner::run(QList<CommandStep> steps)
 {
     const qsizetype count = steps.size();
     const auto cleared = qScopeGuard([this, count] {
@@ -38,8 +48,8 @@ bool CommandRunner::run(const QList<CommandStep>& steps)
             m_outputs.showStep(u"command %1 of %2: %3"_s.arg(i + 1).arg(count).arg(step.command));
         }
         const RconLink::Reply reply = step.fireAndForget
-                                          ? m_link.sendOnce(step.command, step.quiet)
-                                          : m_link.sendinfo(step.command, step.quiet);
+                                          ? co_await m_link.sendOnce(step.command, step.quiet)
+                                          : co_await m_link.sendinfo(step.command, step.quiet);
         const bool unanswered = reply.outcome == RconLink::Outcome::NoAnswer;
         // A set sent once needs no answer to count (the latched game type); a
         // command that acts does: without one nobody knows it was done.
@@ -49,19 +59,19 @@ bool CommandRunner::run(const QList<CommandStep>& steps)
             if (step.fireAndForget && unanswered) {
                 m_outputs.AddMessageLog(noAnswerLine(step.command));
             }
-            return false;
+            co_return false;
         }
         if (step.waitBeforeLog > 0) {
-            m_link.WaitSeconds(step.waitBeforeLog);
+            co_await m_link.WaitSeconds(step.waitBeforeLog);
         }
         if (!step.logLine.isEmpty()) {
             m_outputs.AddMessageLog(step.logLine);
         }
         if (step.waitAfterLog > 0) {
-            m_link.WaitSeconds(step.waitAfterLog);
+            co_await m_link.WaitSeconds(step.waitAfterLog);
         }
     }
-    return true;
+    co_return true;
 }
 
 QString CommandRunner::noAnswerLine(const QString& command)

@@ -2,6 +2,7 @@
 
 #include "common/CommandStep.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -25,13 +26,20 @@ public:
     CommandRunner(RconLink& link, const SharedState& state, Outputs& outputs,
                   DialogService& dialogs);
 
-    // True when connected; otherwise shows the "Not Connected" box once.
+    // True when connected; otherwise the "Not Connected" box: at once outside
+    // an operation, once the running one has ended inside it.
     bool requireConnection();
 
-    // Runs the steps in order; true when every one was sent and answered. Does
-    // not check the connection itself.
-    bool run(const QList<CommandStep>& steps);
-    bool run(const CommandStep& step) { return run(QList<CommandStep>{step}); }
+    // Runs the steps in order, inside an operation of the line; true when every
+    // one was sent and answered. Does not check the connection itself.
+    [[nodiscard]] QCoro::Task<bool> run(QList<CommandStep> steps);
+    [[nodiscard]] QCoro::Task<bool> run(CommandStep step)
+    {
+        return run(QList<CommandStep>{std::move(step)});
+    }
+    // The older form, waiting inside itself.
+    bool runPumped(const QList<CommandStep>& steps);
+    bool runPumped(const CommandStep& step) { return runPumped(QList<CommandStep>{step}); }
 
     // The log line for a command sent once that got no answer.
     static QString noAnswerLine(const QString& command);

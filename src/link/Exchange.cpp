@@ -1,5 +1,10 @@
 #include "link/Exchange.h"
 
+#include "common/DialogService.h"
+
+#include <QPointer>
+
+#include <algorithm>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -7,22 +12,41 @@
 
 using namespace Qt::StringLiterals;
 
+Exchange::~Exchange()
+{
+    m_destroyed = true;
+}
+
+Exchange::Body Exchange::pumped(std::function<void()> body)
+{
+    return [body = std::move(body)]() -> QCoro::Task<void> {
+        if (body) {
+            body();
+        }
+        co_return;
+    };
+}
+
+bool Exchange::holds(const QString& key) const
+{
+    if (m_running && m_runningKey == key) {
+        return true;
+    }
+    return std::any_of(m_waiting.cbegin(), m_waiting.cend(),
+                       [&key](const Operation& queued) { return queued.key == key; });
+}
+
 Exchange::Asked Exchange::request(Operation operation)
 {
-    if (m_running && m_runningKey == operation.key) {
+    if (holds(operation.key)) {
         return Asked::AlreadyAsked;
-    }
-    for (const Operation& queued : std::as_const(m_waiting)) {
-        if (queued.key == operation.key) {
-            return Asked::AlreadyAsked;
-        }
     }
     if (busy()) {
         m_waiting.append(std::move(operation));
         Q_EMIT lineChanged();
         return Asked::Queued;
     }
-    run(operation);
+    run(std::move(operation));
     return Asked::Ran;
 }
 
@@ -52,30 +76,96 @@ QString Exchange::waitingText() const
 
 QStringList Exchange::dropWaiting()
 {
-    QStringList labels = waiting();
-    m_waiting.clear();
-    if (!labels.isEmpty()) {
+    const QList<Operation> dropped = std::exchange(m_waiting, {});
+    QStringList labels;
+    for (const Operation& operation : dropped) {
+        labels.append(operation.label);
+    }
+    if (!dropped.isEmpty()) {
         Q_EMIT lineChanged();
+    }
+    for (const Operation& operation : dropped) {
+        Q_EMIT operationEnded(operation.key, operation.label, Ended::NotRun);
     }
     return labels;
 }
 
-void Exchange::run(const Operation& operation)
+void Exchange::cancelRunning()
+{
+    if (!m_running || m_cancelling) {
+        return;
+    }
+    m_cancelling = true;
+    // What it meant to tell goes with it: the user ended it.
+    m_boxesAfter.clear();
+    Q_EMIT cancelRequested();
+}
+
+void Exchange::showAfter(const BoxText& box)
+{
+    // The same box twice says nothing more (two refreshes without an answer
+    // while the first "No response" is still open).
+    if (m_boxesAfter.contains(box) || m_boxesDue.contains(box) || (m_boxOpen && m_openBox == box)) {
+        return;
+    }
+    if (m_running) {
+        m_boxesAfter.append(box);
+        return;
+    }
+    m_boxesDue.append(box);
+    showBoxesSoon();
+}
+
+void Exchange::run(Operation operation)
 {
     m_running = true;
+    m_cancelling = false;
     m_runningKey = operation.key;
     m_runningLabel = operation.label;
     Q_EMIT lineChanged();
-    const auto ended = qScopeGuard([this] {
-        m_running = false;
-        m_runningKey.clear();
-        m_runningLabel.clear();
-        Q_EMIT lineChanged();
-        runNextSoon();
-    });
-    if (operation.body) {
-        operation.body();
+    // Starts at once and runs to its first wait; the rest comes from the event
+    // loop. The task goes its own way: it ends the line's turn itself.
+    runBody(std::move(operation));
+}
+
+QCoro::Task<void> Exchange::runBody(Operation operation)
+{
+    Ended how = Ended::Finished;
+    QPointer<Exchange> self(this);
+    try {
+        if (operation.body) {
+            co_await operation.body();
+        }
+    } catch (const LineCancelled&) {
+        how = Ended::Cancelled;
     }
+    // The line went with its connection while the body unwound.
+    if (self && !m_destroyed) {
+        finish(operation, how);
+    }
+}
+
+void Exchange::finish(const Operation& operation, Ended how)
+{
+    const bool cancelled = m_cancelling || how == Ended::Cancelled;
+    m_running = false;
+    m_cancelling = false;
+    m_runningKey.clear();
+    m_runningLabel.clear();
+    const QList<BoxText> left = std::exchange(m_boxesAfter, {});
+    if (!cancelled) {
+        for (const BoxText& box : left) {
+            if (!m_boxesDue.contains(box) && !(m_boxOpen && m_openBox == box)) {
+                m_boxesDue.append(box);
+            }
+        }
+    }
+    Q_EMIT lineChanged();
+    Q_EMIT operationEnded(operation.key, operation.label, cancelled ? Ended::Cancelled : how);
+    // The next starts before the boxes open: a box left open does not hold
+    // the line.
+    runNextSoon();
+    showBoxesSoon();
 }
 
 void Exchange::runNextSoon()
@@ -83,8 +173,7 @@ void Exchange::runNextSoon()
     if (m_waiting.isEmpty() || m_nextDue) {
         return;
     }
-    // From the event loop: the one that ended may itself sit inside a wait of
-    // someone's modal box, and the next must not run inside its caller.
+    // From the event loop: the next must not run inside its caller.
     m_nextDue = true;
     QTimer::singleShot(0, this, &Exchange::runNext);
 }
@@ -95,6 +184,34 @@ void Exchange::runNext()
     if (m_running || m_waiting.isEmpty()) {
         return;
     }
-    const Operation next = m_waiting.takeFirst();
-    run(next);
+    run(m_waiting.takeFirst());
+}
+
+void Exchange::showBoxesSoon()
+{
+    if (m_boxesDue.isEmpty() || m_boxesScheduled || m_boxOpen) {
+        return;
+    }
+    m_boxesScheduled = true;
+    QTimer::singleShot(0, this, &Exchange::showBoxes);
+}
+
+void Exchange::showBoxes()
+{
+    m_boxesScheduled = false;
+    if (!m_dialogs) {
+        m_boxesDue.clear();
+        return;
+    }
+    // One at a time: a box that opens while another is open waits for it.
+    QPointer<Exchange> self(this);
+    while (self && !m_boxesDue.isEmpty()) {
+        m_openBox = m_boxesDue.takeFirst();
+        m_boxOpen = true;
+        const BoxText box = m_openBox;
+        showBox(*m_dialogs, box);
+        if (self) {
+            m_boxOpen = false;
+        }
+    }
 }

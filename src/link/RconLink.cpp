@@ -1,15 +1,17 @@
 #include "link/RconLink.h"
 
+#include "common/BoxText.h"
 #include "common/Clock.h"
 #include "common/Cp1252.h"
 #include "common/DialogService.h"
-#include "common/EventPump.h"
 #include "common/GameCommand.h"
 #include "common/RaisedFlag.h"
 #include "common/TimeText.h"
 #include "link/CommandKind.h"
 #include "link/ReplyText.h"
 
+#include <QCoroSignal>
+#include <QCoroTask>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -34,31 +36,44 @@ constexpr int kDatagramsPerTurn = 64;
 
 RconLink::RconLink(DialogService& dialogs, const Clock& clock, QObject* parent)
     : QObject(parent), PacketHeader(4, QChar(0xFF)), m_dialogs(dialogs), m_clock(clock)
-{}
+{
+    m_exchange.setDialogs(&m_dialogs);
+    // A cancel ends the wait at once: the operation unwinds before the
+    // cancel returns.
+    connect(&m_exchange, &Exchange::cancelRequested, this, [this] { Q_EMIT woke(); });
+}
 
-RconLink::~RconLink() = default;
+RconLink::~RconLink()
+{
+    abandonWaits();
+}
 
-QString RconLink::open(const QString& host, quint16 port)
+QCoro::Task<QString> RconLink::open(const QString& host, quint16 port)
 {
     close();
     NetworkAccess* network = NetworkAccess::instance();
     if (!network) {
-        return u"The network could not be opened: %1"_s.arg(NetworkAccess::unavailableReason());
+        co_return u"The network could not be opened: %1"_s.arg(NetworkAccess::unavailableReason());
     }
     std::optional<NetworkAccess::Address> address = network->literal(host);
     if (!address) {
-        // A name: look it up without freezing the window.
+        // A name: looked up while the window goes on.
         std::optional<NetworkAccess::Lookup> answer;
-        const int id = network->lookUp(
-            host, this, [&answer](const NetworkAccess::Lookup& found) { answer = found; });
-        EventPump::waitUntil(m_clock, m_clock.nowMs() + kLookupMs,
-                             [this, &answer] { return answer || m_abandoned; });
+        const int id = network->lookUp(host, this, [this, &answer](const NetworkAccess::Lookup& found) {
+            answer = found;
+            wakeSoon();
+        });
+        const auto abort = qScopeGuard([network, id, &answer] {
+            if (!answer) {
+                network->abortLookup(id);
+            }
+        });
+        co_await waitFor(m_clock.nowMs() + kLookupMs, [&answer] { return answer.has_value(); });
         if (!answer) {
-            network->abortLookup(id);
-            return u"The address %1 could not be looked up in time."_s.arg(host);
+            co_return u"The address %1 could not be looked up in time."_s.arg(host);
         }
         if (!answer->error.isEmpty() || answer->addresses.isEmpty()) {
-            return u"The address %1 could not be found: %2"_s.arg(host, answer->error);
+            co_return u"The address %1 could not be found: %2"_s.arg(host, answer->error);
         }
         const auto v4 = std::find_if(answer->addresses.cbegin(), answer->addresses.cend(),
                                      [](const NetworkAccess::Address& a) { return !a.ipv6; });
@@ -69,13 +84,18 @@ QString RconLink::open(const QString& host, quint16 port)
         m_port->onReadable([this] { readPending(); });
     }
     if (!m_port->bind(address->ipv6)) {
-        return u"The network socket could not be opened: %1"_s.arg(m_port->errorString());
+        co_return u"The network socket could not be opened: %1"_s.arg(m_port->errorString());
     }
     // Long answers come as dozens of datagrams back to back; give them room.
     m_port->setReceiveBufferSize(1 << 20);
     m_remote = address->text;
     m_remotePort = port;
-    return QString();
+    co_return QString();
+}
+
+QString RconLink::openPumped(const QString& host, quint16 port)
+{
+    return QCoro::waitFor(open(host, port));
 }
 
 void RconLink::close()
@@ -124,55 +144,129 @@ QString RconLink::paneCutNote(qint64 droppedChars)
                .arg(droppedChars);
 }
 
-void RconLink::keepServerSpacing()
+void RconLink::throwIfStopped() const
+{
+    if (m_abandoned || m_exchange.cancelling()) {
+        throw LineCancelled{};
+    }
+}
+
+void RconLink::wakeSoon()
+{
+    if (m_wakeDue) {
+        return;
+    }
+    m_wakeDue = true;
+    QTimer::singleShot(0, this, [this] {
+        m_wakeDue = false;
+        Q_EMIT woke();
+    });
+}
+
+void RconLink::abandonWaits()
+{
+    m_abandoned = true;
+    m_exchange.dropWaiting();
+    // The running operation unwinds now, while what it uses is still there.
+    Q_EMIT woke();
+}
+
+QCoro::Task<void> RconLink::waitFor(qint64 deadlineMs, std::function<bool()> done)
+{
+    for (;;) {
+        throwIfStopped();
+        if (done && done()) {
+            co_return;
+        }
+        const qint64 now = m_clock.nowMs();
+        if (now >= deadlineMs) {
+            co_return;
+        }
+        const qint64 realMs =
+            qBound(qint64{1}, m_clock.toRealMs(deadlineMs - now), qint64{24} * 3600 * 1000);
+        co_await qCoro(this, &RconLink::woke, std::chrono::milliseconds(realMs));
+    }
+}
+
+QCoro::Task<void> RconLink::waitUntil(qint64 deadlineMs)
+{
+    co_await waitFor(deadlineMs, {});
+}
+
+QCoro::Task<void> RconLink::keepServerSpacing()
 {
     // A wait may let another send through first, so look again after each one.
-    while (m_lastRconSentMs && !m_abandoned) {
+    while (m_lastRconSentMs) {
         const qint64 due = *m_lastRconSentMs + SendSpacingMs;
         if (m_clock.nowMs() >= due) {
             break;
         }
-        pumpUntil(due);
+        co_await waitFor(due, {});
     }
 }
 
-RconLink::Reply RconLink::sendinfo(const QString& comm, bool quietmode)
+QCoro::Task<RconLink::Reply> RconLink::sendinfo(const QString& comm, bool quietmode)
 {
     return send(comm, quietmode, false);
 }
 
-RconLink::Reply RconLink::sendOnce(const QString& comm, bool quietmode)
+QCoro::Task<RconLink::Reply> RconLink::sendOnce(const QString& comm, bool quietmode)
 {
     return send(comm, quietmode, true);
 }
 
-void RconLink::noResponseBox(const QString& text)
+RconLink::Reply RconLink::sendinfoPumped(const QString& comm, bool quietmode)
 {
-    if (m_abandoned || minimized() || m_noResponseOpen) {
-        return;
-    }
-    const RaisedFlag open(m_noResponseOpen);
-    m_dialogs.msgBox(text, DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
-                     u"No response"_s);
+    return QCoro::waitFor(send(comm, quietmode, false));
 }
 
-RconLink::Reply RconLink::send(const QString& comm, bool quietmode, bool once)
+RconLink::Reply RconLink::sendOncePumped(const QString& comm, bool quietmode)
 {
+    return QCoro::waitFor(send(comm, quietmode, true));
+}
+
+RconLink::Reply RconLink::askStatusPumped(int attempts)
+{
+    return QCoro::waitFor(askStatus(attempts));
+}
+
+void RconLink::WaitSecondsPumped(int n)
+{
+    QCoro::waitFor(WaitSeconds(n));
+}
+
+void RconLink::boxAfter(const QString& text, const QString& title)
+{
+    m_exchange.showAfter(BoxText{title, text, DialogService::Icon::Exclamation});
+}
+
+void RconLink::noResponseBox(const QString& text)
+{
+    if (m_abandoned || minimized()) {
+        return;
+    }
+    boxAfter(text, u"No response"_s);
+}
+
+QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool once)
+{
+    // Only an operation of the line talks to the server.
+    Q_ASSERT(m_exchange.runningNow());
     Reply reply;
     m_noRoute = false;
+    throwIfStopped();
 
     // The server ends the command at a line break; nothing may ride behind it.
     const QString command = GameCommand::commandSafe(comm);
     const QByteArray encoded = Cp1252::encode(command);
     if (encoded.size() >= GameCommand::kMaxBytes) {
-        m_dialogs.msgBox(u"The command is %1 bytes long. The server does not run commands of "
-                         u"%2 bytes or more, so it was not sent:\r\n%3..."_s.arg(encoded.size())
-                             .arg(GameCommand::kMaxBytes)
-                             .arg(command.left(60)),
-                         DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
-                         u"Command too long"_s);
+        boxAfter(u"The command is %1 bytes long. The server does not run commands of "
+                 u"%2 bytes or more, so it was not sent:\r\n%3..."_s.arg(encoded.size())
+                     .arg(GameCommand::kMaxBytes)
+                     .arg(command.left(60)),
+                 u"Command too long"_s);
         reply.outcome = Outcome::TooLong;
-        return reply;
+        co_return reply;
     }
 
     const CommandKind::Kind kind = CommandKind::of(command);
@@ -191,19 +285,22 @@ RconLink::Reply RconLink::send(const QString& comm, bool quietmode, bool once)
     bool cut = false;
     int sentCount = 0;
     qint64 firstSentMs = 0;
-    const auto done = qScopeGuard([this] {
+    bool loadShown = false;
+    const auto done = qScopeGuard([this, &loadShown, &command] {
         m_awaiting = false;
         m_reply.clear();
+        if (loadShown) {
+            Q_EMIT loadingMap(false, command);
+        }
     });
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         if (!isOpen()) {
-            m_dialogs.msgBox(u"Please connect to a server first!"_s, DialogService::Buttons::Ok,
-                             DialogService::Icon::Exclamation, u"Not connected"_s);
+            boxAfter(u"Please connect to a server first!"_s, u"Not connected"_s);
             reply.outcome = Outcome::NotOpen;
-            return reply;
+            co_return reply;
         }
 
-        keepServerSpacing();
+        co_await keepServerSpacing();
         const QString password = m_password ? m_password() : QString();
         const QByteArray datagram =
             Cp1252::encode(QString(PacketHeader + u"rcon "_s + password + u' ')) + encoded;
@@ -215,11 +312,10 @@ RconLink::Reply RconLink::send(const QString& comm, bool quietmode, bool once)
         const SendResult sent = transmit(datagram);
         if (sent == SendResult::NoRoute) {
             m_noRoute = true;
-            m_dialogs.msgBox(u"No route to server, are you sure your connected to the Internet!"_s,
-                             DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
-                             u"No Route"_s);
+            boxAfter(u"No route to server, are you sure your connected to the Internet!"_s,
+                     u"No Route"_s);
             reply.outcome = Outcome::NoRoute;
-            return reply;
+            co_return reply;
         }
         if (sent == SendResult::Failed) {
             if (m_lastSendError.number == 0) {
@@ -227,7 +323,7 @@ RconLink::Reply RconLink::send(const QString& comm, bool quietmode, bool once)
                 m_lastSendError = {-1, u"The datagram could not be sent"_s};
             }
             reply.outcome = Outcome::SendFailed;
-            return reply;
+            co_return reply;
         }
         // Taken once the send has returned, so never earlier than the datagram left.
         m_lastRconSentMs = m_clock.nowMs();
@@ -236,28 +332,28 @@ RconLink::Reply RconLink::send(const QString& comm, bool quietmode, bool once)
         }
 
         if (loads) {
+            loadShown = true;
             Q_EMIT loadingMap(true, command);
         }
-        pumpOnce();
         // The first datagram of the answer ends the wait for it (sitting out
         // the rest of a whole second would cost every command of a Send a
         // second); the datagrams of one answer come back to back, so the wait
         // goes on until the answer has been quiet for a moment.
-        EventPump::waitUntil(m_clock, m_clock.nowMs() + waitMs,
-                             [this] { return m_arrivedNow || m_abandoned; });
+        co_await waitFor(m_clock.nowMs() + waitMs, [this] { return m_arrivedNow; });
         if (m_arrivedNow) {
-            cut = !waitForQuiet();
+            cut = !co_await waitForQuiet();
         }
-        if (loads) {
+        if (loadShown) {
+            loadShown = false;
             Q_EMIT loadingMap(false, command);
         }
-        if (m_arrivedNow || m_abandoned) {
+        if (m_arrivedNow) {
             break;
         }
     }
     m_awaiting = false;
     if (m_arrivedNow && sentCount > 1) {
-        sitOutCopies(firstSentMs, *m_lastRconSentMs);
+        co_await sitOutCopies(firstSentMs, *m_lastRconSentMs);
     }
 
     if (m_arrivedNow) {
@@ -276,11 +372,11 @@ RconLink::Reply RconLink::send(const QString& comm, bool quietmode, bool once)
             Q_EMIT outputText(u">>RCON sent ["_s + TimeText::timeOfDay() + u"] "_s + QChar(24) +
                               command + QChar(24) + u"\r\n"_s);
         }
-        return reply;
+        co_return reply;
     }
     reply.outcome = Outcome::NoAnswer;
     if (once) {
-        return reply;
+        co_return reply;
     }
     if (kind == CommandKind::Kind::Question) {
         noResponseBox(u"No response from server in 15 seconds\r\n"
@@ -290,7 +386,7 @@ RconLink::Reply RconLink::send(const QString& comm, bool quietmode, bool once)
     } else {
         noResponseBox(didNotAnswer(command, loads));
     }
-    return reply;
+    co_return reply;
 }
 
 QString RconLink::didNotAnswer(const QString& command, bool load)
@@ -306,7 +402,7 @@ QString RconLink::lateNote()
     return u">>Late answer, not taken for any command:\r\n"_s;
 }
 
-void RconLink::sitOutCopies(qint64 firstSentMs, qint64 lastSentMs)
+QCoro::Task<void> RconLink::sitOutCopies(qint64 firstSentMs, qint64 lastSentMs)
 {
     // The answer may belong to any of the copies sent. If it answered the
     // first, each later copy's answer comes as long after that copy: until then
@@ -314,29 +410,32 @@ void RconLink::sitOutCopies(qint64 firstSentMs, qint64 lastSentMs)
     const qint64 lag = std::max<qint64>(0, m_firstArrivalMs - firstSentMs);
     const qint64 until = lastSentMs + lag + ReplySettleMs;
     if (until > m_clock.nowMs()) {
-        pumpUntil(until);
+        co_await waitFor(until, {});
     }
     takeArrived();
 }
 
-bool RconLink::waitForQuiet()
+QCoro::Task<bool> RconLink::waitForQuiet()
 {
-    while (!m_abandoned) {
+    for (;;) {
         if (m_replyFull || m_clock.nowMs() >= m_firstArrivalMs + AnswerLimitMs) {
-            return false;
+            co_return false;
         }
         const qint64 quietFrom = m_lastArrivalMs + ReplySettleMs;
         if (m_clock.nowMs() >= quietFrom) {
-            return true;
+            co_return true;
         }
-        EventPump::waitUntil(m_clock, std::min(quietFrom, m_firstArrivalMs + AnswerLimitMs),
-                             [this] { return m_abandoned || m_replyFull; });
+        // A datagram that comes meanwhile wakes the wait; it then runs to the
+        // new quiet point.
+        const qint64 seenArrival = m_lastArrivalMs;
+        co_await waitFor(std::min(quietFrom, m_firstArrivalMs + AnswerLimitMs),
+                         [this, seenArrival] { return m_replyFull || m_lastArrivalMs != seenArrival; });
     }
-    return true;
 }
 
-RconLink::Reply RconLink::askStatus(int attempts)
+QCoro::Task<RconLink::Reply> RconLink::askStatus(int attempts)
 {
+    Q_ASSERT(m_exchange.runningNow());
     Reply reply;
     m_reply.clear();
     m_replyFull = false;
@@ -348,55 +447,41 @@ RconLink::Reply RconLink::askStatus(int attempts)
     qint64 firstSentMs = 0;
     qint64 lastSentMs = 0;
     int sentCount = 0;
-    for (int attempt = 0; attempt < attempts && !m_arrivedNow && !m_abandoned; ++attempt) {
+    for (int attempt = 0; attempt < attempts && !m_arrivedNow; ++attempt) {
+        throwIfStopped();
         takeArrived();
         m_awaitedCommand = u"getstatus"_s;
         m_awaiting = true;
         if (!sendQuery()) {
-            return reply;
+            co_return reply;
         }
         lastSentMs = m_clock.nowMs();
         if (sentCount++ == 0) {
             firstSentMs = lastSentMs;
         }
-        pumpOnce();
-        for (int k = 0; !m_arrivedNow && k < kQueryWaits && !m_abandoned; ++k) {
-            WaitSeconds(1);
-            pumpOnce();
+        // Looked at between one-second waits, as the game's own tools did.
+        for (int k = 0; !m_arrivedNow && k < kQueryWaits; ++k) {
+            co_await WaitSeconds(1);
         }
     }
     if (m_arrivedNow) {
-        // The query's answer is one datagram; a moment for a stray second one.
-        pumpOnce();
         m_awaiting = false;
         if (sentCount > 1) {
-            sitOutCopies(firstSentMs, lastSentMs);
+            co_await sitOutCopies(firstSentMs, lastSentMs);
         }
         reply.outcome = Outcome::Answered;
         reply.text = std::move(m_reply);
         Q_EMIT answerTaken(u"getstatus"_s, reply.text);
     }
-    return reply;
+    co_return reply;
 }
 
-void RconLink::WaitSeconds(int n)
+QCoro::Task<void> RconLink::WaitSeconds(int n)
 {
     const qint64 now = m_clock.nowMs();
     const qint64 start = ((now + 500) / 1000) * 1000;
     const qint64 end = start + qint64{n} * 1000;
-    pumpUntil(end);
-}
-
-void RconLink::pumpOnce()
-{
-    EventPump::doEvents();
-    // What the pump took off the socket is handled now, not a turn later.
-    takeArrived();
-}
-
-void RconLink::pumpUntil(qint64 deadlineMs)
-{
-    EventPump::waitUntil(m_clock, deadlineMs, [this] { return m_abandoned; });
+    co_await waitFor(end, {});
 }
 
 void RconLink::readPending()
@@ -474,6 +559,7 @@ void RconLink::takeDatagram(QByteArray bytes, const QString& from, quint16 fromP
     }
     m_lastArrivalMs = m_clock.nowMs();
     m_arrivedNow = true;
+    wakeSoon();
 }
 
 void RconLink::appendReply(const QString& text)
@@ -493,27 +579,14 @@ void RconLink::appendReply(const QString& text)
 
 void RconLink::queueTruncatedBox()
 {
-    // One box at a time, however many big datagrams come while it is due or open.
-    if (m_truncatedBoxDue || m_truncatedBoxOpen) {
-        return;
-    }
-    m_truncatedBoxDue = true;
-    // From the event loop, never from inside the arrival steps: while a modal
-    // box is open there, nothing else that arrives would be handled.
-    QTimer::singleShot(0, this, &RconLink::showTruncatedBox);
-}
-
-void RconLink::showTruncatedBox()
-{
-    m_truncatedBoxDue = false;
+    // Opens once the operation that reads has let go of the line; the same box
+    // while one is due or open adds none.
     if (m_abandoned) {
         return;
     }
-    m_truncatedBoxOpen = true;
-    const auto closed = qScopeGuard([this] { m_truncatedBoxOpen = false; });
-    m_dialogs.msgBox(u"Data returned is to large for buffers\r\n"
-                     u"Truncated after 8192 bytes\r\n"
-                     u"I bet you did dvarlist ;)"_s,
-                     DialogService::Buttons::Ok, DialogService::Icon::Information,
-                     u"Truncated data"_s);
+    m_exchange.showAfter(BoxText{u"Truncated data"_s,
+                                 u"Data returned is to large for buffers\r\n"
+                                 u"Truncated after 8192 bytes\r\n"
+                                 u"I bet you did dvarlist ;)"_s,
+                                 DialogService::Icon::Information});
 }

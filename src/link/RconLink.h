@@ -10,6 +10,8 @@
 #include "link/Exchange.h"
 #include "link/Network.h"
 
+#include <QCoroTask>
+
 #include <functional>
 #include <optional>
 
@@ -17,9 +19,10 @@ class Clock;
 class DialogService;
 
 // The datagram exchange with one game server. Everything runs on the window
-// thread: waiting pumps events, so datagrams, clicks and timer ticks are handled
-// while a command waits. What talks to the server does so inside an operation
-// of exchange(), one at a time; each send hands its caller its own answer.
+// thread; a command's wait is awaited, so datagrams, clicks and timer ticks are
+// handled by the event loop meanwhile and nothing runs inside the wait. What
+// talks to the server does so inside an operation of exchange(), one at a
+// time; each send hands its caller its own answer.
 class RconLink : public QObject
 {
     Q_OBJECT
@@ -114,15 +117,17 @@ public:
     Exchange& exchange() { return m_exchange; }
     const Exchange& exchange() const { return m_exchange; }
 
-    // Sends one console command and waits for its answer. A question (or a set
-    // of a value) is sent up to five times, three seconds apart; a command that
-    // acts is sent once and its answer awaited as long; a map load once, and
-    // its answer awaited up to LoadLimitMs. Without an answer a box says so.
-    Reply sendinfo(const QString& comm, bool quietmode = false);
+    // Sends one console command and awaits its answer; only inside an
+    // operation of exchange(). A question (or a set of a value) is sent up to
+    // five times, three seconds apart; a command that acts is sent once and its
+    // answer awaited as long; a map load once, and its answer awaited up to
+    // LoadLimitMs. Without an answer a box says so once the operation has
+    // ended. A cancelled operation's wait throws LineCancelled.
+    [[nodiscard]] QCoro::Task<Reply> sendinfo(const QString& comm, bool quietmode = false);
     // Sent once whatever the command, its answer awaited as sendinfo would for
     // an acting command (a map load: the load limit); no box when none comes:
     // the caller tells the user. For the typed console line and broadcasts.
-    Reply sendOnce(const QString& comm, bool quietmode = false);
+    [[nodiscard]] QCoro::Task<Reply> sendOnce(const QString& comm, bool quietmode = false);
     // While the returned flag lives, arriving answers go to their readers only,
     // not to the response pane.
     [[nodiscard]] RaisedFlag capturing() { return RaisedFlag(m_capture); }
@@ -132,14 +137,26 @@ public:
     // query-mode player list: sends the query, then waits up to five seconds,
     // looking between the one-second waits, and asks again up to `attempts`
     // times. A query that cannot be sent counts as no answer.
-    Reply askStatus(int attempts = 1);
-    void WaitSeconds(int n);
+    [[nodiscard]] QCoro::Task<Reply> askStatus(int attempts = 1);
+    // Waits n seconds counted from the current second rounded to the nearest:
+    // between n - 1/2 and n + 1/2 seconds.
+    [[nodiscard]] QCoro::Task<void> WaitSeconds(int n);
+    // Waits until the clock reaches `deadlineMs`.
+    [[nodiscard]] QCoro::Task<void> waitUntil(qint64 deadlineMs);
+
+    // The older forms, which wait inside themselves; kept while bodies of
+    // that form remain.
+    Reply sendinfoPumped(const QString& comm, bool quietmode = false);
+    Reply sendOncePumped(const QString& comm, bool quietmode = false);
+    Reply askStatusPumped(int attempts = 1);
+    void WaitSecondsPumped(int n);
     // True after a send that ended for want of a route to the server.
     bool noRoute() const { return m_noRoute; }
 
     // Open routine: resolves `host` (a name or dotted address, as typed) and opens
     // the socket towards it. Returns an empty text on success, else why not.
-    QString open(const QString& host, quint16 port);
+    [[nodiscard]] QCoro::Task<QString> open(const QString& host, quint16 port);
+    QString openPumped(const QString& host, quint16 port);
     // Close routine.
     void close();
     bool isOpen() const;
@@ -152,8 +169,9 @@ public:
     // be sent.
     bool sendQuery();
 
-    // Ends every wait at once; used while the program shuts down.
-    void abandonWaits() { m_abandoned = true; }
+    // Ends every wait at once, the running operation's included (it unwinds
+    // before this returns); used while the program shuts down.
+    void abandonWaits();
 
     // True while datagrams are being taken off the socket. Nothing may wait or
     // open a box then: the socket tells of no further datagram until that is over.
@@ -174,6 +192,9 @@ Q_SIGNALS:
     // A command's answer ended and went to the caller that sent it (the status
     // query's as "getstatus"): for records and checks, never for reading.
     void answerTaken(const QString& command, const QString& text);
+    // Something a wait may be waiting for happened (an answer's datagram, a
+    // name found, a cancel): the waits look again.
+    void woke();
     // A map load began (true) or its answer came or its limit passed (false);
     // `command` is the one that loads ("map mp_toujane", "map_restart").
     void loadingMap(bool loading, const QString& command);
@@ -212,18 +233,22 @@ private:
     void takeArrived();
     void appendReply(const QString& text);
     void queueTruncatedBox();
-    void showTruncatedBox();
-    void pumpOnce();
-    void pumpUntil(qint64 deadlineMs);
-    void keepServerSpacing();
+    // Waits until `done` holds or the clock reaches `deadlineMs`; throws
+    // LineCancelled when the operation is cancelled meanwhile.
+    QCoro::Task<void> waitFor(qint64 deadlineMs, std::function<bool()> done);
+    void throwIfStopped() const;
+    // The waits look again, from the event loop.
+    void wakeSoon();
+    QCoro::Task<void> keepServerSpacing();
     // Waits until no datagram has come for ReplySettleMs, the reply bound is
     // reached or AnswerLimitMs have passed since the first; false for the two last.
-    bool waitForQuiet();
-    Reply send(const QString& comm, bool quietmode, bool once);
+    QCoro::Task<bool> waitForQuiet();
+    QCoro::Task<Reply> send(QString comm, bool quietmode, bool once);
     // After an answer to a command sent more than once: the answers of the
     // other copies are let in as late ones before anything else is sent.
-    void sitOutCopies(qint64 firstSentMs, qint64 lastSentMs);
+    QCoro::Task<void> sitOutCopies(qint64 firstSentMs, qint64 lastSentMs);
     void noResponseBox(const QString& text);
+    void boxAfter(const QString& text, const QString& title);
     bool minimized() const { return m_minimized && m_minimized(); }
 
     DialogService& m_dialogs;
@@ -253,10 +278,6 @@ private:
     int m_readDepth = 0;
     quint64 m_datagramsTaken = 0;
     bool m_takeQueued = false;
-    bool m_truncatedBoxDue = false;
-    bool m_truncatedBoxOpen = false;
     bool m_abandoned = false;
-    // A "No response" box is open: a second send that gets no answer meanwhile
-    // (the automatic refresh, the message cycle) adds none on top of it.
-    bool m_noResponseOpen = false;
+    bool m_wakeDue = false;
 };

@@ -53,40 +53,48 @@ void ServerConnection::abandon()
     m_outputs.ShowProgress(QString(), ProgressMode::Replace);
 }
 
-ServerConnection::Result ServerConnection::connectTo(const QString& server, const QString& port)
+ServerConnection::Result ServerConnection::connectToPumped(const QString& server,
+                                                         const QString& port)
 {
-    const QString openError = m_link.open(server, static_cast<quint16>(port.toUInt()));
+    return QCoro::waitFor(connectTo(server, port));
+}
+
+QCoro::Task<ServerConnection::Result> ServerConnection::connectTo(QString server, QString port)
+{
+    const QString openError = co_await m_link.open(server, static_cast<quint16>(port.toUInt()));
     if (!openError.isEmpty()) {
-        m_dialogs.msgBox(openError + u"\r\nNo connection established"_s, DialogService::Buttons::Ok,
-                         DialogService::Icon::Exclamation, u"No connection"_s);
+        m_link.exchange().showAfter(BoxText{u"No connection"_s,
+                                            openError + u"\r\nNo connection established"_s,
+                                            DialogService::Icon::Exclamation});
         m_outputs.ShowProgress(QString(), ProgressMode::Replace);
-        return Result::NoSocket;
+        co_return Result::NoSocket;
     }
 
-    const RconLink::Reply status = m_link.sendinfo(u"status"_s, true);
-    m_link.WaitSeconds(1);
+    const RconLink::Reply status = co_await m_link.sendinfo(u"status"_s, true);
+    co_await m_link.WaitSeconds(1);
     if (m_link.noRoute()) {
         abandon();
-        return Result::NoRoute;
+        co_return Result::NoRoute;
     }
     // Nothing answers on that address and port (sendinfo has said so): being
     // "connected" to it would only send every later command into the void.
     if (!status.answered()) {
         if (status.outcome == RconLink::Outcome::SendFailed) {
             // The one failure sendinfo does not show itself.
-            m_dialogs.msgBox(m_link.lastSendError().text + u"\r\nNo connection established"_s,
-                             DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
-                             u"No connection"_s);
+            m_link.exchange().showAfter(
+                BoxText{u"No connection"_s,
+                        m_link.lastSendError().text + u"\r\nNo connection established"_s,
+                        DialogService::Icon::Exclamation});
         }
         abandon();
-        return Result::NoAnswer;
+        co_return Result::NoAnswer;
     }
     if (passwordRefused(status.text)) {
-        m_dialogs.msgBox(u"Invalid Rcon password, no connection established"_s,
-                         DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
-                         u"No connection"_s);
+        m_link.exchange().showAfter(BoxText{u"No connection"_s,
+                                            u"Invalid Rcon password, no connection established"_s,
+                                            DialogService::Icon::Exclamation});
         abandon();
-        return Result::PasswordRefused;
+        co_return Result::PasswordRefused;
     }
 
     // The map comes from the "map:" line of this answer, not from the info
@@ -101,12 +109,12 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
 
     const RaisedFlag capture = m_link.capturing();
     // A question: one lost answer is asked again rather than ending the sequence.
-    const RconLink::Reply info = m_link.askStatus(kStatusAttempts);
+    const RconLink::Reply info = co_await m_link.askStatus(kStatusAttempts);
     if (!info.answered()) {
         if (!quiet) {
             m_outputs.ShowProgress(QString(), ProgressMode::Replace);
         }
-        return Result::Connected;
+        co_return Result::Connected;
     }
     m_outputs.AddOutputText(u"Server running game mode ["_s +
                             ReplyText::infoValue(info.text, u"g_gametype") + u"] on map ["_s + map +
@@ -115,8 +123,8 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
     if (!quiet) {
         m_outputs.ShowProgress(u"Asking server for Map rotation"_s, ProgressMode::Add);
     }
-    const RconLink::Reply rotation = m_link.sendinfo(u"dvarlist sv_maprotation"_s, true);
-    m_link.WaitSeconds(1);
+    const RconLink::Reply rotation = co_await m_link.sendinfo(u"dvarlist sv_maprotation"_s, true);
+    co_await m_link.WaitSeconds(1);
     if (rotation.answered()) {
         // The pattern also lists sv_maprotationcurrent, the rest of the running
         // rotation, and the game lists it first: the value read is the one on
@@ -128,8 +136,8 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
     if (!quiet) {
         m_outputs.ShowProgress(u"Asking server for cfg files"_s, ProgressMode::Add);
     }
-    const RconLink::Reply files = m_link.sendinfo(u"fdir *.cfg"_s, true);
-    m_link.WaitSeconds(1);
+    const RconLink::Reply files = co_await m_link.sendinfo(u"fdir *.cfg"_s, true);
+    co_await m_link.WaitSeconds(1);
     if (files.answered()) {
         const ReplyText::CfgListing listing = ReplyText::cfgFileNames(files.text);
         if (!listing.hasLineFeed) {
@@ -142,11 +150,14 @@ ServerConnection::Result ServerConnection::connectTo(const QString& server, cons
     if (!quiet) {
         m_outputs.ShowProgress(QString(), ProgressMode::Replace);
     }
-    return Result::Connected;
+    co_return Result::Connected;
 }
 
 void ServerConnection::disconnect()
 {
+    // The running operation stops at its wait and unwinds before this goes
+    // on; the next Connect then goes out as soon as the send spacing allows.
+    m_link.exchange().cancelRunning();
     m_link.close();
     // What waited its turn will not run now: each is told.
     for (const QString& label : m_link.exchange().dropWaiting()) {

@@ -2,6 +2,7 @@
 
 #include "common/BoxText.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -43,10 +44,14 @@ public:
                                           const QString& password);
 
     // Opens the socket towards the server and runs the questions of a new
-    // connection. The fields passed refusal(). With StartingUp raised no
-    // progress is shown.
-    Result connectTo(const QString& server, const QString& port);
-    // Closes the socket; the state's connectionEnded() tells the tabs.
+    // connection, inside an operation of the line. The fields passed
+    // refusal(). With StartingUp raised no progress is shown.
+    [[nodiscard]] QCoro::Task<Result> connectTo(QString server, QString port);
+    // The older form, waiting inside itself.
+    Result connectToPumped(const QString& server, const QString& port);
+    // Ends the running operation at once and quietly, drops the waiting ones
+    // (each with its "Not run" line), closes the socket; the state's
+    // connectionEnded() tells the tabs.
     void disconnect();
 
     // Whether an answer says that the rcon password will not do: the game's and

@@ -227,7 +227,8 @@ MessageCycler::Tick MessageCycler::tick()
     m_retry.stop();
     Tick outcome = Tick::Counted;
     line.tryRun(
-        {u"cycler-tick"_s, u"Message Cycle"_s, [this, &outcome] { outcome = tickOnLine(); }});
+        {u"cycler-tick"_s, u"Message Cycle"_s,
+         Exchange::pumped([this, &outcome] { outcome = tickOnLine(); })});
     return outcome;
 }
 
@@ -259,7 +260,7 @@ MessageCycler::Tick MessageCycler::tickOnLine()
     if (!message) {
         return Tick::Interrupted;
     }
-    const RconLink::Reply sent = m_link.sendinfo(sayCommand(*message), false);
+    const RconLink::Reply sent = m_link.sendinfoPumped(sayCommand(*message), false);
     ++m_nextMessage;
     return sent.answered() ? Tick::Broadcast : Tick::NoAnswer;
 }
@@ -279,8 +280,8 @@ std::optional<QString> MessageCycler::readDvar(const QString& name)
 {
     const quint64 run = m_run;
     // Without capture: the answer shows in the response pane like any other.
-    const RconLink::Reply reply = m_link.sendinfo(u"dvarlist "_s + name, true);
-    m_link.WaitSeconds(1);
+    const RconLink::Reply reply = m_link.sendinfoPumped(u"dvarlist "_s + name, true);
+    m_link.WaitSecondsPumped(1);
     if (!stillCycling(run)) {
         return std::nullopt;
     }
@@ -342,7 +343,7 @@ bool MessageCycler::sendMessage()
     const Exchange::Asked asked = m_link.exchange().request(
         u"one-off:"_s + step.command, u"Send Message"_s, [this, step, sent] {
             CommandRunner steps(m_link, m_state, m_outputs, m_dialogs);
-            *sent = steps.run(step);
+            *sent = steps.runPumped(step);
         });
     return asked == Exchange::Asked::Ran && *sent;
 }

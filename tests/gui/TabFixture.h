@@ -143,7 +143,7 @@ template <typename Tab> struct TabFixture
     {
         row.server = QStringLiteral("127.0.0.1");
         row.port = QString::number(port ? port : server.port());
-        QVERIFY(link.open(row.server, static_cast<quint16>(row.port.toUInt())).isEmpty());
+        QVERIFY(link.openPumped(row.server, static_cast<quint16>(row.port.toUInt())).isEmpty());
         state.setConnected(row.server, row.port);
     }
     void disconnect() { connection.disconnect(); }

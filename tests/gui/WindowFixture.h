@@ -92,7 +92,7 @@ struct WindowFixture
         find<QComboBox>(QStringLiteral("comserver"))->setEditText(QStringLiteral("127.0.0.1"));
         find<QComboBox>(QStringLiteral("comport"))->setEditText(QString::number(server.port()));
         find<QLineEdit>(QStringLiteral("txtPWD"))->setText(password);
-        QVERIFY(link().open(QStringLiteral("127.0.0.1"), server.port()).isEmpty());
+        QVERIFY(link().openPumped(QStringLiteral("127.0.0.1"), server.port()).isEmpty());
     }
 
     // Wall milliseconds between two received datagrams, as clock milliseconds.

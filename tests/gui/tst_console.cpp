@@ -137,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(f->dialogs.boxes().size(), 1);
         QCOMPARE(messages()->count(), 0);
         // A probe sent now is the first datagram the server gets.
-        f->link().sendOnce(u"probe"_s, true);
+        f->link().sendOncePumped(u"probe"_s, true);
         QTRY_COMPARE(f->server.received().size(), 1);
         QCOMPARE(UdpResponder::command(f->server.received()[0].bytes), QByteArray("probe"));
     }
@@ -289,7 +289,7 @@ private Q_SLOTS:
         // A box from deep inside the program: the link's own refusal.
         f->link().close();
         f->dialogs.expect(u"Not connected"_s);
-        f->link().sendinfo(u"status"_s);
+        f->link().sendinfoPumped(u"status"_s);
         QVERIFY(!progressShownUnderTheBox);
         // The step is still under way: the window comes back.
         QVERIFY(f->window->progress().isVisible());
@@ -307,7 +307,7 @@ private Q_SLOTS:
             }
             return {UdpResponder::print("ok\n")};
         });
-        f->link().sendinfo(u"dvarlist rcon*"_s);
+        f->link().sendinfoPumped(u"dvarlist rcon*"_s);
         direct()->setEditText(u"rcon_password NewPw7"_s);
         f->find<QPushButton>(u"cmdsend"_s)->click();
         QTRY_VERIFY(f->pane().contains(u"total dvars"_s));

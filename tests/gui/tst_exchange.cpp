@@ -41,7 +41,7 @@ private Q_SLOTS:
                                      UdpResponder::print("wo\nline three"),
                                      UdpResponder::print("\n")};
         });
-        const RconLink::Reply reply = f->link().sendinfo(u"serverinfo"_s);
+        const RconLink::Reply reply = f->link().sendinfoPumped(u"serverinfo"_s);
         QCOMPARE(reply.text, u"line one\nline two\nline three\n"_s);
         const QStringList lines = f->pane().split(u'\n');
         QCOMPARE(lines.mid(0, 3), (QStringList{u"line one"_s, u"line two"_s, u"line three"_s}));
@@ -55,14 +55,14 @@ private Q_SLOTS:
     void heldEndOfAnAnswerShowsWhenNoMoreComes()
     {
         f->server.setHandler([](const QByteArray&) { return answer("word sec"); });
-        QCOMPARE(f->link().sendinfo(u"status"_s, true).text, u"word sec"_s);
+        QCOMPARE(f->link().sendinfoPumped(u"status"_s, true).text, u"word sec"_s);
         QTRY_COMPARE(f->pane(), u"word sec"_s);
     }
 
     void quietModeLeavesOutTheSentLine()
     {
         f->server.setHandler([](const QByteArray&) { return answer("x\n"); });
-        f->link().sendinfo(u"status"_s, true);
+        f->link().sendinfoPumped(u"status"_s, true);
         QVERIFY(!f->pane().contains(u">>RCON sent"_s));
         QCOMPARE(f->pane(), u"x\n"_s);
     }
@@ -72,7 +72,7 @@ private Q_SLOTS:
         f->server.setHandler([](const QByteArray&) { return answer("  0  12   48 Ace\n"); });
         const RconLink::Reply reply = [this] {
             const RaisedFlag capture = f->link().capturing();
-            return f->link().sendinfo(u"status"_s, true);
+            return f->link().sendinfoPumped(u"status"_s, true);
         }();
         QCOMPARE(reply.collapsed(), u" 0 12 48 Ace\n"_s);
         // The text itself keeps the blanks the server sent.
@@ -83,7 +83,7 @@ private Q_SLOTS:
     void headerOnlyDatagramStillCounts()
     {
         f->server.setHandler([](const QByteArray&) { return answer(QByteArray()); });
-        const RconLink::Reply reply = f->link().sendinfo(u"say hi"_s, true);
+        const RconLink::Reply reply = f->link().sendinfoPumped(u"say hi"_s, true);
         QVERIFY(reply.answered());
         QVERIFY(reply.text.isEmpty());
         QCOMPARE(f->server.received().size(), 1);
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QTimer::singleShot(200, &f->server,
                            [&] { f->server.sendToPeer(UdpResponder::print("real\n")); });
         const RaisedFlag capture = f->link().capturing();
-        const RconLink::Reply reply = f->link().sendinfo(u"status"_s, true);
+        const RconLink::Reply reply = f->link().sendinfoPumped(u"status"_s, true);
         QVERIFY(reply.answered());
         QCOMPARE(reply.collapsed(), u"real\n"_s);
     }
@@ -110,7 +110,7 @@ private Q_SLOTS:
     void silentServerGetsFiveDatagramsAndOneBox()
     {
         f->dialogs.expect(u"No response"_s);
-        const RconLink::Reply reply = f->link().sendinfo(u"status"_s);
+        const RconLink::Reply reply = f->link().sendinfoPumped(u"status"_s);
         QCOMPARE(f->server.received().size(), 5);
         for (int i = 1; i < 5; ++i) {
             QCOMPARE(f->server.received()[i].bytes, f->server.received()[0].bytes);
@@ -133,7 +133,7 @@ private Q_SLOTS:
     {
         f->dialogs.expect(u"No response"_s);
         const qint64 start = f->clock.nowMs();
-        const RconLink::Reply reply = f->link().sendinfo(u"map mp_toujane"_s, true);
+        const RconLink::Reply reply = f->link().sendinfoPumped(u"map mp_toujane"_s, true);
         const qint64 took = f->clock.nowMs() - start;
         QVERIFY2(took >= RconLink::LoadLimitMs && took < RconLink::LoadLimitMs + 2000,
                  qPrintable(QString::number(took)));
@@ -146,7 +146,7 @@ private Q_SLOTS:
     void typedFormIsSentOnceWithoutABox()
     {
         const qint64 start = f->clock.nowMs();
-        const RconLink::Reply reply = f->link().sendOnce(u"status"_s, true);
+        const RconLink::Reply reply = f->link().sendOncePumped(u"status"_s, true);
         QVERIFY(f->clock.nowMs() - start >= RconLink::OnceWaitMs);
         QCOMPARE(reply.outcome, RconLink::Outcome::NoAnswer);
         QCOMPARE(f->server.received().size(), 1);
@@ -166,7 +166,7 @@ private Q_SLOTS:
             return UdpResponder::password(request) == "changed" ? answer("ok\n")
                                                                 : QList<QByteArray>{};
         });
-        const RconLink::Reply reply = f->link().sendinfo(u"status"_s, true);
+        const RconLink::Reply reply = f->link().sendinfoPumped(u"status"_s, true);
         QCOMPARE(f->server.received().size(), 2);
         QCOMPARE(UdpResponder::password(f->server.received()[0].bytes), QByteArray("secret"));
         QCOMPARE(UdpResponder::password(f->server.received()[1].bytes), QByteArray("changed"));
@@ -184,7 +184,7 @@ private Q_SLOTS:
             }
             return QList<QByteArray>{};
         });
-        const RconLink::Reply reply = f->link().sendinfo(u"status"_s, true);
+        const RconLink::Reply reply = f->link().sendinfoPumped(u"status"_s, true);
         QVERIFY(reply.answered());
         QCOMPARE(f->server.received().size(), 2);
         QCOMPARE(reply.text, u"late\n"_s);
@@ -195,7 +195,7 @@ private Q_SLOTS:
         f->server.setHandler([](const QByteArray&) { return answer(QByteArray(30000, 'y')); });
         f->dialogs.expect(u"Truncated data"_s);
         const RaisedFlag capture = f->link().capturing();
-        const RconLink::Reply reply = f->link().sendinfo(u"dvarlist"_s, true);
+        const RconLink::Reply reply = f->link().sendinfoPumped(u"dvarlist"_s, true);
         QCOMPARE(reply.text.size(), 8192 - 10);
         QCOMPARE(f->dialogs.titles(), QStringList{u"Truncated data"_s});
     }
@@ -207,7 +207,7 @@ private Q_SLOTS:
         f->server.setHandler([](const QByteArray&) { return answer("ok\n"); });
         const qint64 start = f->clock.nowMs();
         for (int i = 0; i < 4; ++i) {
-            QVERIFY(f->link().sendinfo(u"status"_s, true).answered());
+            QVERIFY(f->link().sendinfoPumped(u"status"_s, true).answered());
         }
         const qint64 took = f->clock.nowMs() - start;
         QVERIFY2(took < 3 * RconLink::SendSpacingMs + RconLink::ReplySettleMs + 400,
@@ -221,9 +221,9 @@ private Q_SLOTS:
     void rconDatagramsStayHalfASecondApart()
     {
         f->server.setHandler([](const QByteArray&) { return answer("ok\n"); });
-        f->link().sendinfo(u"status"_s, true);
-        f->link().sendinfo(u"serverinfo"_s, true);
-        f->link().sendOnce(u"say x"_s, true);
+        f->link().sendinfoPumped(u"status"_s, true);
+        f->link().sendinfoPumped(u"serverinfo"_s, true);
+        f->link().sendOncePumped(u"say x"_s, true);
         QTRY_COMPARE(f->server.received().size(), 3);
         for (int i = 1; i < 3; ++i) {
             const qint64 gap = f->clockGap(i - 1, i);
@@ -236,7 +236,7 @@ private Q_SLOTS:
         bool ticked = false;
         QTimer::singleShot(20, f->window.get(), [&ticked] { ticked = true; });
         f->dialogs.expect(u"No response"_s);
-        f->link().sendinfo(u"status"_s, true);
+        f->link().sendinfoPumped(u"status"_s, true);
         QVERIFY(ticked);
     }
 };

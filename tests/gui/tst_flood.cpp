@@ -163,7 +163,7 @@ private Q_SLOTS:
             return QList<QByteArray>{UdpResponder::print("still here\n")};
         });
         const RaisedFlag capture = f.link().capturing();
-        QCOMPARE(f.link().sendinfo(u"status"_s, true).collapsed(), u"still here\n"_s);
+        QCOMPARE(f.link().sendinfoPumped(u"status"_s, true).collapsed(), u"still here\n"_s);
         f.verifyNoUnexpectedBoxes();
     }
 };

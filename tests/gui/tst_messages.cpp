@@ -649,7 +649,7 @@ private Q_SLOTS:
         f->dialogs.setWhileOpen([&](const ScriptedDialogs::Box& box) {
             if (box.title == u"No response"_s && !sent) {
                 sent = true;
-                nestedOutcome = int(f->link.sendinfo(u"status"_s, true).outcome);
+                nestedOutcome = int(f->link.sendinfoPumped(u"status"_s, true).outcome);
             }
         });
         QCOMPARE(tab().cycler().tmrmessage_Timer(), MessageCycler::Tick::NoAnswer);
@@ -659,7 +659,7 @@ private Q_SLOTS:
         QCOMPARE(f->dialogs.mostOpen(), 1);
         // Once it is closed, the next send without an answer says so again.
         f->dialogs.expect(u"No response"_s);
-        QCOMPARE(f->link.sendinfo(u"status"_s, true).outcome, RconLink::Outcome::NoAnswer);
+        QCOMPARE(f->link.sendinfoPumped(u"status"_s, true).outcome, RconLink::Outcome::NoAnswer);
         run(u"press cmdmessstop"_s);
     }
 

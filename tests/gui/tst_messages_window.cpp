@@ -399,7 +399,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
         QCOMPARE(messageItems(*f), messages);
         // A probe sent now arrives after anything Enter might have sent.
-        f->link().sendOnce(u"Status"_s, true);
+        f->link().sendOncePumped(u"Status"_s, true);
         QTRY_COMPARE(f->server.received().size(), 1);
         QCOMPARE(UdpResponder::command(f->server.received().constFirst().bytes),
                  QByteArray("Status"));

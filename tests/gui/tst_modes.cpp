@@ -357,7 +357,7 @@ private Q_SLOTS:
         game.answers.insert("status", QByteArray());
         f->dialogs.expect(u"No response"_s);
         // A later command still gets its five tries.
-        f->link.sendinfo(u"status"_s, true);
+        f->link.sendinfoPumped(u"status"_s, true);
         QCOMPARE(game.commands, QList<QByteArray>(5, "status"));
     }
 

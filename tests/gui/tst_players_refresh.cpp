@@ -317,7 +317,7 @@ private Q_SLOTS:
         p->f->password = u"practice"_s;
         p->f->row.port = QString::number(practice.port());
         // The whole connect sequence, whose end starts the automatic refresh.
-        QCOMPARE(p->f->connection.connectTo(u"127.0.0.1"_s, p->f->row.port),
+        QCOMPARE(p->f->connection.connectToPumped(u"127.0.0.1"_s, p->f->row.port),
                  ServerConnection::Result::Connected);
         QCOMPARE(tab().chkautoupdate()->value(), 1);
         QCOMPARE(grid()->gridRows(), 8);

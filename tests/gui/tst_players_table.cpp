@@ -565,7 +565,7 @@ private Q_SLOTS:
         QVERIFY(practice.listen(QHostAddress(QHostAddress::LocalHost), 0));
         p->f->password = u"practice"_s;
         p->f->row.port = QString::number(practice.port());
-        QCOMPARE(p->f->connection.connectTo(u"127.0.0.1"_s, p->f->row.port),
+        QCOMPARE(p->f->connection.connectToPumped(u"127.0.0.1"_s, p->f->row.port),
                  ServerConnection::Result::Connected);
 
         tab().chkremcol()->setValue(1);

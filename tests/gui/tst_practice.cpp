@@ -101,7 +101,7 @@ private Q_SLOTS:
         connectWith(u"practice"_s);
         const RconLink::Reply reply = [this] {
             const RaisedFlag capture = f->link().capturing();
-            return f->link().sendinfo(u"dvarlist"_s, true);
+            return f->link().sendinfoPumped(u"dvarlist"_s, true);
         }();
         QVERIFY2(reply.text.size() > 20 * 1294, qPrintable(QString::number(reply.text.size())));
         QVERIFY(reply.text.contains(u"total dvars"_s));
@@ -114,7 +114,7 @@ private Q_SLOTS:
         start();
         connectWith(u"practice"_s);
         for (const QString& cmd : {u"serverinfo"_s, u"status"_s, u"dvarlist g_gametype"_s}) {
-            QVERIFY2(f->link().sendinfo(cmd, true).answered(), qPrintable(cmd));
+            QVERIFY2(f->link().sendinfoPumped(cmd, true).answered(), qPrintable(cmd));
         }
     }
 };

@@ -179,7 +179,7 @@ private Q_SLOTS:
         });
         RconLink link(dialogs, clock);
         link.setPasswordSource([] { return u"secret"_s; });
-        QVERIFY(link.open(u"127.0.0.1"_s, server.port()).isEmpty());
+        QVERIFY(link.openPumped(u"127.0.0.1"_s, server.port()).isEmpty());
         state.setConnected(u"127.0.0.1"_s, QString::number(server.port()));
         CommandRunner runner(link, state, outputs, dialogs);
 

@@ -493,7 +493,7 @@ void TestWeapons::paneShowsConsoleRepliesAgainAfterPopulate()
     QVERIFY(w.f.outputs.pane.isEmpty());
 
     w.silentFrom.reset();
-    QCOMPARE(w.f.link.sendinfo(u"status"_s).outcome, RconLink::Outcome::Answered);
+    QCOMPARE(w.f.link.sendinfoPumped(u"status"_s).outcome, RconLink::Outcome::Answered);
     QVERIFY2(w.f.outputs.pane.contains(u"map: mp_toujane"_s), qPrintable(w.f.outputs.pane));
     QVERIFY(w.f.outputs.pane.contains(u">>RCON sent"_s));
 }

@@ -72,7 +72,7 @@ private Q_SLOTS:
         QObject counter;
         QObject::connect(&peer.link(), &RconLink::outputText, &counter,
                          [&datagrams] { ++datagrams; });
-        const QString reply = peer.link().sendinfo(u"cvarlist"_s).text;
+        const QString reply = peer.link().sendinfoPumped(u"cvarlist"_s).text;
         QVERIFY2(datagrams > 3, qPrintable(QString::number(datagrams)));
         QVERIFY(reply.contains(u"total cvars"_s));
         QVERIFY(reply.trimmed().endsWith(u"cvar indexes"_s));
@@ -87,7 +87,7 @@ private Q_SLOTS:
         REQUIRE_ENGINE(peer);
         peer.connectWith(QString::fromLatin1(peer.engine.password()));
         const RaisedFlag capture = peer.link().capturing();
-        const QString reply = peer.link().askStatus().collapsed();
+        const QString reply = peer.link().askStatusPumped().collapsed();
         QVERIFY(reply.contains(u"statusResponse"_s));
         for (const QString& key :
              {u"sv_hostname"_s, u"mapname"_s, u"g_gametype"_s, u"sv_maxclients"_s, u"protocol"_s}) {

@@ -115,8 +115,8 @@ private Q_SLOTS:
     {
         // Answers reach the response pane again, and a query-mode populate works.
         const qsizetype before = m_peer->pane().size();
-        m_peer->link().sendinfo(u"status"_s);
-        m_peer->link().WaitSeconds(1);
+        m_peer->link().sendinfoPumped(u"status"_s);
+        m_peer->link().WaitSecondsPumped(1);
         const QString shown = m_peer->pane().mid(before);
         QVERIFY2(shown.contains(bots().constLast()), qPrintable(shown));
         tab().chkplyq()->setValue(1);

@@ -29,7 +29,7 @@ private:
     {
         RconLink& link = m_peer->link();
         const RaisedFlag capture = link.capturing();
-        return link.sendinfo(command, true).collapsed();
+        return link.sendinfoPumped(command, true).collapsed();
     }
     int engineCount(const QByteArray& text) const
     {
@@ -81,8 +81,8 @@ private Q_SLOTS:
     void programGoesOnAfterwards()
     {
         const qsizetype before = m_peer->pane().size();
-        m_peer->link().sendinfo(u"status"_s);
-        m_peer->link().WaitSeconds(1);
+        m_peer->link().sendinfoPumped(u"status"_s);
+        m_peer->link().WaitSecondsPumped(1);
         const QString shown = m_peer->pane().mid(before);
         QVERIFY2(shown.contains(m_peer->engine.options().bots.constFirst()), qPrintable(shown));
     }
@@ -145,7 +145,7 @@ private Q_SLOTS:
     void sayWithAWebAddressReachesThePlayersWhole()
     {
         // Sent bare, the engine keeps only what comes before the comment.
-        m_peer->link().sendinfo(u"say bare http://clan.example/bare"_s, true);
+        m_peer->link().sendinfoPumped(u"say bare http://clan.example/bare"_s, true);
         QTRY_VERIFY_WITH_TIMEOUT(engineCount("bare http:") > 0, 10000);
         QCOMPARE(engineCount("clan.example/bare"), 0);
 

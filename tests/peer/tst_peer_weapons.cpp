@@ -70,8 +70,8 @@ private Q_SLOTS:
     {
         // Answers reach the response pane again.
         const qsizetype before = m_peer->pane().size();
-        QCOMPARE(m_peer->link().sendinfo(u"status"_s).outcome, RconLink::Outcome::Answered);
-        m_peer->link().WaitSeconds(1);
+        QCOMPARE(m_peer->link().sendinfoPumped(u"status"_s).outcome, RconLink::Outcome::Answered);
+        m_peer->link().WaitSecondsPumped(1);
         const QString shown = m_peer->pane().mid(before);
         QVERIFY2(shown.contains(u"map:"_s), qPrintable(shown));
         QVERIFY(m_peer->connected());

@@ -182,9 +182,9 @@ void ConnectionRow::connectSequence()
         return;
     }
     // The connect's questions are one operation on the line, like any other.
-    m_services.link.exchange().request({u"connect"_s, u"Connect"_s, [this, server, port] {
-                                            m_services.connection.connectTo(server, port);
-                                        }});
+    m_services.link.exchange().request(u"connect"_s, u"Connect"_s, [this, server, port] {
+                                            m_services.connection.connectToPumped(server, port);
+                                        });
 }
 
 void ConnectionRow::disconnectSequence()

@@ -96,7 +96,7 @@ void Console::cmdsend_Click()
     // command that acts. Its answer goes to the pane.
     m_services.link.exchange().request(
         u"typed:"_s + text, u"Rcon Direct: "_s + shown, [this, text] {
-            const RconLink::Reply reply = m_services.link.sendOnce(text, true);
+            const RconLink::Reply reply = m_services.link.sendOncePumped(text, true);
             m_services.outputs.AddMessageLog(text);
             if (reply.outcome == RconLink::Outcome::NoAnswer) {
                 m_services.outputs.AddMessageLog(CommandRunner::noAnswerLine(text));
@@ -134,7 +134,7 @@ void Console::cmdstatus_Click()
         return;
     }
     m_services.link.exchange().request(u"console-status"_s, u"Get Status"_s, [this] {
-        m_services.link.sendinfo(u"Status"_s, true);
+        m_services.link.sendinfoPumped(u"Status"_s, true);
         m_services.outputs.AddMessageLog(u"Server Status requested"_s);
     });
 }
@@ -145,7 +145,7 @@ void Console::cmsserverinfo_Click()
         return;
     }
     m_services.link.exchange().request(u"console-serverinfo"_s, u"Server Info"_s, [this] {
-        m_services.link.sendinfo(u"serverinfo"_s, true);
+        m_services.link.sendinfoPumped(u"serverinfo"_s, true);
         m_services.outputs.AddMessageLog(u"Server Info requested"_s);
     });
 }

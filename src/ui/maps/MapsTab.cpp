@@ -55,11 +55,11 @@ void MapsTab::cmdpopmaps_Click()
 
         for (int attempt = 1; attempt <= MapList::kListAttempts; ++attempt) {
             // Not quiet: the question's echo reaches the pane, the listing does not.
-            const RconLink::Reply answer = link.sendinfo(MapList::kListQuestion.toString());
+            const RconLink::Reply answer = link.sendinfoPumped(MapList::kListQuestion.toString());
             if (!answer.answered()) {
                 return;
             }
-            link.WaitSeconds(1);
+            link.WaitSecondsPumped(1);
             m_ui->lstmaps->clear();
             const MapList::Listing listing = MapList::parseListing(answer.text);
             if (listing.listed) {
@@ -90,7 +90,7 @@ void MapsTab::cmdmapload_Click()
         // says it began and how it ended.
         c.outputs.AddMessageLog(MapList::loadStartLine(map));
         const CommandStep step = MapList::loadMapSteps(map).constFirst();
-        const RconLink::Reply reply = c.link.sendOnce(step.command, step.quiet);
+        const RconLink::Reply reply = c.link.sendOncePumped(step.command, step.quiet);
         if (reply.answered() || reply.outcome == RconLink::Outcome::NoAnswer) {
             c.outputs.AddMessageLog(MapList::loadEndLine(map, reply.answered(), reply.text,
                                                          RconLink::LoadLimitMs / 1000));
@@ -102,7 +102,7 @@ void MapsTab::commmap_restart_Click()
 {
     m_services.link.exchange().request(u"map-restart"_s, u"Map Restart"_s, [this] {
         if (m_services.runner.requireConnection()) {
-            m_services.runner.run(QuickCommands::mapRestartSteps());
+            m_services.runner.runPumped(QuickCommands::mapRestartSteps());
         }
     });
 }
@@ -111,7 +111,7 @@ void MapsTab::commmap_rotate_Click()
 {
     m_services.link.exchange().request(u"map-rotate"_s, u"Map Rotate"_s, [this] {
         if (m_services.runner.requireConnection()) {
-            m_services.runner.run(QuickCommands::mapRotateSteps());
+            m_services.runner.runPumped(QuickCommands::mapRotateSteps());
         }
     });
 }

@@ -134,7 +134,7 @@ void MiscTab::cmdsetservedit_Click()
             showBox(c.dialogs, *plan.refusal);
             return;
         }
-        c.runner.run(plan.steps);
+        c.runner.runPumped(plan.steps);
     });
 }
 
@@ -161,6 +161,6 @@ void MiscTab::cmdcfgexec_Click()
             DialogService::Answer::Cancel) {
             return;
         }
-        c.runner.run(QuickCommands::execSteps(file));
+        c.runner.runPumped(QuickCommands::execSteps(file));
     });
 }

@@ -128,7 +128,7 @@ void ModesTab::setLimits(Mode mode)
                     DialogService::Answer::Cancel) {
                 return;
             }
-            c.runner.run(setSteps(mode, texts));
+            c.runner.runPumped(setSteps(mode, texts));
         });
 }
 
@@ -148,7 +148,7 @@ void ModesTab::cmdcod_Click(int index)
             if (steps.isEmpty() || !m_services.runner.requireConnection()) {
                 return;
             }
-            m_services.runner.run(steps);
+            m_services.runner.runPumped(steps);
         });
 }
 
@@ -167,7 +167,7 @@ void ModesTab::cmdmodespop_Click()
         RconLink& link = c.link;
         const ReadingScope reading(link, c.outputs, readingProgress());
         // One question for all five frames: every limit is a scr_ dvar.
-        const RconLink::Reply answer = link.sendinfo(kLimitsQuestion.toString(), true);
+        const RconLink::Reply answer = link.sendinfoPumped(kLimitsQuestion.toString(), true);
         if (!answer.answered()) {
             return;
         }

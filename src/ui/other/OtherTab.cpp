@@ -76,11 +76,11 @@ void OtherTab::populateBoxes()
     RconLink& link = c.link;
     const ReadingScope reading(link, c.outputs, QuickCommands::grenadeReadingProgress());
 
-    const RconLink::Reply answer = link.sendinfo(QuickCommands::kGrenadeQuestion.toString(), true);
+    const RconLink::Reply answer = link.sendinfoPumped(QuickCommands::kGrenadeQuestion.toString(), true);
     if (!answer.answered()) {
         return;
     }
-    link.WaitSeconds(1);
+    link.WaitSecondsPumped(1);
     // A value the boxes cannot hold ends the populate without a word; a box
     // whose dvar the answer does not list keeps what it shows, and the log says so.
     const SettingControls::Populated filled =

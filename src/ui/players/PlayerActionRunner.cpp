@@ -90,7 +90,7 @@ bool PlayerActionRunner::slotStillHolds(Action action, const PlayerActions::Chos
     {
         // The table is read, not shown: the pane shows the action's command.
         const RaisedFlag capture = link.capturing();
-        const RconLink::Reply reply = link.sendinfo(u"status"_s, true);
+        const RconLink::Reply reply = link.sendinfoPumped(u"status"_s, true);
         if (!answered(action, reply.outcome, row)) {
             return false;
         }
@@ -118,7 +118,7 @@ void PlayerActionRunner::actOn(Action action, const PlayerActions::ChosenPlayer&
     const QString& name = chosen.name;
     const QString& num = chosen.num;
     const RconLink::Reply reply =
-        m_services.link.sendinfo(PlayerActions::command(action, num), false);
+        m_services.link.sendinfoPumped(PlayerActions::command(action, num), false);
     if (!answered(action, reply.outcome, row)) {
         return;
     }
@@ -176,7 +176,7 @@ void PlayerActionRunner::privateMessage()
             if (!slotStillHolds(Action::Message, chosen, row)) {
                 return;
             }
-            const RconLink::Reply reply = m_services.link.sendinfo(message.command, false);
+            const RconLink::Reply reply = m_services.link.sendinfoPumped(message.command, false);
             if (!answered(Action::Message, reply.outcome, row)) {
                 return;
             }

@@ -220,9 +220,9 @@ void PlayersTab::readStatusReply(bool silent)
     const Services& c = m_services;
     RconLink& link = c.link;
     const RaisedFlag capture = link.capturing();
-    const RconLink::Reply reply = link.sendinfo(u"status"_s, true);
+    const RconLink::Reply reply = link.sendinfoPumped(u"status"_s, true);
     // The later datagrams of a long table come after the first one.
-    link.WaitSeconds(1);
+    link.WaitSecondsPumped(1);
     const StatusOutcome outcome = fillFromStatus(reply.text);
     noteListRead(!reply.answered()                      ? PlayerListLine::Read::NoAnswer
                  : outcome == StatusOutcome::Incomplete ? PlayerListLine::Read::Incomplete
@@ -276,7 +276,7 @@ void PlayersTab::QueryPlayers()
     const bool quiet = c.state.options().autoqplayer;
 
     const RaisedFlag capture = link.capturing();
-    const RconLink::Reply answer = link.askStatus();
+    const RconLink::Reply answer = link.askStatusPumped();
     if (!answer.answered()) {
         noteListRead(PlayerListLine::Read::NoAnswer);
         if (!quiet) {
@@ -368,7 +368,7 @@ void PlayersTab::tmrplayer_Timer()
     // A tick that comes due while anything else (the last refresh too) holds
     // the line is skipped, as the server is busy answering.
     m_services.link.exchange().tryRun(
-        {kRefreshKey.toString(), u"Player Refresh"_s, [this] { refresh(); }});
+        {kRefreshKey.toString(), u"Player Refresh"_s, Exchange::pumped([this] { refresh(); })});
 }
 
 bool PlayersTab::refreshRunning() const
@@ -388,7 +388,7 @@ void PlayersTab::refresh()
         m_player999.clearSeen();
     }
     for (const Player999::Entry& entry : m_player999.takeKicks(s.options().autokick999int)) {
-        const RconLink::Reply reply = c.link.sendinfo(AutoRefresh::kickCommand(entry.num), false);
+        const RconLink::Reply reply = c.link.sendinfoPumped(AutoRefresh::kickCommand(entry.num), false);
         if (!reply.answered()) {
             // Not kicked, or nobody knows: no line says he was, and his row stays.
             continue;

@@ -134,13 +134,13 @@ void ServerTab::cmdservpop_Click()
         for (const PopulateGroup& group : populateGroups()) {
             // Without an answer there is nothing to read: the group's fields keep
             // what they show rather than being emptied.
-            const RconLink::Reply answer = link.sendinfo(group.command, true);
+            const RconLink::Reply answer = link.sendinfoPumped(group.command, true);
             if (!answer.answered()) {
                 sayNotSent();
                 return;
             }
             // The later datagrams of a long listing come after the first one.
-            link.WaitSeconds(1);
+            link.WaitSecondsPumped(1);
             if (!fillGroup(group, answer.text, notSent)) {
                 sayNotSent();
                 showBox(c.dialogs, CommonBoxes::slowServerResponse());
@@ -234,7 +234,7 @@ void ServerTab::cmdservsetpass_Click()
             showBox(c.dialogs, *plan.refusal);
             return;
         }
-        c.runner.run(plan.steps);
+        c.runner.runPumped(plan.steps);
     });
 }
 
@@ -246,7 +246,7 @@ void ServerTab::cmdservrempass_Click()
                                            if (!c.runner.requireConnection()) {
                                                return;
                                            }
-                                           c.runner.run(removePasswordSteps());
+                                           c.runner.runPumped(removePasswordSteps());
                                        });
 }
 
@@ -269,6 +269,6 @@ void ServerTab::friendlyFire(int value)
             if (steps.isEmpty() || !m_services.runner.requireConnection()) {
                 return;
             }
-            m_services.runner.run(steps);
+            m_services.runner.runPumped(steps);
         });
 }

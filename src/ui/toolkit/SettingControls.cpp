@@ -167,7 +167,7 @@ Sent sendChanged(const QList<SettingControl>& controls, CommandRunner& runner,
         if (steps.isEmpty()) {
             continue;
         }
-        if (!runner.run(steps)) {
+        if (!runner.runPumped(steps)) {
             result.complete = false;
             return result;
         }

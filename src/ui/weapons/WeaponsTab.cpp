@@ -154,7 +154,7 @@ void WeaponsTab::cmdpopwep_Click()
         }
         RconLink& link = c.link;
         const ReadingScope reading(link, c.outputs, WeaponTable::progressBefore(0)->text);
-        const RconLink::Reply answer = link.sendinfo(WeaponTable::kListCommand.toString(), true);
+        const RconLink::Reply answer = link.sendinfoPumped(WeaponTable::kListCommand.toString(), true);
         if (reportedBySendinfo(answer.outcome)) {
             return;
         }
@@ -237,7 +237,7 @@ void WeaponsTab::runPreset(WeaponPresets::Preset preset)
             const WeaponPresets::Plan plan = WeaponPresets::plan(preset);
             BoxesOnScreen boxes(m_boxes);
             if (WeaponPresets::run(plan, boxes,
-                                   [&c](const CommandStep& step) { return c.runner.run(step); })) {
+                                   [&c](const CommandStep& step) { return c.runner.runPumped(step); })) {
                 c.outputs.AddMessageLog(plan.summary);
             }
         });

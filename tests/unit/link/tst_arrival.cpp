@@ -79,7 +79,7 @@ private:
 
     void openTowards(FakeWireLink& link, UdpResponder& server)
     {
-        QVERIFY(link.open(u"127.0.0.1"_s, server.port()).isEmpty());
+        QVERIFY(link.openPumped(u"127.0.0.1"_s, server.port()).isEmpty());
     }
 
 private Q_SLOTS:
@@ -212,7 +212,7 @@ private Q_SLOTS:
         // The pane still hears of everything; keeping it bounded is the window's part.
         QCOMPARE(shownChars, capture ? 0 : qsizetype(count) * 8006);
         // The next command starts from nothing, and its end gives the memory back.
-        link.sendOnce(u"say x"_s, true);
+        link.sendOncePumped(u"say x"_s, true);
         QVERIFY(link.answerSoFar().isEmpty());
         QCOMPARE(link.answerSoFar().capacity(), 0);
     }
@@ -265,7 +265,7 @@ private Q_SLOTS:
             server.sendToPeerFrom(kHeader + "while open\n", link.localPort());
             server.sendToPeerFrom(kHeader + QByteArray(9000, 'y'), link.localPort());
             flowed = QTest::qWaitFor([&] { return link.answerSoFar().contains(u"yyyy"_s); }, 5000);
-            const RconLink::Reply reply = link.sendinfo(u"status"_s, true);
+            const RconLink::Reply reply = link.sendinfoPumped(u"status"_s, true);
             sentMeanwhile = reply.outcome;
             itsReply = reply.collapsed();
         };
@@ -309,7 +309,7 @@ private Q_SLOTS:
         std::optional<RconLink::Outcome> inner;
         QString innerReply;
         const auto sendInner = [&] {
-            const RconLink::Reply reply = link.sendinfo(u"serverinfo"_s, true);
+            const RconLink::Reply reply = link.sendinfoPumped(u"serverinfo"_s, true);
             inner = reply.outcome;
             innerReply = reply.text;
         };
@@ -324,7 +324,7 @@ private Q_SLOTS:
                 sendInner();
             }
         });
-        const RconLink::Outcome outer = link.sendinfo(u"dvarlist"_s, true).outcome;
+        const RconLink::Outcome outer = link.sendinfoPumped(u"dvarlist"_s, true).outcome;
         QTRY_VERIFY(inner.has_value());
 
         QCOMPARE(*inner, RconLink::Outcome::Answered);
@@ -352,11 +352,11 @@ private Q_SLOTS:
         // next whole second, about 550 ms after the send: before the margin is up.
         clock.setNowMs(1'450);
         if (firstIsAnswered) {
-            link.sendinfo(u"status"_s, true);
+            link.sendinfoPumped(u"status"_s, true);
         } else {
-            link.sendOnce(u"say one"_s, true);
+            link.sendOncePumped(u"say one"_s, true);
         }
-        link.sendinfo(u"status"_s, true);
+        link.sendinfoPumped(u"status"_s, true);
         QCOMPARE(link.sent.size(), 2);
         const qint64 gap = link.sentAtMs.at(1) - link.sentAtMs.at(0);
         QVERIFY2(gap >= 600, qPrintable(QString::number(gap)));
@@ -372,7 +372,7 @@ private Q_SLOTS:
         FakeWireLink link(m_dialogs, m_clock);
         link.setPasswordSource([] { return u" pw "_s; });
         openTowards(link, server);
-        link.sendOnce(u"say caf\u00E9"_s, true);
+        link.sendOncePumped(u"say caf\u00E9"_s, true);
         QCOMPARE(link.sent.size(), 1);
         QCOMPARE(link.sent.constFirst(), QByteArray(4, '\xff') + "rcon  pw  say caf\xe9");
     }
@@ -391,10 +391,10 @@ private Q_SLOTS:
 
         ScaledClock clock(1.0);
         FakeWireLink link(m_dialogs, clock);
-        QVERIFY(link.open(u"127.0.0.1"_s, port).isEmpty());
+        QVERIFY(link.openPumped(u"127.0.0.1"_s, port).isEmpty());
         link.pauseAfterSendMs = 100;
         const qint64 start = clock.nowMs();
-        const RconLink::Reply reply = link.sendinfo(u"status"_s, true);
+        const RconLink::Reply reply = link.sendinfoPumped(u"status"_s, true);
         const qint64 took = clock.nowMs() - start;
         peerThread.quit();
         peerThread.wait();
@@ -421,7 +421,7 @@ private Q_SLOTS:
         openTowards(link, server);
         link.next = RconLink::SendResult::NoRoute;
         m_dialogs.expect(u"No Route"_s);
-        link.sendinfo(u"status"_s, true);
+        link.sendinfoPumped(u"status"_s, true);
         QVERIFY(link.noRoute());
         QCOMPARE(link.sent.size(), 1);
         QCOMPARE(m_dialogs.boxes().constFirst().text,
@@ -435,7 +435,7 @@ private Q_SLOTS:
         FakeWireLink link(m_dialogs, m_clock);
         openTowards(link, server);
         link.next = RconLink::SendResult::Failed;
-        QCOMPARE(link.sendOnce(u"status"_s, true).outcome, RconLink::Outcome::SendFailed);
+        QCOMPARE(link.sendOncePumped(u"status"_s, true).outcome, RconLink::Outcome::SendFailed);
         QCOMPARE(link.sent.size(), 1);
         QVERIFY(!link.noRoute());
         QVERIFY(m_dialogs.boxes().isEmpty());
@@ -445,7 +445,7 @@ private Q_SLOTS:
     {
         FakeWireLink link(m_dialogs, m_clock);
         m_dialogs.expect(u"Not connected"_s);
-        QCOMPARE(link.sendOnce(u"status"_s).outcome, RconLink::Outcome::NotOpen);
+        QCOMPARE(link.sendOncePumped(u"status"_s).outcome, RconLink::Outcome::NotOpen);
         QVERIFY(link.sent.isEmpty());
         QCOMPARE(m_dialogs.boxes().constFirst().text, u"Please connect to a server first!"_s);
     }
@@ -479,9 +479,9 @@ private Q_SLOTS:
         RconLink link(m_dialogs, m_clock);
         QString pane;
         connect(&link, &RconLink::outputText, &link, [&pane](const QString& t) { pane += t; });
-        QVERIFY(link.open(u"127.0.0.1"_s, server.port()).isEmpty());
+        QVERIFY(link.openPumped(u"127.0.0.1"_s, server.port()).isEmpty());
         const RaisedFlag capture = link.capturing();
-        const RconLink::Reply reply = link.sendinfo(command, true);
+        const RconLink::Reply reply = link.sendinfoPumped(command, true);
         QCOMPARE(reply.outcome, RconLink::Outcome::Answered);
         QCOMPARE(reply.text, QString::fromLatin1(own));
         // Shown as what it is, even while the answers are captured.
@@ -504,9 +504,9 @@ private Q_SLOTS:
             return {};
         });
         RconLink link(m_dialogs, m_clock);
-        QVERIFY(link.open(u"127.0.0.1"_s, server.port()).isEmpty());
+        QVERIFY(link.openPumped(u"127.0.0.1"_s, server.port()).isEmpty());
         const RaisedFlag capture = link.capturing();
-        const RconLink::Reply reply = link.sendinfo(u"dvarlist scr_*"_s, true);
+        const RconLink::Reply reply = link.sendinfoPumped(u"dvarlist scr_*"_s, true);
         QCOMPARE(reply.outcome, RconLink::Outcome::Answered);
         QCOMPARE(reply.text, u"piece 1\npiece 2\npiece 3\n"_s);
         QVERIFY(!reply.cut);
@@ -531,7 +531,7 @@ private Q_SLOTS:
             m_dialogs.expect(u"Command too long"_s);
         }
         const RconLink::Outcome outcome =
-            link.sendOnce(u"say "_s + QString(length - 4, u'x'), true).outcome;
+            link.sendOncePumped(u"say "_s + QString(length - 4, u'x'), true).outcome;
         QCOMPARE(outcome, sent ? RconLink::Outcome::NoAnswer : RconLink::Outcome::TooLong);
         QCOMPARE(link.sent.size(), sent ? 1 : 0);
         QCOMPARE(m_dialogs.pending(), 0);
@@ -542,7 +542,7 @@ private Q_SLOTS:
         UdpResponder server;
         FakeWireLink link(m_dialogs, m_clock);
         openTowards(link, server);
-        link.sendOnce(u"say one\nquit\r"_s + QChar(0) + u"x"_s, true);
+        link.sendOncePumped(u"say one\nquit\r"_s + QChar(0) + u"x"_s, true);
         QCOMPARE(link.sent.size(), 1);
         QVERIFY(link.sent.constFirst().endsWith("say onequitx"));
     }
@@ -560,7 +560,7 @@ private Q_SLOTS:
         QFETCH(qint64, endMs);
         ScaledClock clock(5.0, startMs);
         FakeWireLink link(m_dialogs, clock);
-        link.WaitSeconds(1);
+        link.WaitSecondsPumped(1);
         const qint64 now = clock.nowMs();
         QVERIFY2(now >= endMs && now < endMs + 400, qPrintable(QString::number(now)));
     }
@@ -572,8 +572,8 @@ private Q_SLOTS:
         FakeWireLink link(m_dialogs, m_clock);
         const qint64 start = m_clock.nowMs();
         QTimer::singleShot(0, &link, [&link] { link.abandonWaits(); });
-        link.WaitSeconds(60);
-        link.WaitSeconds(60);
+        link.WaitSecondsPumped(60);
+        link.WaitSecondsPumped(60);
         QVERIFY2(m_clock.nowMs() - start < 10'000,
                  qPrintable(QString::number(m_clock.nowMs() - start)));
     }

@@ -2,6 +2,7 @@
 // stop at a command without an answer, the waits and log lines around each one.
 #include "common/Clock.h"
 #include "link/CommandRunner.h"
+#include "support/OnLine.h"
 #include "link/RconLink.h"
 #include "link/SharedState.h"
 #include "support/RecordingOutputs.h"
@@ -35,6 +36,13 @@ class TestCommandRunner : public QObject
         return out;
     }
 
+    // As an operation of the line, the way every tab runs its steps.
+    bool runSteps(QList<CommandStep> steps)
+    {
+        return OnLine::run(m_link, [&] { return m_runner.run(steps); }).value_or(false);
+    }
+    bool runSteps(CommandStep step) { return runSteps(QList<CommandStep>{std::move(step)}); }
+
 private Q_SLOTS:
     void init()
     {
@@ -48,7 +56,7 @@ private Q_SLOTS:
             return {UdpResponder::print(QByteArray())};
         });
         m_link.setPasswordSource([] { return u"secret"_s; });
-        QVERIFY(m_link.open(u"127.0.0.1"_s, m_server.port()).isEmpty());
+        QVERIFY(m_link.openPumped(u"127.0.0.1"_s, m_server.port()).isEmpty());
         m_state.setConnected(u"127.0.0.1"_s, QString::number(m_server.port()));
     }
     void cleanup()
@@ -73,7 +81,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_runner.requireConnection());
         QVERIFY(
-            m_runner.run({{.command = u"scr_friendlyfire 2"_s, .quiet = true, .waitBeforeLog = 1},
+            runSteps({{.command = u"scr_friendlyfire 2"_s, .quiet = true, .waitBeforeLog = 1},
                           {.command = u"say hello"_s,
                            .quiet = true,
                            .logLine = u"Friendly Fire Reflective"_s}}));
@@ -87,7 +95,7 @@ private Q_SLOTS:
     {
         m_silentFor = {"sv_maxping 80"};
         m_dialogs.expect(u"No response"_s);
-        const bool done = m_runner.run({{.command = u"sv_maxclients 20"_s, .logLine = u"A"_s},
+        const bool done = runSteps({{.command = u"sv_maxclients 20"_s, .logLine = u"A"_s},
                                         {.command = u"sv_maxping 80"_s, .logLine = u"B"_s},
                                         {.command = u"sv_maxrate 25000"_s, .logLine = u"C"_s}});
         QVERIFY(!done);
@@ -103,7 +111,7 @@ private Q_SLOTS:
     void commandSentOnceWithoutAnswerIsNotCountedDone()
     {
         m_silentFor = {"map_restart"};
-        QVERIFY(!m_runner.run({{.command = u"map_restart"_s,
+        QVERIFY(!runSteps({{.command = u"map_restart"_s,
                                 .quiet = true,
                                 .fireAndForget = true,
                                 .logLine = u"Map Restart"_s},
@@ -114,7 +122,7 @@ private Q_SLOTS:
 
     void commandSentOnceCountsDoneWhenAnswered()
     {
-        QVERIFY(m_runner.run({.command = u"map_restart"_s,
+        QVERIFY(runSteps({.command = u"map_restart"_s,
                               .quiet = true,
                               .fireAndForget = true,
                               .logLine = u"Map Restart"_s}));
@@ -126,7 +134,7 @@ private Q_SLOTS:
     {
         m_link.close();
         m_dialogs.expect(u"Not connected"_s);
-        QVERIFY(!m_runner.run({{.command = u"map_restart"_s,
+        QVERIFY(!runSteps({{.command = u"map_restart"_s,
                                 .quiet = true,
                                 .fireAndForget = true,
                                 .logLine = u"Map Restart"_s},

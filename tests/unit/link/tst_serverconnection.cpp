@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "link/RconLink.h"
 #include "link/ServerConnection.h"
+#include "support/OnLine.h"
 #include "link/SharedState.h"
 #include "support/GameScript.h"
 #include "support/RecordingOutputs.h"
@@ -29,7 +30,12 @@ class TestServerConnection : public QObject
 
     ServerConnection::Result connect()
     {
-        return m_connection->connectTo(u"127.0.0.1"_s, QString::number(m_server->port()));
+        return OnLine::run(*m_link,
+                           [this] {
+                               return m_connection->connectTo(u"127.0.0.1"_s,
+                                                              QString::number(m_server->port()));
+                           })
+            .value_or(ServerConnection::Result::NoAnswer);
     }
 
 private Q_SLOTS:

@@ -173,7 +173,7 @@ private Q_SLOTS:
         m_sayAtMs.clear();
         m_cyclerClock = &m_slowClock;
         m_state.setOptions(Options());
-        QVERIFY(m_link.open(u"127.0.0.1"_s, m_server.port()).isEmpty());
+        QVERIFY(m_link.openPumped(u"127.0.0.1"_s, m_server.port()).isEmpty());
         m_state.setConnected(u"127.0.0.1"_s, QString::number(m_server.port()));
     }
     void cleanup()
@@ -367,7 +367,7 @@ private Q_SLOTS:
         PracticeServer practice(options);
         QVERIFY(practice.listen(QHostAddress(QHostAddress::LocalHost), 0));
         QCOMPARE(practice.dvars().set("scr_friendlyfire", "2"), DvarTable::SetResult::Changed);
-        QVERIFY(m_link.open(u"127.0.0.1"_s, practice.port()).isEmpty());
+        QVERIFY(m_link.openPumped(u"127.0.0.1"_s, practice.port()).isEmpty());
         m_link.setPasswordSource([] { return u"practice"_s; });
         m_state.setConnected(u"127.0.0.1"_s, QString::number(practice.port()));
 
