@@ -49,7 +49,9 @@ private Q_SLOTS:
 
         PracticeServer server;
         server.setPassword("secret");
-        QVERIFY(server.listen());
+        // A free port: the one of the practice server started by hand may be taken.
+        QVERIFY2(server.listen(QHostAddress(QHostAddress::LocalHost), 0),
+                 qPrintable(server.errorString()));
         const QString work = scratch.filePath(u"work"_s);
         QVERIFY(QDir().mkpath(work));
         QFile ini(work + u"/tallowmere.ini"_s);
