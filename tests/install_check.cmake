@@ -7,8 +7,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREF
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f bin/tallowmere ${NETWORK_MODULE} bin/tallowmere-practice-server
-          share/applications/tallowmere.desktop
+foreach(f bin/tallowmere bin/tallowmere-practice-server share/applications/tallowmere.desktop
           share/icons/hicolor/scalable/apps/tallowmere.svg share/doc/tallowmere/manual.html
           share/doc/tallowmere/copyright share/doc/tallowmere/changelog.gz
           share/man/man1/tallowmere.1.gz share/man/man1/tallowmere-practice-server.1.gz)

@@ -5,15 +5,27 @@
 
 #include <algorithm>
 
+#include <QHostInfo>
 #include <QMetaObject>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 
 namespace {
 
 const QByteArray kQuery = QByteArrayLiteral("\xff\xff\xff\xffgetstatus");
 
-QString addressKey(const QString& address, quint16 port)
+// An IPv4 address mapped into IPv6 is the IPv4 one: it is asked on the IPv4
+// socket and answers from there.
+QHostAddress plain(const QHostAddress& address)
 {
-    return address + u':' + QString::number(port);
+    bool ipv4 = false;
+    const quint32 v4 = address.toIPv4Address(&ipv4);
+    return ipv4 ? QHostAddress(v4) : address;
+}
+
+QString addressKey(const QHostAddress& address, quint16 port)
+{
+    return plain(address).toString() + u':' + QString::number(port);
 }
 
 } // namespace
@@ -32,7 +44,7 @@ GlancePoller::~GlancePoller()
 {
     for (const Row& row : std::as_const(m_rows)) {
         if (row.lookupId >= 0) {
-            NetworkAccess::instance()->abortLookup(row.lookupId);
+            QHostInfo::abortHostLookup(row.lookupId);
         }
     }
 }
@@ -47,15 +59,11 @@ void GlancePoller::ensureSocket()
     if (m_socket) {
         return;
     }
-    NetworkAccess* network = NetworkAccess::instance();
-    if (!network) {
-        return;
-    }
-    m_socket = network->makeUdpPort();
+    m_socket = new QUdpSocket(this);
     // Any free port; the servers answer to whatever port asked.
-    m_socket->bind(false);
-    m_socket->setReceiveBufferSize(kReceiveBuffer);
-    m_socket->onReadable([this] { readPending(); });
+    m_socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBuffer);
+    connect(m_socket, &QUdpSocket::readyRead, this, &GlancePoller::readPending);
 }
 
 void GlancePoller::setTargets(const QList<Target>& targets)
@@ -75,17 +83,15 @@ void GlancePoller::setTargets(const QList<Target>& targets)
         }
         Row row;
         row.target = target;
-        if (const NetworkAccess* network = NetworkAccess::instance()) {
-            if (const std::optional<NetworkAccess::Address> literal =
-                    network->literal(target.host)) {
-                row.address = literal->text;
-            }
+        QHostAddress literal;
+        if (literal.setAddress(target.host)) {
+            row.address = plain(literal);
         }
         rows.append(std::move(row));
     }
     for (const Row& old : std::as_const(m_rows)) {
         if (old.lookupId >= 0) {
-            NetworkAccess::instance()->abortLookup(old.lookupId);
+            QHostInfo::abortHostLookup(old.lookupId);
         }
     }
     m_rows = std::move(rows);
@@ -100,7 +106,7 @@ void GlancePoller::rebuildAddresses()
     m_byAddress.clear();
     for (int i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows.at(i);
-        if (!row.address.isEmpty()) {
+        if (!row.address.isNull()) {
             m_byAddress.insert(addressKey(row.address, row.target.port), i);
         }
     }
@@ -115,13 +121,13 @@ void GlancePoller::refresh()
             continue;
         }
         row.askedAtMs = -1;
-        if (row.address.isEmpty()) {
-            NetworkAccess* network = NetworkAccess::instance();
-            if (network && row.lookupId < 0 && !row.target.host.isEmpty()) {
-                row.lookupId = network->lookUp(
-                    row.target.host, this,
-                    [this, i](const NetworkAccess::Lookup& found) { hostLookedUp(i, found); });
-            } else if (!network || row.target.host.isEmpty()) {
+        if (row.address.isNull()) {
+            if (row.lookupId < 0 && !row.target.host.isEmpty()) {
+                row.lookupId =
+                    QHostInfo::lookupHost(row.target.host, this, [this, i](const QHostInfo& info) {
+                        hostLookedUp(i, info);
+                    });
+            } else if (row.target.host.isEmpty()) {
                 markOverdue(i);
             }
             continue;
@@ -130,17 +136,17 @@ void GlancePoller::refresh()
     }
 }
 
-void GlancePoller::hostLookedUp(int index, const NetworkAccess::Lookup& found)
+void GlancePoller::hostLookedUp(int index, const QHostInfo& info)
 {
-    if (index >= m_rows.size() || m_rows.at(index).lookupId != found.id) {
+    if (index >= m_rows.size() || m_rows.at(index).lookupId != info.lookupId()) {
         return;
     }
     Row& row = m_rows[index];
     row.lookupId = -1;
-    for (const NetworkAccess::Address& address : found.addresses) {
-        if (!address.ipv6) {
-            row.address = address.text;
-            m_byAddress.insert(addressKey(address.text, row.target.port), index);
+    for (const QHostAddress& address : info.addresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+            row.address = address;
+            m_byAddress.insert(addressKey(address, row.target.port), index);
             enqueue(index);
             return;
         }
@@ -186,11 +192,7 @@ void GlancePoller::sendBatch()
         row.queued = false;
         row.askedAtMs = now;
         row.overdue = false;
-        // Without a network the question goes unasked and the row ends as one
-        // that did not answer.
-        if (m_socket) {
-            m_socket->send(kQuery, row.address, row.target.port);
-        }
+        m_socket->writeDatagram(kQuery, row.address, row.target.port);
         if (row.state == State::NotAsked) {
             row.state = State::Asking;
             Q_EMIT rowChanged(i);
@@ -209,11 +211,12 @@ void GlancePoller::readPending()
     }
     for (int n = 0; n < kReadBatch && m_socket->hasPendingDatagrams(); ++n) {
         // One byte more than the game ever sends tells an oversized datagram.
-        const std::optional<UdpPort::Datagram> datagram = m_socket->read(kMaxDatagram + 1);
-        if (!datagram || datagram->bytes.size() > kMaxDatagram) {
+        const QNetworkDatagram datagram = m_socket->receiveDatagram(kMaxDatagram + 1);
+        if (!datagram.isValid() || datagram.data().size() > kMaxDatagram) {
             continue;
         }
-        take(datagram->bytes, datagram->from, datagram->fromPort);
+        take(datagram.data(), datagram.senderAddress(),
+             static_cast<quint16>(datagram.senderPort()));
     }
     if (m_socket->hasPendingDatagrams() && !m_readPosted) {
         m_readPosted = true;
@@ -221,7 +224,7 @@ void GlancePoller::readPending()
     }
 }
 
-void GlancePoller::take(const QByteArray& datagram, const QString& from, quint16 port)
+void GlancePoller::take(const QByteArray& datagram, const QHostAddress& from, quint16 port)
 {
     const auto match = m_byAddress.equal_range(addressKey(from, port));
     if (match.first == match.second) {

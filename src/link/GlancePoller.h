@@ -1,9 +1,9 @@
 #pragma once
 
-#include "link/Network.h"
 #include "link/ServerGlance.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QMultiHash>
 #include <QObject>
@@ -11,11 +11,12 @@
 #include <QTime>
 #include <QTimer>
 
-#include <memory>
 #include <optional>
 
 class Clock;
 class ClockTimer;
+class QHostInfo;
+class QUdpSocket;
 
 // Asks many servers the public "getstatus" query from one socket of its own
 // (never the rcon link's, so the exchange with the connected server is never
@@ -73,7 +74,7 @@ public:
         QTime answeredAt;                   // wall time of day of the last answer
 
         // Bookkeeping of the query in flight.
-        QString address; // empty until the host is known
+        QHostAddress address; // null until the host is known
         qint64 askedAtMs = -1;
         bool queued = false;
         bool overdue = false;
@@ -104,14 +105,14 @@ private:
     void enqueue(int index);
     void sendBatch();
     void readPending();
-    void take(const QByteArray& datagram, const QString& from, quint16 port);
+    void take(const QByteArray& datagram, const QHostAddress& from, quint16 port);
     void checkOverdue();
-    void hostLookedUp(int index, const NetworkAccess::Lookup& found);
+    void hostLookedUp(int index, const QHostInfo& info);
     void markOverdue(int index);
 
     const Clock& m_clock;
     // Made at the first query.
-    std::unique_ptr<UdpPort> m_socket;
+    QUdpSocket* m_socket = nullptr;
     QList<Row> m_rows;
     QList<int> m_queue;
     qsizetype m_queueHead = 0;

@@ -12,10 +12,13 @@
 
 #include <QCoroSignal>
 #include <QCoroTask>
+#include <QHostInfo>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QVariant>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +40,7 @@ constexpr int kDatagramsPerTurn = 64;
 RconLink::RconLink(DialogService& dialogs, const Clock& clock, QObject* parent)
     : QObject(parent), PacketHeader(4, QChar(0xFF)), m_dialogs(dialogs), m_clock(clock)
 {
+    connect(&m_socket, &QUdpSocket::readyRead, this, &RconLink::readPending);
     m_exchange.setDialogs(&m_dialogs);
     // A cancel ends the wait at once: the operation unwinds before the
     // cancel returns.
@@ -51,44 +55,41 @@ RconLink::~RconLink()
 QCoro::Task<QString> RconLink::open(const QString& host, quint16 port)
 {
     close();
-    NetworkAccess* network = NetworkAccess::instance();
-    if (!network) {
-        co_return u"The network could not be opened: %1"_s.arg(NetworkAccess::unavailableReason());
-    }
-    std::optional<NetworkAccess::Address> address = network->literal(host);
-    if (!address) {
+    QHostAddress address(host);
+    if (address.isNull()) {
         // A name: looked up while the window goes on.
-        std::optional<NetworkAccess::Lookup> answer;
-        const int id = network->lookUp(host, this, [this, &answer](const NetworkAccess::Lookup& found) {
-            answer = found;
+        std::optional<QHostInfo> answer;
+        const int id = QHostInfo::lookupHost(host, this, [this, &answer](const QHostInfo& info) {
+            answer = info;
             wakeSoon();
         });
-        const auto abort = qScopeGuard([network, id, &answer] {
+        const auto abort = qScopeGuard([id, &answer] {
             if (!answer) {
-                network->abortLookup(id);
+                QHostInfo::abortHostLookup(id);
             }
         });
         co_await waitFor(m_clock.nowMs() + kLookupMs, [&answer] { return answer.has_value(); });
         if (!answer) {
             co_return u"The address %1 could not be looked up in time."_s.arg(host);
         }
-        if (!answer->error.isEmpty() || answer->addresses.isEmpty()) {
-            co_return u"The address %1 could not be found: %2"_s.arg(host, answer->error);
+        if (answer->error() != QHostInfo::NoError || answer->addresses().isEmpty()) {
+            co_return u"The address %1 could not be found: %2"_s.arg(host, answer->errorString());
         }
-        const auto v4 = std::find_if(answer->addresses.cbegin(), answer->addresses.cend(),
-                                     [](const NetworkAccess::Address& a) { return !a.ipv6; });
-        address = v4 != answer->addresses.cend() ? *v4 : answer->addresses.constFirst();
+        const QList<QHostAddress> found = answer->addresses();
+        const auto v4 = std::find_if(found.cbegin(), found.cend(), [](const QHostAddress& a) {
+            return a.protocol() == QAbstractSocket::IPv4Protocol;
+        });
+        address = v4 != found.cend() ? *v4 : found.constFirst();
     }
-    if (!m_port) {
-        m_port = network->makeUdpPort();
-        m_port->onReadable([this] { readPending(); });
-    }
-    if (!m_port->bind(address->ipv6)) {
-        co_return u"The network socket could not be opened: %1"_s.arg(m_port->errorString());
+    const QHostAddress local = address.protocol() == QAbstractSocket::IPv6Protocol
+                                   ? QHostAddress(QHostAddress::AnyIPv6)
+                                   : QHostAddress(QHostAddress::AnyIPv4);
+    if (!m_socket.bind(local, 0)) {
+        co_return u"The network socket could not be opened: %1"_s.arg(m_socket.errorString());
     }
     // Long answers come as dozens of datagrams back to back; give them room.
-    m_port->setReceiveBufferSize(1 << 20);
-    m_remote = address->text;
+    m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(1 << 20));
+    m_remote = address;
     m_remotePort = port;
     co_return QString();
 }
@@ -100,8 +101,8 @@ QString RconLink::openPumped(const QString& host, quint16 port)
 
 void RconLink::close()
 {
-    if (m_port) {
-        m_port->close();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState) {
+        m_socket.close();
     }
     // Like those still in the socket, what was taken off it is gone with it.
     m_arrived.clear();
@@ -109,22 +110,24 @@ void RconLink::close()
 
 bool RconLink::isOpen() const
 {
-    return m_port && m_port->isBound();
+    const QAbstractSocket::SocketState state = m_socket.state();
+    return state == QAbstractSocket::BoundState || state == QAbstractSocket::ConnectedState;
 }
 
 RconLink::SendResult RconLink::transmit(const QByteArray& datagram)
 {
-    if (!m_port) {
-        return SendResult::Failed;
-    }
-    const UdpPort::SendOutcome outcome = m_port->send(datagram, m_remote, m_remotePort);
-    if (outcome.sent) {
+    errno = 0;
+    if (m_socket.writeDatagram(datagram, m_remote, m_remotePort) == datagram.size()) {
         return SendResult::Sent;
     }
-    if (outcome.noRoute) {
+    // Qt folds "network unreachable" and "host unreachable" into NetworkError;
+    // errno still tells the two no-route cases apart from the rest.
+    const int err = errno;
+    if (m_socket.error() == QAbstractSocket::NetworkError &&
+        (err == ENETUNREACH || err == EHOSTUNREACH)) {
         return SendResult::NoRoute;
     }
-    m_lastSendError = {outcome.code, outcome.text};
+    m_lastSendError = {err != 0 ? err : static_cast<int>(m_socket.error()), m_socket.errorString()};
     return SendResult::Failed;
 }
 
@@ -492,15 +495,18 @@ void RconLink::readPending()
     // there would never see its answer. So they are handled after this returns.
     ++m_readDepth;
     const auto leave = qScopeGuard([this] { --m_readDepth; });
-    for (int taken = 0; taken < kDatagramsPerTurn && m_port && m_port->hasPendingDatagrams();
-         ++taken) {
+    for (int taken = 0; taken < kDatagramsPerTurn && m_socket.hasPendingDatagrams(); ++taken) {
         // One byte more than the receive buffer tells an oversized datagram.
-        std::optional<UdpPort::Datagram> datagram = m_port->read(ReceiveBufferSize + 1);
-        if (!datagram) {
+        QByteArray bytes(ReceiveBufferSize + 1, Qt::Uninitialized);
+        QHostAddress from;
+        quint16 fromPort = 0;
+        const qint64 read = m_socket.readDatagram(bytes.data(), bytes.size(), &from, &fromPort);
+        if (read < 0) {
             // Other receive errors go on with what was read: nothing here.
             continue;
         }
-        m_arrived.append({std::move(datagram->bytes), datagram->from, datagram->fromPort});
+        bytes.truncate(read);
+        m_arrived.append({std::move(bytes), from, fromPort});
     }
     if (!m_arrived.isEmpty() && !m_takeQueued) {
         m_takeQueued = true;
@@ -521,10 +527,10 @@ void RconLink::takeArrived()
     }
 }
 
-void RconLink::takeDatagram(QByteArray bytes, const QString& from, quint16 fromPort)
+void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 fromPort)
 {
     ++m_datagramsTaken;
-    if (fromPort != m_remotePort || from != m_remote) {
+    if (fromPort != m_remotePort || !from.isEqual(m_remote, QHostAddress::ConvertV4MappedToIPv4)) {
         return;
     }
     const bool oversized = bytes.size() > ReceiveBufferSize;

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUdpSocket>
 
 #include "common/RaisedFlag.h"
 #include "common/Spaces.h"
 #include "link/Exchange.h"
-#include "link/Network.h"
 
 #include <QCoroTask>
 
@@ -161,7 +162,7 @@ public:
     void close();
     bool isOpen() const;
     quint16 remotePort() const { return m_remotePort; }
-    quint16 localPort() const { return m_port ? m_port->localPort() : 0; }
+    quint16 localPort() const { return m_socket.localPort(); }
 
     SendError lastSendError() const { return m_lastSendError; }
 
@@ -219,13 +220,13 @@ protected:
     void seedAnswer(const QString& text) { m_reply = text; }
     // One arrived datagram; runs the arrival steps. It never waits, pumps or
     // opens a box: the "Truncated data" box comes from the event loop after.
-    void takeDatagram(QByteArray bytes, const QString& from, quint16 fromPort);
+    void takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 fromPort);
 
 private:
     struct Arrived
     {
         QByteArray bytes;
-        QString from;
+        QHostAddress from;
         quint16 fromPort = 0;
     };
 
@@ -264,9 +265,8 @@ private:
     qint64 m_firstArrivalMs = 0;
     bool m_capture = false;
     bool m_noRoute = false;
-    // Made at the first open.
-    std::unique_ptr<UdpPort> m_port;
-    QString m_remote;
+    QUdpSocket m_socket;
+    QHostAddress m_remote;
     quint16 m_remotePort = 0;
     std::function<QString()> m_password;
     std::function<bool()> m_minimized;

@@ -1,12 +1,7 @@
 // The program as it is shipped, a process of its own: started in a folder whose
 // settings connect it at start to the practice server on loopback, it must
-// reach the server through its network part, which it loads once its window is
-// up. Run from the build tree and from an installation made for the test, so
-// that both places the part is looked for are walked.
-//
-// This test is built the way the program is (it loads the network part), in a
-// folder without the part.
-#include "link/Network.h"
+// reach the server. Run from the build tree and from an installation made for
+// the test.
 #include "practice-server/PracticeServer.h"
 
 #include <QDir>
@@ -28,17 +23,6 @@ class ProgramTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void aMissingNetworkPartIsSaid()
-    {
-        QVERIFY(!NetworkAccess::instance());
-        const QString reason = NetworkAccess::unavailableReason();
-        const QDir here(QCoreApplication::applicationDirPath());
-        QVERIFY2(reason.startsWith(u"tallowmere-network.so is missing (looked for "_s),
-                 qPrintable(reason));
-        QVERIFY2(reason.contains(here.filePath(u"tallowmere-network.so"_s)), qPrintable(reason));
-        QVERIFY2(reason.contains(u"/tallowmere/tallowmere-network.so"_s), qPrintable(reason));
-    }
-
     void connectsAtStart_data()
     {
         QTest::addColumn<bool>("installed");
@@ -65,7 +49,9 @@ private Q_SLOTS:
 
         PracticeServer server;
         server.setPassword("secret");
-        QVERIFY(server.listen());
+        // A free port: the one of the practice server started by hand may be taken.
+        QVERIFY2(server.listen(QHostAddress(QHostAddress::LocalHost), 0),
+                 qPrintable(server.errorString()));
         const QString work = scratch.filePath(u"work"_s);
         QVERIFY(QDir().mkpath(work));
         QFile ini(work + u"/tallowmere.ini"_s);

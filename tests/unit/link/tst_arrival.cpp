@@ -126,7 +126,7 @@ private Q_SLOTS:
         connect(&link, &RconLink::outputText, this, [&shown](const QString& t) { shown << t; });
         link.setCapture(capture);
         link.expectAnswer();
-        link.takeDatagram(datagram, u"127.0.0.1"_s, server.port());
+        link.takeDatagram(datagram, QHostAddress::LocalHost, server.port());
         const RconLink::Reply reply{RconLink::Outcome::Answered, link.answerSoFar(), false};
         QCOMPARE(capture ? reply.collapsed() : QString(reply.text).replace(u"\n"_s, u"\r\n"_s),
                  buffer);
@@ -146,7 +146,8 @@ private Q_SLOTS:
         UdpResponder server;
         FakeWireLink link(m_dialogs, m_clock);
         openTowards(link, server);
-        const QString from = otherPort ? u"127.0.0.1"_s : u"127.0.0.2"_s;
+        const QHostAddress from =
+            otherPort ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(u"127.0.0.2"_s);
         const quint16 port = otherPort ? quint16(server.port() + 1) : server.port();
         link.expectAnswer();
         link.takeDatagram(kHeader + "spoofed", from, port);
@@ -203,7 +204,7 @@ private Q_SLOTS:
         const int count = static_cast<int>(RconLink::ReplyBufferLimit / 8000) + 40;
         for (int i = 0; i < count; ++i) {
             link.takeDatagram(kHeader + QByteArray::number(i).rightJustified(6, '0') + body,
-                              u"127.0.0.1"_s, server.port());
+                              QHostAddress::LocalHost, server.port());
         }
         QVERIFY(link.answerArrived());
         QCOMPARE(link.answerSoFar().size(), RconLink::ReplyBufferLimit);
@@ -225,7 +226,7 @@ private Q_SLOTS:
         link.setCapture(true);
         link.expectAnswer();
         m_dialogs.expect(u"Truncated data"_s);
-        link.takeDatagram(kHeader + QByteArray(20000, 'x'), u"127.0.0.1"_s, server.port());
+        link.takeDatagram(kHeader + QByteArray(20000, 'x'), QHostAddress::LocalHost, server.port());
         QCOMPARE(link.answerSoFar().size(), 8192 - kHeader.size());
         // The box comes from the event loop, after the arrival steps.
         QVERIFY(m_dialogs.boxes().isEmpty());
