@@ -4,9 +4,9 @@
 
 #include <QPointer>
 
-#include <algorithm>
 #include <QScopeGuard>
 #include <QTimer>
+#include <algorithm>
 
 #include <utility>
 

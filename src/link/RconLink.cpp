@@ -431,8 +431,9 @@ QCoro::Task<bool> RconLink::waitForQuiet()
         // A datagram that comes meanwhile wakes the wait; it then runs to the
         // new quiet point.
         const qint64 seenArrival = m_lastArrivalMs;
-        co_await waitFor(std::min(quietFrom, m_firstArrivalMs + AnswerLimitMs),
-                         [this, seenArrival] { return m_replyFull || m_lastArrivalMs != seenArrival; });
+        co_await waitFor(
+            std::min(quietFrom, m_firstArrivalMs + AnswerLimitMs),
+            [this, seenArrival] { return m_replyFull || m_lastArrivalMs != seenArrival; });
     }
 }
 

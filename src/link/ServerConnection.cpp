@@ -54,7 +54,7 @@ void ServerConnection::abandon()
 }
 
 ServerConnection::Result ServerConnection::connectToPumped(const QString& server,
-                                                         const QString& port)
+                                                           const QString& port)
 {
     return QCoro::waitFor(connectTo(server, port));
 }

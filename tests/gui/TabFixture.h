@@ -8,6 +8,7 @@
 #include "link/SharedState.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordProtector.h"
+#include "support/OnLine.h"
 #include "support/RecordingOutputs.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UdpResponder.h"
@@ -143,10 +144,20 @@ template <typename Tab> struct TabFixture
     {
         row.server = QStringLiteral("127.0.0.1");
         row.port = QString::number(port ? port : server.port());
-        QVERIFY(link.openPumped(row.server, static_cast<quint16>(row.port.toUInt())).isEmpty());
+        const auto opened = OnLine::run(link, [this] {
+            return link.open(row.server, static_cast<quint16>(row.port.toUInt()));
+        });
+        QVERIFY(opened && opened->isEmpty());
         state.setConnected(row.server, row.port);
     }
     void disconnect() { connection.disconnect(); }
+
+    // Waits until the line has nothing running or waiting and every box an
+    // operation left has been shown: what a click asked for has happened.
+    void settle() const
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!link.exchange().busy() && !link.exchange().boxesPending(), 60000);
+    }
 
     QString filePath(const QString& name) const { return QDir(work.path()).filePath(name); }
 

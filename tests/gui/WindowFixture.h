@@ -4,6 +4,7 @@
 #include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "link/SharedState.h"
+#include "support/OnLine.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UdpResponder.h"
 #include "ui/main/MainWindow.h"
@@ -78,6 +79,13 @@ struct WindowFixture
     }
 
     RconLink& link() const { return window->link(); }
+    // Waits until the line has nothing running or waiting and every box an
+    // operation left has been shown: what a click asked for has happened.
+    void settle() const
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!link().exchange().busy() && !link().exchange().boxesPending(),
+                                 60000);
+    }
     SharedState& state() const { return window->state(); }
     Outputs& outputs() const { return window->outputs(); }
     QString filePath(const QString& name) const { return QDir(workDir).filePath(name); }
@@ -92,7 +100,9 @@ struct WindowFixture
         find<QComboBox>(QStringLiteral("comserver"))->setEditText(QStringLiteral("127.0.0.1"));
         find<QComboBox>(QStringLiteral("comport"))->setEditText(QString::number(server.port()));
         find<QLineEdit>(QStringLiteral("txtPWD"))->setText(password);
-        QVERIFY(link().openPumped(QStringLiteral("127.0.0.1"), server.port()).isEmpty());
+        const auto opened = OnLine::run(
+            link(), [this] { return link().open(QStringLiteral("127.0.0.1"), server.port()); });
+        QVERIFY(opened && opened->isEmpty());
     }
 
     // Wall milliseconds between two received datagrams, as clock milliseconds.

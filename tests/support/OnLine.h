@@ -34,18 +34,19 @@ template <typename Done> bool waitUntil(Done&& done, int realMs = 120'000)
 // Returns what it returned; empty when it did not finish (cancelled, or the
 // line was taken and it never got its turn in time). The boxes it left have
 // been shown when this returns.
-template <typename Make> auto run(RconLink& link, Make&& make, const QString& label = QStringLiteral("Test"))
+template <typename Make>
+auto run(RconLink& link, Make&& make, const QString& label = QStringLiteral("Test"))
 {
     using Task = std::invoke_result_t<Make>;
     using T = typename TaskValue<Task>::type;
     bool ended = false;
-    const QMetaObject::Connection watch = QObject::connect(
-        &link.exchange(), &Exchange::operationEnded, &link.exchange(),
-        [&ended, label](const QString& key, const QString&, Exchange::Ended) {
-            if (key == label) {
-                ended = true;
-            }
-        });
+    const QMetaObject::Connection watch =
+        QObject::connect(&link.exchange(), &Exchange::operationEnded, &link.exchange(),
+                         [&ended, label](const QString& key, const QString&, Exchange::Ended) {
+                             if (key == label) {
+                                 ended = true;
+                             }
+                         });
     if constexpr (std::is_void_v<T>) {
         link.exchange().request(label, label, [&make]() -> QCoro::Task<void> { co_await make(); });
         waitUntil([&ended, &link] { return ended && !link.exchange().boxesPending(); });
@@ -53,9 +54,8 @@ template <typename Make> auto run(RconLink& link, Make&& make, const QString& la
         return ended;
     } else {
         std::optional<T> result;
-        link.exchange().request(label, label, [&make, &result]() -> QCoro::Task<void> {
-            result = co_await make();
-        });
+        link.exchange().request(
+            label, label, [&make, &result]() -> QCoro::Task<void> { result = co_await make(); });
         waitUntil([&ended, &link] { return ended && !link.exchange().boxesPending(); });
         QObject::disconnect(watch);
         return result;

@@ -2,9 +2,9 @@
 // stop at a command without an answer, the waits and log lines around each one.
 #include "common/Clock.h"
 #include "link/CommandRunner.h"
-#include "support/OnLine.h"
 #include "link/RconLink.h"
 #include "link/SharedState.h"
+#include "support/OnLine.h"
 #include "support/RecordingOutputs.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UdpResponder.h"
@@ -80,8 +80,7 @@ private Q_SLOTS:
     void stepsRunInOrderWithTheirLogLines()
     {
         QVERIFY(m_runner.requireConnection());
-        QVERIFY(
-            runSteps({{.command = u"scr_friendlyfire 2"_s, .quiet = true, .waitBeforeLog = 1},
+        QVERIFY(runSteps({{.command = u"scr_friendlyfire 2"_s, .quiet = true, .waitBeforeLog = 1},
                           {.command = u"say hello"_s,
                            .quiet = true,
                            .logLine = u"Friendly Fire Reflective"_s}}));
@@ -96,8 +95,8 @@ private Q_SLOTS:
         m_silentFor = {"sv_maxping 80"};
         m_dialogs.expect(u"No response"_s);
         const bool done = runSteps({{.command = u"sv_maxclients 20"_s, .logLine = u"A"_s},
-                                        {.command = u"sv_maxping 80"_s, .logLine = u"B"_s},
-                                        {.command = u"sv_maxrate 25000"_s, .logLine = u"C"_s}});
+                                    {.command = u"sv_maxping 80"_s, .logLine = u"B"_s},
+                                    {.command = u"sv_maxrate 25000"_s, .logLine = u"C"_s}});
         QVERIFY(!done);
         // Five attempts of the silent one, nothing after it, no log line for it.
         QCOMPARE(commandsSent(),
@@ -112,10 +111,10 @@ private Q_SLOTS:
     {
         m_silentFor = {"map_restart"};
         QVERIFY(!runSteps({{.command = u"map_restart"_s,
-                                .quiet = true,
-                                .fireAndForget = true,
-                                .logLine = u"Map Restart"_s},
-                               {.command = u"say x"_s, .quiet = true, .logLine = u"X"_s}}));
+                            .quiet = true,
+                            .fireAndForget = true,
+                            .logLine = u"Map Restart"_s},
+                           {.command = u"say x"_s, .quiet = true, .logLine = u"X"_s}}));
         QCOMPARE(commandsSent(), QList<QByteArray>{"map_restart"});
         QCOMPARE(m_outputs.log, QStringList{CommandRunner::noAnswerLine(u"map_restart"_s)});
     }
@@ -123,9 +122,9 @@ private Q_SLOTS:
     void commandSentOnceCountsDoneWhenAnswered()
     {
         QVERIFY(runSteps({.command = u"map_restart"_s,
-                              .quiet = true,
-                              .fireAndForget = true,
-                              .logLine = u"Map Restart"_s}));
+                          .quiet = true,
+                          .fireAndForget = true,
+                          .logLine = u"Map Restart"_s}));
         QCOMPARE(commandsSent(), QList<QByteArray>{"map_restart"});
         QCOMPARE(m_outputs.log, QStringList{u"Map Restart"_s});
     }
@@ -135,10 +134,10 @@ private Q_SLOTS:
         m_link.close();
         m_dialogs.expect(u"Not connected"_s);
         QVERIFY(!runSteps({{.command = u"map_restart"_s,
-                                .quiet = true,
-                                .fireAndForget = true,
-                                .logLine = u"Map Restart"_s},
-                               {.command = u"say x"_s, .quiet = true, .logLine = u"X"_s}}));
+                            .quiet = true,
+                            .fireAndForget = true,
+                            .logLine = u"Map Restart"_s},
+                           {.command = u"say x"_s, .quiet = true, .logLine = u"X"_s}}));
         QVERIFY(m_outputs.log.isEmpty());
     }
 };
