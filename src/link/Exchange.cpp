@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
+#include <exception>
 
 #include <utility>
 
@@ -138,6 +139,12 @@ QCoro::Task<void> Exchange::runBody(Operation operation)
         }
     } catch (const LineCancelled&) {
         how = Ended::Cancelled;
+    } catch (const std::exception& e) {
+        // A fault of the program's, not of the server's: the line must not
+        // stay taken by it.
+        qCritical("Operation %s ended by an exception: %s", qUtf8Printable(operation.label),
+                  e.what());
+        Q_ASSERT_X(false, "Exchange", "an operation ended by an exception");
     }
     // The line went with its connection while the body unwound.
     if (self && !m_destroyed) {

@@ -101,6 +101,8 @@ QString RconLink::openPumped(const QString& host, quint16 port)
 
 void RconLink::close()
 {
+    // The next server may speak another dialect.
+    m_dialect = Dialect::Unknown;
     if (m_socket.state() != QAbstractSocket::UnconnectedState) {
         m_socket.close();
     }
@@ -285,6 +287,7 @@ QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool o
     m_reply.clear();
     m_replyFull = false;
     m_arrivedNow = false;
+    m_answerEnded = false;
     bool cut = false;
     int sentCount = 0;
     qint64 firstSentMs = 0;
@@ -421,6 +424,9 @@ QCoro::Task<void> RconLink::sitOutCopies(qint64 firstSentMs, qint64 lastSentMs)
 QCoro::Task<bool> RconLink::waitForQuiet()
 {
     for (;;) {
+        if (m_answerEnded) {
+            co_return true;
+        }
         if (m_replyFull || m_clock.nowMs() >= m_firstArrivalMs + AnswerLimitMs) {
             co_return false;
         }
@@ -444,6 +450,7 @@ QCoro::Task<RconLink::Reply> RconLink::askStatus(int attempts)
     m_reply.clear();
     m_replyFull = false;
     m_arrivedNow = false;
+    m_answerEnded = false;
     const auto done = qScopeGuard([this] {
         m_awaiting = false;
         m_reply.clear();
@@ -547,6 +554,8 @@ void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 
         queueTruncatedBox();
     }
     const QString text = ReplyText::arrivedText(bytes, false);
+    const bool printed = bytes.startsWith(QByteArrayView("\xff\xff\xff\xffprint\n", 10));
+    const qsizetype textBytes = printed ? bytes.size() - 10 : bytes.size();
     // No command waits, or what came cannot open the awaited command's answer:
     // an answer that came after its command gave up on it, or a stray one. The
     // command that waits must not take it for its own.
@@ -558,15 +567,34 @@ void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 
     if (!m_arrivedNow) {
         m_firstArrivalMs = m_clock.nowMs();
     }
-    appendReply(Cp1252::decode(bytes.startsWith(QByteArrayView("\xff\xff\xff\xffprint\n", 10))
-                                   ? QByteArrayView(bytes).sliced(10)
-                                   : QByteArrayView(bytes)));
+    appendReply(Cp1252::decode(printed ? QByteArrayView(bytes).sliced(10) : QByteArrayView(bytes)));
+    learnDialect(textBytes, text);
+    // The game fills every piece of a long answer but the last: a shorter one
+    // is the end, however soon something else comes after it.
+    if (m_dialect == Dialect::Game && textBytes < GamePieceBytes) {
+        m_answerEnded = true;
+    }
     if (!m_capture) {
         Q_EMIT outputText(text);
     }
     m_lastArrivalMs = m_clock.nowMs();
     m_arrivedNow = true;
     wakeSoon();
+}
+
+void RconLink::learnDialect(qsizetype textBytes, const QString& text)
+{
+    if (m_dialect != Dialect::Unknown) {
+        return;
+    }
+    // A full piece, or the status table with its guid column, is the game's;
+    // the table without it is the ioquake3 engine's, which cuts its pieces
+    // short of the text that would not fit, at no fixed length.
+    if (textBytes == GamePieceBytes || text.contains(u"score ping guid"_s)) {
+        m_dialect = Dialect::Game;
+    } else if (text.contains(u"num score ping name"_s)) {
+        m_dialect = Dialect::Quake3;
+    }
 }
 
 void RconLink::appendReply(const QString& text)

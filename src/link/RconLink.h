@@ -81,8 +81,12 @@ public:
     static constexpr qint64 PacingMarginMs = 100;
     // From the moment one rcon datagram left to the moment the next may leave.
     static constexpr qint64 SendSpacingMs = ServerThrottleMs + PacingMarginMs;
+    // The game cuts a long answer into pieces of this many bytes of text: every
+    // datagram of it but the last is this long.
+    static constexpr qsizetype GamePieceBytes = 1294;
     // An answer counts as complete once no datagram of it has come for this
-    // long: its datagrams come back to back.
+    // long (its datagrams come back to back), or, from a server known to speak
+    // the game's dialect, at its first piece shorter than GamePieceBytes.
     static constexpr qint64 ReplySettleMs = 300;
     // The reply of one command is kept up to this many characters; what comes
     // after is not kept (the pane still shows it). A full "dvarlist", the longest
@@ -210,6 +214,7 @@ protected:
         m_reply.clear();
         m_replyFull = false;
         m_arrivedNow = false;
+        m_answerEnded = false;
         m_awaitedCommand.clear();
         m_awaiting = true;
     }
@@ -233,6 +238,7 @@ private:
     void readPending();
     void takeArrived();
     void appendReply(const QString& text);
+    void learnDialect(qsizetype textBytes, const QString& text);
     void queueTruncatedBox();
     // Waits until `done` holds or the clock reaches `deadlineMs`; throws
     // LineCancelled when the operation is cancelled meanwhile.
@@ -261,6 +267,16 @@ private:
     // The command whose answer is awaited: what cannot begin its answer is late.
     QString m_awaitedCommand;
     bool m_arrivedNow = false;
+    // The answer's last piece has come (the game's dialect).
+    bool m_answerEnded = false;
+    enum class Dialect
+    {
+        Unknown,
+        Game,
+        Quake3
+    };
+    // How the server cuts its answers, learnt from what it sends.
+    Dialect m_dialect = Dialect::Unknown;
     bool m_replyFull = false;
     qint64 m_firstArrivalMs = 0;
     bool m_capture = false;

@@ -1,0 +1,147 @@
+// Where an answer ends. The game cuts a long answer into pieces of exactly 1294
+// bytes of text and sends the rest last, so once a server is known to speak
+// that dialect its first shorter piece ends the answer, however soon other
+// datagrams follow (a server that sends one every 20 ms held every command to
+// the ten-second limit). The ioquake3 engine cuts at no fixed length: its
+// answers still end when they go quiet.
+#include "common/Clock.h"
+#include "link/RconLink.h"
+#include "support/OnLine.h"
+#include "support/ScriptedDialogs.h"
+#include "support/UdpResponder.h"
+
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The status table's head as each engine prints it.
+const QByteArray kGameStatus = "map: mp_toujane\n"
+                               "num score ping guid   name            lastmsg address"
+                               "               qport rate\n"
+                               "--- ----- ---- ------ --------------- ------- ---------"
+                               "------------ ----- -----\n\n";
+const QByteArray kQuake3Status = "map: q3dm17\n"
+                                 "num score ping name            lastmsg address"
+                                 "               qport rate\n"
+                                 "--- ----- ---- --------------- ------- ---------"
+                                 "------------ ----- -----\n\n";
+
+} // namespace
+
+class TestAnswerEnd : public QObject
+{
+    Q_OBJECT
+
+    ScriptedDialogs m_dialogs;
+    ScaledClock m_clock{10.0};
+    std::unique_ptr<UdpResponder> m_server;
+    std::unique_ptr<RconLink> m_link;
+    QByteArray m_status;
+    QList<QByteArray> m_answer;
+    QTimer m_flood;
+
+    RconLink::Reply ask(const QString& command, qint64* tookMs = nullptr)
+    {
+        const qint64 start = m_clock.nowMs();
+        const auto reply =
+            OnLine::run(*m_link, [this, command] { return m_link->sendinfo(command, true); });
+        if (tookMs) {
+            *tookMs = m_clock.nowMs() - start;
+        }
+        return reply.value_or(RconLink::Reply{});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server = std::make_unique<UdpResponder>();
+        m_server->setHandler([this](const QByteArray& request) -> QList<QByteArray> {
+            if (UdpResponder::command(request) == "status") {
+                return {UdpResponder::print(m_status)};
+            }
+            QList<QByteArray> out;
+            for (const QByteArray& piece : std::as_const(m_answer)) {
+                out.append(UdpResponder::print(piece));
+            }
+            return out;
+        });
+        m_link = std::make_unique<RconLink>(m_dialogs, m_clock);
+        m_link->setPasswordSource([] { return u"secret"_s; });
+        const auto opened =
+            OnLine::run(*m_link, [this] { return m_link->open(u"127.0.0.1"_s, m_server->port()); });
+        QVERIFY(opened && opened->isEmpty());
+        // Once the answer has begun, something else keeps coming every 20 ms.
+        m_flood.setInterval(20);
+        connect(&m_flood, &QTimer::timeout, this,
+                [this] { m_server->sendToPeer(UdpResponder::print("drip\n")); });
+    }
+    void cleanup()
+    {
+        m_flood.stop();
+        m_link.reset();
+        m_server.reset();
+    }
+
+    void answerEndsAtTheGamesShortPiece_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<bool>("endsAtOnce");
+        QTest::newRow("the game, one short piece") << kGameStatus << 1 << true;
+        QTest::newRow("the game, two full pieces and the rest") << kGameStatus << 3 << true;
+        QTest::newRow("ioquake3: quiet ends it") << kQuake3Status << 1 << false;
+        QTest::newRow("not known yet: quiet ends it")
+            << QByteArray("print nothing\n") << 1 << false;
+    }
+    void answerEndsAtTheGamesShortPiece()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(int, pieces);
+        QFETCH(bool, endsAtOnce);
+        m_status = status;
+        QVERIFY(ask(u"status"_s).answered());
+
+        m_answer.clear();
+        QByteArray whole;
+        for (int i = 0; i + 1 < pieces; ++i) {
+            m_answer.append(QByteArray(RconLink::GamePieceBytes, static_cast<char>('a' + i)));
+        }
+        m_answer.append("Server info settings:\nsv_hostname   Practice\n");
+        for (const QByteArray& piece : std::as_const(m_answer)) {
+            whole += piece;
+        }
+        m_flood.start();
+        qint64 took = 0;
+        const RconLink::Reply reply = ask(u"serverinfo"_s, &took);
+        m_flood.stop();
+        QVERIFY(reply.answered());
+        if (endsAtOnce) {
+            // Nothing of the flood in it, and no wait for a quiet that never comes.
+            QCOMPARE(reply.text, QString::fromLatin1(whole));
+            QVERIFY(!reply.cut);
+            QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+        } else {
+            // The flood never lets it go quiet: it ends at the answer limit, cut.
+            QVERIFY(reply.text.startsWith(QString::fromLatin1(whole)));
+            QVERIFY(reply.cut);
+        }
+    }
+
+    // ioquake3's pieces are shorter than the game's: a two-piece answer is kept
+    // whole, not ended at its first piece.
+    void quake3PiecesAreKeptWhole()
+    {
+        m_status = kQuake3Status;
+        QVERIFY(ask(u"status"_s).answered());
+        m_answer = {QByteArray(1000, 'x'), QByteArray("end\n")};
+        const RconLink::Reply reply = ask(u"cvarlist"_s);
+        QVERIFY(reply.answered());
+        QCOMPARE(reply.text, QString::fromLatin1(QByteArray(1000, 'x') + "end\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnswerEnd)
+#include "tst_answerend.moc"
