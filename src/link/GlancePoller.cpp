@@ -4,15 +4,46 @@
 #include "common/ClockTimer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QHostInfo>
 #include <QMetaObject>
 #include <QNetworkDatagram>
+#include <QRandomGenerator>
 #include <QUdpSocket>
 
 namespace {
 
-const QByteArray kQuery = QByteArrayLiteral("\xff\xff\xff\xffgetstatus");
+const QByteArray kQuery = QByteArrayLiteral("\xff\xff\xff\xffgetstatus ");
+
+// A fresh word for each query: the engine echoes it in its answer as
+// \challenge\<word>, which no one who did not see the query can know.
+QByteArray freshChallenge()
+{
+    return QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
+}
+
+// The word an answer echoes, if any: the value of the info string's
+// "challenge" key (the engine puts it first; the key is found anywhere).
+std::optional<QByteArray> echoedChallenge(const QByteArray& datagram)
+{
+    const qsizetype start = datagram.indexOf('\n');
+    if (start < 0) {
+        return std::nullopt;
+    }
+    qsizetype end = datagram.indexOf('\n', start + 1);
+    if (end < 0) {
+        end = datagram.size();
+    }
+    const QList<QByteArray> parts = datagram.mid(start + 1, end - start - 1).split('\\');
+    // "\key\value\key\value": an empty piece before the first key.
+    for (qsizetype i = 1; i + 1 < parts.size(); i += 2) {
+        if (parts.at(i) == "challenge") {
+            return parts.at(i + 1);
+        }
+    }
+    return std::nullopt;
+}
 
 // An IPv4 address mapped into IPv6 is the IPv4 one: it is asked on the IPv4
 // socket and answers from there.
@@ -192,7 +223,8 @@ void GlancePoller::sendBatch()
         row.queued = false;
         row.askedAtMs = now;
         row.overdue = false;
-        m_socket->writeDatagram(kQuery, row.address, row.target.port);
+        row.challenge = freshChallenge();
+        m_socket->writeDatagram(kQuery + row.challenge, row.address, row.target.port);
         if (row.state == State::NotAsked) {
             row.state = State::Asking;
             Q_EMIT rowChanged(i);
@@ -234,12 +266,25 @@ void GlancePoller::take(const QByteArray& datagram, const QHostAddress& from, qu
     if (!glance) {
         return;
     }
+    const std::optional<QByteArray> echoed = echoedChallenge(datagram);
     const qint64 now = m_clock.nowMs();
     for (auto it = match.first; it != match.second; ++it) {
         const int i = it.value();
         Row& row = m_rows[i];
         if (row.askedAtMs < 0) {
             continue; // not asked, or answered already
+        }
+        if (echoed) {
+            if (*echoed != row.challenge) {
+                continue; // forged, or an answer to an older query
+            }
+            row.echoes = true;
+            row.unchecked = false;
+        } else if (row.echoes) {
+            continue; // it always echoed: this answer is not its own
+        } else {
+            // A server that never echoes is believed, and shown as unchecked.
+            row.unchecked = true;
         }
         row.glance = *glance;
         row.pingMs = static_cast<int>(qMin<qint64>(now - row.askedAtMs, 999999));

@@ -27,8 +27,10 @@ class QUdpSocket;
 // query outstanding: a refresh skips a server that has not answered its last
 // one for less than kGiveUpMs, so a slow server never gets queries piled up.
 // An answer counts only when it comes from the address and port of a server
-// with a query outstanding, starts with the status header and fits in
-// kMaxDatagram bytes; anything else is read and dropped. Every list here is
+// with a query outstanding, starts with the status header, fits in
+// kMaxDatagram bytes and echoes the query's fresh word (or comes from a server
+// that has never echoed one, marked unchecked); anything else is read and
+// dropped. Every list here is
 // at most as long as the list of servers.
 class GlancePoller : public QObject
 {
@@ -71,7 +73,10 @@ public:
         State state = State::NotAsked;
         std::optional<ServerGlance> glance; // the last answer
         int pingMs = -1;                    // of the last answer
-        QTime answeredAt;                   // wall time of day of the last answer
+        // The answers taken did not echo the query's word: anyone who knows
+        // the server's address could have sent them.
+        bool unchecked = false;
+        QTime answeredAt; // wall time of day of the last answer
 
         // Bookkeeping of the query in flight.
         QHostAddress address; // null until the host is known
@@ -79,6 +84,10 @@ public:
         bool queued = false;
         bool overdue = false;
         int lookupId = -1;
+        // The word the last query carried, and whether the server has ever
+        // echoed one (from then on an answer without it is not its own).
+        QByteArray challenge;
+        bool echoes = false;
     };
 
     explicit GlancePoller(const Clock& clock, QObject* parent = nullptr);

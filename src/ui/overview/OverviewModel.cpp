@@ -38,7 +38,9 @@ QString stateText(const GlancePoller::Row& row)
     case GlancePoller::State::Asking:
         return u"asking"_s;
     case GlancePoller::State::Answering:
-        return u"answering"_s;
+        // Its answers do not echo the query's word: they cannot be told from
+        // ones sent by someone else.
+        return row.unchecked ? u"answering (unchecked)"_s : u"answering"_s;
     case GlancePoller::State::NoAnswer:
         return u"no answer since "_s + row.answeredAt.toString(u"HH:mm"_s);
     case GlancePoller::State::NeverAnswered:
@@ -145,6 +147,10 @@ QVariant OverviewModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (isConnected(row)) {
             return u"Connected to this server"_s;
+        }
+        if (column == State && m_poller.row(row).unchecked) {
+            return u"This server does not echo the query's challenge, so its answers cannot be "
+                   u"told from forged ones"_s;
         }
         return {};
     case Qt::TextAlignmentRole:

@@ -24,7 +24,20 @@ QByteArray answer(const QByteArray& players = "12 48 \"^1Ace^7Pilot\"\n0 0 \"bot
 
 bool isQuery(const QByteArray& request)
 {
-    return request == QByteArrayLiteral("\xff\xff\xff\xffgetstatus");
+    return request.startsWith(QByteArrayLiteral("\xff\xff\xff\xffgetstatus "));
+}
+
+// The word a query carries.
+QByteArray challengeOf(const QByteArray& request)
+{
+    return request.mid(QByteArrayLiteral("\xff\xff\xff\xffgetstatus ").size());
+}
+
+// An answer that echoes `word` first, as the engine does.
+QByteArray echoing(const QByteArray& word)
+{
+    return kHeader + "\\challenge\\" + word +
+           "\\g_gametype\\tdm\\mapname\\mp_toujane\\sv_hostname\\Echo\\sv_maxclients\\20\n";
 }
 
 } // namespace
@@ -197,6 +210,80 @@ private Q_SLOTS:
         clock.advance(GlancePoller::kAnswerWaitMs);
         QTRY_COMPARE(poller.row(0).state, GlancePoller::State::NoAnswer);
         QCOMPARE(poller.row(0).glance->hostName, u"^2Fleet ^7One"_s);
+    }
+
+    // Every query carries a fresh word; an answer echoing another one (forged,
+    // or late) is dropped, and so is one without a word from a server that
+    // echoes. A server that never echoes is believed, and marked unchecked.
+    void answersMustEchoTheQuerysWord_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("unchecked");
+        QTest::newRow("its own word") << u"own"_s << true << false;
+        QTest::newRow("another word") << u"other"_s << false << false;
+        QTest::newRow("no word, never echoes") << u"none"_s << true << true;
+    }
+    void answersMustEchoTheQuerysWord()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, taken);
+        QFETCH(bool, unchecked);
+        ManualClock clock;
+        UdpResponder server;
+        server.setHandler([&](const QByteArray& r) -> QList<QByteArray> {
+            if (!isQuery(r)) {
+                return {};
+            }
+            if (reply == u"own"_s) {
+                return {echoing(challengeOf(r))};
+            }
+            if (reply == u"other"_s) {
+                return {echoing("0123456789abcdef")};
+            }
+            return {answer()};
+        });
+        GlancePoller poller(clock);
+        poller.setTargets({{u"127.0.0.1"_s, server.port()}});
+        poller.refresh();
+        QTRY_COMPARE(server.received().size(), 1);
+        QCOMPARE(challengeOf(server.received().constFirst().bytes).size(), 16);
+        if (taken) {
+            QTRY_COMPARE(poller.row(0).state, GlancePoller::State::Answering);
+            QCOMPARE(poller.row(0).unchecked, unchecked);
+        } else {
+            clock.advance(GlancePoller::kAnswerWaitMs);
+            QTRY_COMPARE(poller.row(0).state, GlancePoller::State::NeverAnswered);
+            QVERIFY(!poller.row(0).glance);
+        }
+    }
+
+    void aServerThatEchoesIsNotBelievedWithoutItsWord()
+    {
+        ManualClock clock;
+        UdpResponder server;
+        QList<QByteArray> words;
+        server.setHandler([&](const QByteArray& r) -> QList<QByteArray> {
+            words.append(challengeOf(r));
+            return {echoing(words.constLast())};
+        });
+        GlancePoller poller(clock);
+        poller.setTargets({{u"127.0.0.1"_s, server.port()}});
+        poller.refresh();
+        QTRY_COMPARE(poller.row(0).state, GlancePoller::State::Answering);
+        QVERIFY(!poller.row(0).unchecked);
+        // The next query gets a new word; an answer without one is dropped.
+        server.setHandler([&](const QByteArray& r) -> QList<QByteArray> {
+            words.append(challengeOf(r));
+            return {answer()};
+        });
+        clock.advance(GlancePoller::kGiveUpMs);
+        poller.refresh();
+        QTRY_COMPARE(words.size(), 2);
+        QVERIFY(words.at(0) != words.at(1));
+        clock.advance(GlancePoller::kAnswerWaitMs);
+        QTRY_COMPARE(poller.row(0).state, GlancePoller::State::NoAnswer);
+        QCOMPARE(poller.row(0).glance->hostName, u"Echo"_s);
     }
 
     void aServerKeptInTheListKeepsItsRow()
