@@ -1,7 +1,13 @@
 #include "link/CommandKind.h"
 
+#include "common/PasswordRefusal.h"
+
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
+
+using namespace Qt::StringLiterals;
 
 namespace CommandKind {
 
@@ -14,9 +20,6 @@ constexpr std::array<QStringView, 9> kActs = {
 constexpr std::array<QStringView, 4> kLoads = {u"map", u"map_restart", u"map_rotate",
                                                u"fast_restart"};
 
-constexpr std::array<QStringView, 5> kNeverSilent = {u"status", u"serverinfo", u"clientkick",
-                                                     u"banclient", u"tempbanclient"};
-
 QStringView verbOf(QStringView command)
 {
     QStringView verb = command.trimmed();
@@ -27,39 +30,93 @@ QStringView verbOf(QStringView command)
     return verb;
 }
 
+bool is(QStringView verb, QStringView name)
+{
+    return verb.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// The first word after the verb ("clientkick 4" -> "4").
+QStringView argumentOf(QStringView command)
+{
+    QStringView rest = command.trimmed().sliced(verbOf(command).size()).trimmed();
+    const qsizetype blank = rest.indexOf(u' ');
+    return blank >= 0 ? rest.first(blank) : rest;
+}
+
+// What the game prints for other commands, by which a late answer is told when
+// it comes while a command waits that it cannot belong to.
+bool isAnotherCommandsAnswer(QStringView text)
+{
+    static const QRegularExpression shapes(
+        uR"(^map: |^num score ping|^Server info settings|"\s*$|^\d+ total dvars|files listed$|^Directory of |EXE_PLAYERKICKED|^execing |^couldn't exec |^Bad slot number|^Client \d+ is not active|^Can't ban user|already banned$|was kicked for cheating$|^-{15}$)"_s,
+        QRegularExpression::MultilineOption);
+    return shapes.match(text).hasMatch();
+}
+
+// The kick and ban commands' answers: the kick line naming the slot, the
+// game's refusals for it, or nothing at all (a zombie's slot, a listen
+// server's host; ioquake3 prints nothing for a kick).
+bool isKickAnswer(QStringView slot, QStringView text)
+{
+    if (text.isEmpty()) {
+        return true;
+    }
+    const QRegularExpression kicked(u"^\\s*"_s + QRegularExpression::escape(slot) + u":"_s);
+    static const QRegularExpression refused(
+        uR"(^(Bad slot number|Bad client slot|Client \d+ is not active|Can't ban user, GUID is 0|This GUID \(\d+\) is already banned|Cannot kick host player))"_s);
+    return (kicked.match(text).hasMatch() && text.contains(u"EXE_PLAYERKICKED"_s)) ||
+           refused.match(text).hasMatch();
+}
+
 } // namespace
 
 bool canBeginAnswer(QStringView command, QStringView text)
 {
     const QStringView verb = verbOf(command);
-    const bool neverSilent =
-        std::any_of(kNeverSilent.begin(), kNeverSilent.end(),
-                    [verb](QStringView v) { return verb.compare(v, Qt::CaseInsensitive) == 0; });
-    if (!neverSilent) {
-        return true;
-    }
-    if (text.trimmed().isEmpty()) {
-        return false;
-    }
-    if (verb.compare(u"status", Qt::CaseInsensitive) != 0 || text.startsWith(u"map:")) {
-        return true;
-    }
-    // The refusals of a password are one line without quotes; a listing of
-    // values, a table or a directory is not.
     const QStringView line = text.trimmed();
-    return !line.contains(u'\n') && !line.contains(u'"');
+    // The server runs nothing for a refused password, whatever the command.
+    if (PasswordRefusal::refused(line)) {
+        return true;
+    }
+    if (is(verb, u"status")) {
+        // The table opens with its map line; a refusal is one line.
+        return line.startsWith(u"map:");
+    }
+    if (is(verb, u"serverinfo")) {
+        return line.startsWith(u"Server info settings");
+    }
+    if (is(verb, u"clientkick") || is(verb, u"banclient") || is(verb, u"tempbanclient")) {
+        return isKickAnswer(argumentOf(command), line);
+    }
+    if (is(verb, u"exec")) {
+        return line.startsWith(u"execing ") || line.startsWith(u"couldn't exec ");
+    }
+    if (is(verb, u"say") || is(verb, u"tell") || is(verb, u"set") || Kind::MapLoad == of(command)) {
+        // Their answer is empty or a line of their own ("Can't find map ...",
+        // "... will be changed upon restarting."): never another's table,
+        // listing or kick line.
+        return !isAnotherCommandsAnswer(line);
+    }
+    return true;
+}
+
+bool answerIsShaped(QStringView command)
+{
+    const QStringView verb = verbOf(command);
+    return is(verb, u"status") || is(verb, u"serverinfo") || is(verb, u"exec") ||
+           is(verb, u"clientkick") || is(verb, u"banclient") || is(verb, u"tempbanclient");
 }
 
 Kind of(QStringView command)
 {
     const QStringView verb = verbOf(command);
     for (QStringView load : kLoads) {
-        if (verb.compare(load, Qt::CaseInsensitive) == 0) {
+        if (is(verb, load)) {
             return Kind::MapLoad;
         }
     }
     for (QStringView act : kActs) {
-        if (verb.compare(act, Qt::CaseInsensitive) == 0) {
+        if (is(verb, act)) {
             return Kind::Act;
         }
     }

@@ -101,8 +101,10 @@ QString RconLink::openPumped(const QString& host, quint16 port)
 
 void RconLink::close()
 {
-    // The next server may speak another dialect.
+    // The next server may speak another dialect, and nothing of this one's
+    // can come to the next socket.
     m_dialect = Dialect::Unknown;
+    m_mayStillAnswerMs.clear();
     if (m_socket.state() != QAbstractSocket::UnconnectedState) {
         m_socket.close();
     }
@@ -198,6 +200,21 @@ QCoro::Task<void> RconLink::waitUntil(qint64 deadlineMs)
     co_await waitFor(deadlineMs, {});
 }
 
+QCoro::Task<void> RconLink::waitOutLateAnswers(const QString& command)
+{
+    const qint64 now = m_clock.nowMs();
+    m_mayStillAnswerMs.removeIf([now](qint64 sent) { return sent + LateAnswerMs <= now; });
+    if (m_mayStillAnswerMs.isEmpty() || CommandKind::answerIsShaped(command)) {
+        co_return;
+    }
+    const qint64 until =
+        *std::max_element(m_mayStillAnswerMs.cbegin(), m_mayStillAnswerMs.cend()) + LateAnswerMs;
+    co_await waitFor(until, {});
+    // What came meanwhile is shown as late, not taken by this command.
+    takeArrived();
+    m_mayStillAnswerMs.clear();
+}
+
 QCoro::Task<void> RconLink::keepServerSpacing()
 {
     // A wait may let another send through first, so look again after each one.
@@ -291,6 +308,7 @@ QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool o
     bool cut = false;
     int sentCount = 0;
     qint64 firstSentMs = 0;
+    QList<qint64> sentAtMs;
     bool loadShown = false;
     const auto done = qScopeGuard([this, &loadShown, &command] {
         m_awaiting = false;
@@ -306,6 +324,9 @@ QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool o
             co_return reply;
         }
 
+        if (attempt == 1) {
+            co_await waitOutLateAnswers(command);
+        }
         co_await keepServerSpacing();
         const QString password = m_password ? m_password() : QString();
         const QByteArray datagram =
@@ -333,6 +354,7 @@ QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool o
         }
         // Taken once the send has returned, so never earlier than the datagram left.
         m_lastRconSentMs = m_clock.nowMs();
+        sentAtMs.append(*m_lastRconSentMs);
         if (sentCount++ == 0) {
             firstSentMs = *m_lastRconSentMs;
         }
@@ -358,6 +380,9 @@ QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool o
         }
     }
     m_awaiting = false;
+    // The copies whose answer was not the one taken (the first is taken for
+    // answered), or every one sent when none came, may still be answered.
+    m_mayStillAnswerMs.append(m_arrivedNow ? sentAtMs.mid(1) : sentAtMs);
     if (m_arrivedNow && sentCount > 1) {
         co_await sitOutCopies(firstSentMs, *m_lastRconSentMs);
     }
@@ -559,7 +584,8 @@ void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 
     // No command waits, or what came cannot open the awaited command's answer:
     // an answer that came after its command gave up on it, or a stray one. The
     // command that waits must not take it for its own.
-    if (!m_awaiting ||
+    // After the game's last piece of the answer, what comes is not of it.
+    if (!m_awaiting || m_answerEnded ||
         (!m_arrivedNow && !CommandKind::canBeginAnswer(m_awaitedCommand, text.trimmed()))) {
         Q_EMIT outputText(lateNote() + text + u"\r\n"_s);
         return;

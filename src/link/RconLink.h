@@ -96,6 +96,11 @@ public:
     // never let an answer go quiet: one ends this long after its first datagram
     // whatever comes, and says it was cut.
     static constexpr qint64 AnswerLimitMs = 10'000;
+    // A datagram sent without its answer having come may still be answered
+    // this long after it left; until then a command whose answer has no shape
+    // of its own (CommandKind::answerIsShaped) is not sent, so that it cannot
+    // take that late answer for its own. Later than this is rare on the internet.
+    static constexpr qint64 LateAnswerMs = 4000;
     // Waits for the answer of a command sent once: as long as all the attempts
     // of a question together.
     static constexpr qint64 OnceWaitMs = 15'000;
@@ -251,6 +256,9 @@ private:
     // reached or AnswerLimitMs have passed since the first; false for the two last.
     QCoro::Task<bool> waitForQuiet();
     QCoro::Task<Reply> send(QString comm, bool quietmode, bool once);
+    // Waits until no datagram sent may still be answered (LateAnswerMs), unless
+    // `command`'s answer cannot be mistaken for another's.
+    QCoro::Task<void> waitOutLateAnswers(const QString& command);
     // After an answer to a command sent more than once: the answers of the
     // other copies are let in as late ones before anything else is sent.
     QCoro::Task<void> sitOutCopies(qint64 firstSentMs, qint64 lastSentMs);
@@ -287,6 +295,9 @@ private:
     std::function<QString()> m_password;
     std::function<bool()> m_minimized;
     std::optional<qint64> m_lastRconSentMs;
+    // When each datagram left whose answer has not come (or was not the one
+    // taken): its answer may still come.
+    QList<qint64> m_mayStillAnswerMs;
     qint64 m_lastArrivalMs = 0;
     SendError m_lastSendError;
     // Taken off the socket, waiting for the arrival steps.

@@ -94,7 +94,7 @@ private Q_SLOTS:
         QTest::newRow("the game, two full pieces and the rest") << kGameStatus << 3 << true;
         QTest::newRow("ioquake3: quiet ends it") << kQuake3Status << 1 << false;
         QTest::newRow("not known yet: quiet ends it")
-            << QByteArray("print nothing\n") << 1 << false;
+            << QByteArray("map: mp_toujane\n") << 1 << false;
     }
     void answerEndsAtTheGamesShortPiece()
     {
@@ -106,10 +106,13 @@ private Q_SLOTS:
 
         m_answer.clear();
         QByteArray whole;
+        const QByteArray title = "Server info settings:\n";
         for (int i = 0; i + 1 < pieces; ++i) {
-            m_answer.append(QByteArray(RconLink::GamePieceBytes, static_cast<char>('a' + i)));
+            const QByteArray head = i == 0 ? title : QByteArray();
+            m_answer.append(head + QByteArray(RconLink::GamePieceBytes - head.size(),
+                                              static_cast<char>('a' + i)));
         }
-        m_answer.append("Server info settings:\nsv_hostname   Practice\n");
+        m_answer.append((pieces == 1 ? title : QByteArray()) + "sv_hostname   Practice\n");
         for (const QByteArray& piece : std::as_const(m_answer)) {
             whole += piece;
         }
@@ -120,6 +123,7 @@ private Q_SLOTS:
         QVERIFY(reply.answered());
         if (endsAtOnce) {
             // Nothing of the flood in it, and no wait for a quiet that never comes.
+            QCOMPARE(reply.text.size(), whole.size());
             QCOMPARE(reply.text, QString::fromLatin1(whole));
             QVERIFY(!reply.cut);
             QVERIFY2(took < 2000, qPrintable(QString::number(took)));

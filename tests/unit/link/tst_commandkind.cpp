@@ -52,15 +52,51 @@ private Q_SLOTS:
         QTest::newRow("status <- a listing") << u"status"_s << listing << false;
         QTest::newRow("status <- a directory")
             << u"status"_s << u"Directory of maps/mp d3dbsp\n---------------\n"_s << false;
+        const QString table = u"map: mp_toujane\nnum score ping guid   name            lastmsg "
+                              u"address               qport rate\n"_s;
         QTest::newRow("kick line") << u"clientkick 4"_s << u"4:Joe EXE_PLAYERKICKED\n"_s << true;
-        QTest::newRow("kick <- empty") << u"clientkick 4"_s << QString() << false;
-        QTest::newRow("ban <- empty") << u"BanClient 4"_s << u"\r\n"_s << false;
+        // A zombie's slot, a listen server's host: the game prints nothing.
+        QTest::newRow("kick, empty") << u"clientkick 4"_s << QString() << true;
+        QTest::newRow("ban, empty") << u"BanClient 4"_s << u"\r\n"_s << true;
+        QTest::newRow("kick <- another slot's kick line")
+            << u"clientkick 4"_s << u"14:Ann EXE_PLAYERKICKED\n"_s << false;
+        QTest::newRow("kick <- a status table") << u"clientkick 2"_s << table << false;
+        QTest::newRow("kick <- a listing") << u"clientkick 2"_s << listing << false;
+        QTest::newRow("kick, not active")
+            << u"clientkick 7"_s << u"Client 7 is not active\n"_s << true;
+        QTest::newRow("kick, bad slot") << u"clientkick x"_s << u"Bad slot number: x\n"_s << true;
+        QTest::newRow("ban, guid 0")
+            << u"banClient 3"_s << u"Can't ban user, GUID is 0\n"_s << true;
+        QTest::newRow("ban, already banned")
+            << u"banClient 3"_s << u"This GUID (815335) is already banned\n"_s << true;
+        QTest::newRow("temp ban line")
+            << u"tempBanClient 3"_s
+            << u"3:Joe EXE_PLAYERKICKED\nJoe (guid 815335) was kicked for cheating\n"_s << true;
+        QTest::newRow("kick, refused password")
+            << u"clientkick 4"_s << u"Invalid password.\n"_s << true;
         QTest::newRow("serverinfo <- empty") << u"serverinfo"_s << QString() << false;
-        // Those the game may answer with nothing take whatever comes.
+        QTest::newRow("serverinfo") << u"serverinfo"_s << u"Server info settings:\n"_s << true;
+        QTest::newRow("serverinfo <- a table") << u"serverinfo"_s << table << false;
+        // Those the game answers with nothing, or a line of their own, take
+        // that, never another command's table, listing or kick line.
         QTest::newRow("say, empty") << u"say hi"_s << QString() << true;
+        QTest::newRow("say <- a status table") << u"say hi"_s << table << false;
+        QTest::newRow("tell <- a kick line")
+            << u"tell 3 hi"_s << u"3:Joe EXE_PLAYERKICKED\n"_s << false;
         QTest::newRow("set, empty") << u"set sv_hostname x"_s << QString() << true;
+        QTest::newRow("set, latched")
+            << u"set g_gametype dm"_s << u"g_gametype will be changed upon restarting.\n"_s << true;
+        QTest::newRow("set <- a listing") << u"set sv_hostname x"_s << listing << false;
+        QTest::newRow("exec") << u"exec server.cfg"_s << u"execing server.cfg\n"_s << true;
+        QTest::newRow("exec, missing") << u"exec x.cfg"_s << u"couldn't exec x.cfg\n"_s << true;
+        QTest::newRow("exec <- empty") << u"exec x.cfg"_s << QString() << false;
+        QTest::newRow("exec <- a listing") << u"exec x.cfg"_s << listing << false;
         QTest::newRow("dvarlist, a listing") << u"dvarlist sv_*"_s << listing << true;
         QTest::newRow("map_restart, empty") << u"map_restart"_s << QString() << true;
+        QTest::newRow("map, missing")
+            << u"map mp_x"_s << u"Can't find map maps/mp/mp_x.d3dbsp\n"_s << true;
+        QTest::newRow("map <- a map listing")
+            << u"map mp_x"_s << u"Directory of maps/mp d3dbsp\n---------------\n"_s << false;
     }
     void whatCanOpenAnAnswer()
     {
