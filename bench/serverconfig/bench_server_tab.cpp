@@ -163,7 +163,15 @@ int main(int argc, char* argv[])
     row.port = QString::number(practice.port());
     IniFile ini(QDir(work.path()).absoluteFilePath(IniFile::kFileName.toString()));
     PasswordProtector protector(work.path());
-    if (!link.openPumped(u"127.0.0.1"_s, practice.port()).isEmpty()) {
+    // The socket opens through the line, as the connect sequence opens it.
+    std::optional<QString> opened;
+    link.exchange().request(u"open"_s, u"Open"_s,
+                            [&link, &practice, &opened]() -> QCoro::Task<void> {
+                                opened = co_await link.open(u"127.0.0.1"_s, practice.port());
+                            });
+    const auto settled = [&link] { return !link.exchange().busy(); };
+    EventPump::waitUntil(clock, clock.nowMs() + 30'000, settled);
+    if (!opened || !opened->isEmpty()) {
         std::fprintf(stderr, "could not open the socket\n");
         return 1;
     }
@@ -208,6 +216,7 @@ int main(int argc, char* argv[])
         QElapsedTimer wall;
         wall.start();
         tab.cmdservsetbasics_Click();
+        EventPump::waitUntil(clock, clock.nowMs() + 120'000, settled);
         send.runsMs.push_back(wall.elapsed());
         send.allTaken = send.allTaken && rconTaken - takenBefore == sendPlan.size() &&
                         outputs.logLines - logBefore == sendPlan.size();
@@ -216,6 +225,7 @@ int main(int argc, char* argv[])
         takenBefore = rconTaken;
         wall.start();
         tab.cmdservpop_Click();
+        EventPump::waitUntil(clock, clock.nowMs() + 120'000, settled);
         populate.runsMs.push_back(wall.elapsed());
         populate.allTaken =
             populate.allTaken && rconTaken - takenBefore == populatePlan.size() &&

@@ -2,7 +2,12 @@
 
 #include "common/GameCommand.h"
 #include "common/SettingValues.h"
+#include "link/CommandRunner.h"
+#include "link/Outputs.h"
+#include "link/RconLink.h"
+#include "link/ReadingScope.h"
 #include "link/ReplyText.h"
+#include "serverconfig/FieldReading.h"
 
 using namespace Qt::StringLiterals;
 
@@ -242,6 +247,47 @@ std::optional<int> menuButton(QStringView menuItem)
         }
     }
     return std::nullopt;
+}
+
+QCoro::Task<PlanRun> setLimits(RconLink& link, CommandRunner& runner, Mode mode, QStringList texts)
+{
+    co_return co_await runPlan(link, runner, SendPlan::of(setSteps(mode, texts)));
+}
+
+QCoro::Task<PlanRun> switchMode(RconLink& link, CommandRunner& runner, int button)
+{
+    co_return co_await runPlan(link, runner, SendPlan::of(switchSteps(button)));
+}
+
+QCoro::Task<Populated> populate(RconLink& link, CommandRunner& runner, Outputs& outputs)
+{
+    Populated read;
+    if (!runner.requireConnection()) {
+        co_return read;
+    }
+    const ReadingScope reading(link, outputs, readingProgress());
+    // One question for all five frames: every limit is a scr_ dvar.
+    const RconLink::Reply answer = co_await link.sendinfo(kLimitsQuestion.toString(), true);
+    if (!answer.answered()) {
+        co_return read;
+    }
+    // The text as the server sent it: a value keeps its blanks.
+    QStringList notListed;
+    for (const Frame& fr : frames()) {
+        for (int i = 0; i < fr.fields.size(); ++i) {
+            const QString& dvar = fr.fields.at(i).dvar;
+            const std::optional<QString> value = listedLimit(answer.text, dvar);
+            if (!value) {
+                notListed.append(dvar);
+                continue;
+            }
+            read.values.append({fr.mode, i, *value});
+        }
+    }
+    if (!notListed.isEmpty()) {
+        outputs.AddMessageLog(FieldReading::notSentLine(u"Modes Populate"_s, notListed));
+    }
+    co_return read;
 }
 
 } // namespace GameModes

@@ -2,6 +2,9 @@
 
 #include "common/BoxText.h"
 #include "common/CommandStep.h"
+#include "serverconfig/SendPlan.h"
+
+#include <QCoroTask>
 
 #include <QList>
 #include <QString>
@@ -10,14 +13,18 @@
 
 #include <optional>
 
+class CommandRunner;
+class Outputs;
+class RconLink;
+
 // The "COD2 Modes" tab: the limits of the five game modes, their checks and
 // sends, and the instant game-mode switch with its menu.
 //
 // "Set", as the tab runs it: CommandRunner::requireConnection(); check() - a
 // refusal shows its box and puts the focus into its field -; for Search &
-// Destroy setServerQuestion() with OK and Cancel; then CommandRunner::run(
-// setSteps()). The switch and the menu: requireConnection(), then
-// run(switchSteps()). Each runs as one operation on the line.
+// Destroy setServerQuestion() with OK and Cancel; then setLimits() as one
+// operation on the line. The switch and the menu: requireConnection(), then
+// switchMode() as one operation.
 namespace GameModes {
 
 enum class Mode
@@ -81,8 +88,12 @@ BoxText setServerQuestion();
 // typed apart from CR, LF and NUL, with its log line and waits. Run them only
 // after check() passed (and, for Search & Destroy, the question was answered OK).
 QList<CommandStep> setSteps(Mode mode, const QStringList& texts);
+// The commands of setSteps() inside their operation, once the tab's checks
+// and question are behind it.
+[[nodiscard]] QCoro::Task<PlanRun> setLimits(RconLink& link, CommandRunner& runner, Mode mode,
+                                             QStringList texts);
 
-// "Populate from server" (cmdmodespop): in one operation, answers captured,
+// "Populate from server" (cmdmodespop), populate(): in one operation, answers captured,
 // readingProgress() shown, sendinfo(kLimitsQuestion) quiet; without an answer
 // the fields keep what they show. Each field of every frame listed in the
 // answer takes the server's value as its text, blanks and all, and its changed
@@ -97,6 +108,20 @@ QString readingProgress();
 // The value of `dvar` on its line of a dvarlist answer, as the server holds
 // it; nullopt when no line lists it with a quoted value.
 std::optional<QString> listedLimit(QStringView reply, const QString& dvar);
+// What a populate read, for the tab to put into its fields: each value with
+// its frame and its place there, in the order of frames().
+struct LimitValue
+{
+    Mode mode;
+    int index;
+    QString value;
+};
+struct Populated
+{
+    QList<LimitValue> values;
+};
+[[nodiscard]] QCoro::Task<Populated> populate(RconLink& link, CommandRunner& runner,
+                                              Outputs& outputs);
 
 // The instant switch, buttons cmdcod_0 .. cmdcod_4.
 struct Switch
@@ -116,6 +141,8 @@ const QList<Switch>& switches();
 // "map_restart"; for Team Deathmatch the game type is sent once and the
 // restart waits for its answer.
 QList<CommandStep> switchSteps(int button);
+// The switch of button n as one operation; nothing for a number without a button.
+[[nodiscard]] QCoro::Task<PlanRun> switchMode(RconLink& link, CommandRunner& runner, int button);
 
 // The "Game mode switch" menu (gm).
 struct MenuItem

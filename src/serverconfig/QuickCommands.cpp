@@ -2,6 +2,11 @@
 
 #include "common/FriendlyFire.h"
 #include "common/GameCommand.h"
+#include "link/CommandRunner.h"
+#include "link/Outputs.h"
+#include "link/RconLink.h"
+#include "link/ReadingScope.h"
+#include "serverconfig/FieldReading.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +37,11 @@ bool validFriendlyFire(int value)
 }
 
 } // namespace
+
+QCoro::Task<PlanRun> friendlyFire(RconLink& link, CommandRunner& runner, int value)
+{
+    co_return co_await runPlan(link, runner, SendPlan::of(friendlyFireSteps(value)));
+}
 
 QList<CommandStep> friendlyFireSteps(int value)
 {
@@ -133,6 +143,43 @@ QList<CommandStep> grenadeSteps(int box, int check)
     }
     const GrenadeBox& b = grenadeBoxes().at(box);
     return {{.command = GameCommand::quoted(b.dvar, QString::number(check)), .logLine = b.logLine}};
+}
+
+QCoro::Task<GrenadesRead> populateGrenades(RconLink& link, CommandRunner& runner, Outputs& outputs)
+{
+    GrenadesRead read;
+    if (!runner.requireConnection()) {
+        co_return read;
+    }
+    const ReadingScope reading(link, outputs, grenadeReadingProgress());
+    const RconLink::Reply answer = co_await link.sendinfo(kGrenadeQuestion.toString(), true);
+    if (!answer.answered()) {
+        co_return read;
+    }
+    co_await link.WaitSeconds(1);
+    // A value the boxes cannot hold ends the populate without a word; a box
+    // whose dvar the answer does not list keeps what it shows, and the log says so.
+    QList<FieldReading::Wanted> wanted;
+    for (const GrenadeBox& b : grenadeBoxes()) {
+        wanted.append({b.dvar, true});
+    }
+    const FieldReading::Read values =
+        FieldReading::read(wanted, answer.text, FieldReading::EmptyValue::Zero);
+    read.values = values.values;
+    if (!values.notSent.isEmpty()) {
+        outputs.AddMessageLog(FieldReading::notSentLine(u"Grenades Populate"_s, values.notSent));
+    }
+    co_return read;
+}
+
+QCoro::Task<ChangedSend::Result> sendGrenades(RconLink& link, CommandRunner& runner,
+                                              QList<GrenadeChange> changed)
+{
+    QList<ChangedSend::Pending> pending;
+    for (const GrenadeChange& c : changed) {
+        pending.append({c.box, SendPlan::of(grenadeSteps(c.box, c.check))});
+    }
+    co_return co_await ChangedSend::send(link, runner, std::move(pending));
 }
 
 BoxText execQuestion()

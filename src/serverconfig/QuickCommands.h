@@ -2,12 +2,21 @@
 
 #include "common/BoxText.h"
 #include "common/CommandStep.h"
+#include "serverconfig/ChangedSend.h"
+#include "serverconfig/SendPlan.h"
+
+#include <QCoroTask>
 
 #include <QList>
 #include <QString>
 #include <QStringView>
 
 #include <optional>
+#include <utility>
+
+class CommandRunner;
+class Outputs;
+class RconLink;
 
 // Small one-shot operations offered in several places: friendly fire, map
 // restart and next map, the grenade switches of the "COD2 other" tab and the
@@ -19,6 +28,8 @@ namespace QuickCommands {
 QList<CommandStep> friendlyFireSteps(int value);
 // The log line of value `value` ("Friendly Fire Reflective").
 QString friendlyFireLogLine(int value);
+// Friendly fire as one operation: requireConnection(), then the steps.
+[[nodiscard]] QCoro::Task<PlanRun> friendlyFire(RconLink& link, CommandRunner& runner, int value);
 
 // Sent once without waiting; the log lines "Map Restart" and "Map Rotate".
 QList<CommandStep> mapRestartSteps();
@@ -63,15 +74,16 @@ inline constexpr QStringView kOtherSendCaption = u"Send current to server";
 inline constexpr QStringView kOtherPopulateButton = u"cmdCodOther_1";
 inline constexpr QStringView kOtherPopulateCaption = u"Populate from server";
 
-// Populate: requireConnection(); answers captured (ReadingScope),
+// Populate, as populateGrenades() runs it: requireConnection(); answers captured (ReadingScope),
 // grenadeReadingProgress() shown; sendinfo(kGrenadeQuestion, quiet) - without
 // an answer the boxes stay as they were -, WaitSeconds(1), then the boxes
-// filled in order with SettingControls::populate, a value listed empty reading
+// read in order with FieldReading::read, a value listed empty reading
 // as 0 (clear), a dvar not listed left as shown and named in one message-log
 // line (SettingControls::notSentLine); at the first value that is not 0, 1 or 2 the
 // populate ends without a message, the boxes before it filled. The progress is
-// cleared on every way out.
-// Send: requireConnection(); grenadeSendQuestion(); one operation on the line; for
+// cleared on every way out. The tab fills its boxes once the operation has ended.
+// Send: the tab checks the connection and asks grenadeSendQuestion(); then
+// sendGrenades() as one operation on the line: for
 // each box with its flag raised grenadeSteps(), the flag lowered when
 // CommandRunner::run returned true, the Send ended when it returned false.
 inline constexpr QStringView kGrenadeQuestion = u"dvarlist scr_allow_*";
@@ -81,6 +93,24 @@ QString grenadeReadingProgress();
 BoxText grenadeSendQuestion();
 // What a Send sends for a changed box: name"digit", not quiet, its log line.
 QList<CommandStep> grenadeSteps(int box, int check);
+
+// What a grenade populate read: the box's index into grenadeBoxes() and its
+// digit, in order; boxes that keep what they show are absent.
+struct GrenadesRead
+{
+    QList<std::pair<int, QString>> values;
+};
+[[nodiscard]] QCoro::Task<GrenadesRead> populateGrenades(RconLink& link, CommandRunner& runner,
+                                                         Outputs& outputs);
+// A box changed when Send was clicked, with its digit then.
+struct GrenadeChange
+{
+    int box = 0;
+    int check = 0;
+};
+// The Send, after the question; the result's indexes are those of grenadeBoxes().
+[[nodiscard]] QCoro::Task<ChangedSend::Result> sendGrenades(RconLink& link, CommandRunner& runner,
+                                                            QList<GrenadeChange> changed);
 
 // "Exec CFG" on the Misc tab.
 BoxText execQuestion();

@@ -1,6 +1,28 @@
 #include "serverconfig/SendPlan.h"
 
+#include "link/CommandRunner.h"
+#include "link/RconLink.h"
+
 using namespace Qt::StringLiterals;
+
+QCoro::Task<PlanRun> runPlan(RconLink& link, CommandRunner& runner, SendPlan plan)
+{
+    PlanRun ran;
+    if (!plan.refused() && plan.steps.isEmpty()) {
+        co_return ran;
+    }
+    if (!runner.requireConnection()) {
+        co_return ran;
+    }
+    ran.connected = true;
+    if (plan.refused()) {
+        ran.refused = true;
+        link.exchange().showAfter(*plan.refusal);
+        co_return ran;
+    }
+    ran.complete = co_await runner.run(plan.steps);
+    co_return ran;
+}
 
 namespace SendPlanBoxes {
 

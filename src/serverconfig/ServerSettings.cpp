@@ -1,5 +1,13 @@
 #include "serverconfig/ServerSettings.h"
 
+#include "common/CommonBoxes.h"
+#include "link/CommandRunner.h"
+#include "link/Outputs.h"
+#include "link/RconLink.h"
+#include "link/ReadingScope.h"
+#include "link/ReplyText.h"
+#include "serverconfig/FieldReading.h"
+
 using namespace Qt::StringLiterals;
 
 namespace ServerSettings {
@@ -164,6 +172,118 @@ QList<CommandStep> removePasswordSteps()
 {
     return {
         {.command = u"g_password \"\""_s, .quiet = true, .logLine = u"Server password Removed"_s}};
+}
+
+namespace {
+
+// Reads one populate group's answer into `into`, in fill order, adding the
+// dvars it does not list to `notSent`; false when a value could not be taken
+// (the populate then ends, what was read before it kept).
+bool readGroup(const PopulateGroup& group, const QString& reply, Populated& into,
+               QStringList& notSent)
+{
+    QList<ServerField> run;
+    const auto readRun = [&run, &reply, &into, &notSent] {
+        QList<FieldReading::Wanted> wanted;
+        for (const ServerField id : run) {
+            const Field& f = field(id);
+            wanted.append({f.dvar, f.kind == FieldKind::Check});
+        }
+        const FieldReading::Read read =
+            FieldReading::read(wanted, reply, FieldReading::EmptyValue::Keep);
+        for (const auto& [index, value] : read.values) {
+            into.values.append({run.at(index), value});
+        }
+        notSent.append(read.notSent);
+        run.clear();
+        return read.complete;
+    };
+    const auto readFriendlyFire = [&reply, &into, &notSent] {
+        const QString dvar = kFriendlyFireDvar.toString();
+        const std::optional<QString> value = ReplyText::listedValue(reply, dvar);
+        if (!value) {
+            return false;
+        }
+        if (value->isEmpty()) {
+            if (!ReplyText::listsDvar(reply, dvar)) {
+                notSent.append(dvar);
+            }
+            return true;
+        }
+        const std::optional<int> option = friendlyFireValue(*value);
+        if (!option) {
+            return false;
+        }
+        into.friendlyFire = *option;
+        return true;
+    };
+    for (const std::optional<ServerField>& fill : group.fills) {
+        if (fill) {
+            run.append(*fill);
+            continue;
+        }
+        // The option group sits between the boxes in the fill order.
+        if (!readRun() || !readFriendlyFire()) {
+            return false;
+        }
+    }
+    return readRun();
+}
+
+} // namespace
+
+QCoro::Task<Populated> populate(RconLink& link, CommandRunner& runner, Outputs& outputs)
+{
+    Populated populated;
+    if (!runner.requireConnection()) {
+        co_return populated;
+    }
+    const ReadingScope reading(link, outputs, readingProgress());
+    // The fields the answers did not list, said in one line however the
+    // populate ends.
+    QStringList notSent;
+    const auto sayNotSent = [&outputs, &notSent] {
+        if (!notSent.isEmpty()) {
+            outputs.AddMessageLog(FieldReading::notSentLine(u"Server Populate"_s, notSent));
+        }
+    };
+    for (const PopulateGroup& group : populateGroups()) {
+        // Without an answer there is nothing to read: the group's fields keep
+        // what they show rather than being emptied.
+        const RconLink::Reply answer = co_await link.sendinfo(group.command, true);
+        if (!answer.answered()) {
+            sayNotSent();
+            co_return populated;
+        }
+        // The later datagrams of a long listing come after the first one.
+        co_await link.WaitSeconds(1);
+        if (!readGroup(group, answer.text, populated, notSent)) {
+            sayNotSent();
+            link.exchange().showAfter(CommonBoxes::slowServerResponse());
+            co_return populated;
+        }
+    }
+    sayNotSent();
+    co_return populated;
+}
+
+QCoro::Task<ChangedSend::Result> send(RconLink& link, CommandRunner& runner, QList<Changed> changed)
+{
+    QList<ChangedSend::Pending> pending;
+    for (const Changed& c : changed) {
+        pending.append({static_cast<int>(c.field), sendSteps(c.field, c.value)});
+    }
+    co_return co_await ChangedSend::send(link, runner, std::move(pending));
+}
+
+QCoro::Task<PlanRun> setPassword(RconLink& link, CommandRunner& runner, QString password)
+{
+    co_return co_await runPlan(link, runner, setPasswordSteps(password));
+}
+
+QCoro::Task<PlanRun> removePassword(RconLink& link, CommandRunner& runner)
+{
+    co_return co_await runPlan(link, runner, SendPlan::of(removePasswordSteps()));
 }
 
 } // namespace ServerSettings

@@ -3,7 +3,10 @@
 #include "common/BoxText.h"
 #include "common/FriendlyFire.h"
 #include "common/GameCommand.h"
+#include "serverconfig/ChangedSend.h"
 #include "serverconfig/SendPlan.h"
+
+#include <QCoroTask>
 
 #include <QList>
 #include <QString>
@@ -11,26 +14,33 @@
 #include <QStringView>
 
 #include <optional>
+#include <utility>
+
+class CommandRunner;
+class Outputs;
+class RconLink;
 
 // The "Server" tab: its fields with the dvars they stand for, how a populate
 // fills them from the server's answers and what a send writes back.
 //
-// Populate, as the tab runs it: CommandRunner::requireConnection(); answers
+// Populate, as populate() runs it: CommandRunner::requireConnection(); answers
 // captured for the whole run (ReadingScope), readingProgress()
 // shown; for each of populateGroups(): sendinfo(command, quiet) - without an
 // answer the populate ends and that group's fields stay as they were -, one
-// WaitSeconds(1), then the group's controls filled in their order with
-// SettingControls::populate (a control whose dvar no line lists keeps its value
+// WaitSeconds(1), then the group's fields read in their order with
+// FieldReading::read (a field whose dvar no line lists keeps its value
 // and its flag; one message-log line at the end names those dvars) and the
 // friendly-fire option from friendlyFireValue(); a value
 // that cannot be taken then shows CommonBoxes::slowServerResponse() and ends
-// the populate. The progress window is cleared on every way out.
+// the populate. The progress window is cleared on every way out. The tab puts
+// what was read into its controls once the operation has ended.
 //
-// Send, one operation on the line: requireConnection(); sendQuestion() with OK
-// and Cancel; SettingControls::sendChanged over the fields of fields() in their
-// order with sendSteps(): a refusal shows its box and the Send goes on with the
-// next field, the field's flag raised; a command without an answer ends the
-// Send with that field's flag raised.
+// Send: the tab checks the connection and asks sendQuestion() with OK and
+// Cancel, then, as one operation on the line, send() goes over the changed
+// fields in the order of fields() with sendSteps(): a refusal leaves its box
+// for after the operation and the Send goes on with the next field, the
+// field's flag raised; a command without an answer ends the Send with that
+// field's flag raised.
 namespace ServerSettings {
 
 // The fields that carry a changed flag, in the order a Send goes through them.
@@ -146,5 +156,32 @@ SendPlan setPasswordSteps(const QString& password);
 // "Remove": an empty quoted password and its log line; no map restart.
 QList<CommandStep> removePasswordSteps();
 BoxText noPasswordGiven();
+
+// What a populate read, to be put into the controls: the fields' values in
+// fill order and the friendly-fire option when it was read.
+struct Populated
+{
+    QList<std::pair<ServerField, QString>> values;
+    std::optional<int> friendlyFire;
+};
+// The populate described at the top, inside its operation.
+[[nodiscard]] QCoro::Task<Populated> populate(RconLink& link, CommandRunner& runner,
+                                              Outputs& outputs);
+
+// A field changed when Send was clicked, with its value then (a check box's digit).
+struct Changed
+{
+    ServerField field;
+    QString value;
+};
+// The Send, inside its operation, after the question; the sent fields' flags
+// come down. The indexes of the result are those of fields().
+[[nodiscard]] QCoro::Task<ChangedSend::Result> send(RconLink& link, CommandRunner& runner,
+                                                    QList<Changed> changed);
+
+// "Set" and "Remove" of the join password, each one operation.
+[[nodiscard]] QCoro::Task<PlanRun> setPassword(RconLink& link, CommandRunner& runner,
+                                               QString password);
+[[nodiscard]] QCoro::Task<PlanRun> removePassword(RconLink& link, CommandRunner& runner);
 
 } // namespace ServerSettings

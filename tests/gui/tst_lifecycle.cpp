@@ -173,8 +173,9 @@ private Q_SLOTS:
             return QList<QByteArray>{};
         });
         window->server().cmdservpop()->click();
+        // The click only starts the populate: the close comes from its first question.
+        QTRY_VERIFY(!f->link().isOpen());
         QCOMPARE(asked, 1);
-        QVERIFY(!f->link().isOpen());
         QVERIFY(!window->progress().isVisible());
         // The refresh still waits its turn as the window goes.
         QVERIFY(f->link().exchange().busy());

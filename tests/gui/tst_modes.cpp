@@ -159,6 +159,7 @@ private Q_SLOTS:
             f->dialogs.expect(u"Invalid value"_s);
         }
         button(frame(mode).setButton)->click();
+        f->settle();
         if (refusal.isEmpty()) {
             QCOMPARE(game.commands.size(), texts.size());
             for (int i = 0; i < texts.size(); ++i) {
@@ -219,6 +220,7 @@ private Q_SLOTS:
         }
         alignClock();
         button(frame(mode).setButton)->click();
+        f->settle();
         QCOMPARE(f->outputs.log, log);
         QCOMPARE(game.commands.size(), log.size());
         for (int i = 0; i < minGaps.size(); ++i) {
@@ -237,6 +239,7 @@ private Q_SLOTS:
         connectToGame();
         f->dialogs.expect(u"Set server"_s, DialogService::Answer::Cancel);
         button(u"cmdsetsd"_s)->click();
+        f->settle();
         QVERIFY(game.commands.isEmpty());
         QVERIFY(f->outputs.log.isEmpty());
     }
@@ -248,6 +251,7 @@ private Q_SLOTS:
         f->dialogs.expect(u"Set server"_s);
         f->dialogs.expect(u"No response"_s);
         button(u"cmdsetsd"_s)->click();
+        f->settle();
         QCOMPARE(game.commands.size(), 6);
         QCOMPARE(game.commands.constLast(), QByteArray("scr_sd_roundlength 4"));
         QCOMPARE(f->outputs.log, QStringList{u"S&D Grace period updated to 15"_s});
@@ -296,6 +300,7 @@ private Q_SLOTS:
         }
         alignClock();
         button(groupMemberName(u"cmdcod"_s, index))->click();
+        f->settle();
         QCOMPARE(game.commands, (QList<QByteArray>{"set g_gametype " + type, "map_restart"}));
         QCOMPARE(f->outputs.log, QStringList{log});
         if (!tdm) {
@@ -311,6 +316,7 @@ private Q_SLOTS:
         game.answers.insert("set g_gametype dm", QByteArray());
         f->dialogs.expect(u"No response"_s);
         tab().cmdcod_Click(3);
+        f->settle();
         QCOMPARE(game.commands, QList<QByteArray>(5, "set g_gametype dm"));
         QVERIFY(f->outputs.log.isEmpty());
     }
@@ -319,7 +325,9 @@ private Q_SLOTS:
     {
         connectToGame();
         tab().cmdcod_Click(5);
+        f->settle();
         tab().cmdcod_Click(-1);
+        f->settle();
         QVERIFY(f->server.received().isEmpty());
         QVERIFY(f->dialogs.boxes().isEmpty());
     }
@@ -340,6 +348,7 @@ private Q_SLOTS:
         QFETCH(QString, buttonName);
         f->dialogs.expect(u"Not Connected"_s);
         button(buttonName)->click();
+        f->settle();
         QCOMPARE(f->dialogs.titles(), QStringList{u"Not Connected"_s});
         QVERIFY(f->server.received().isEmpty());
         QVERIFY(f->outputs.log.isEmpty());
@@ -352,12 +361,13 @@ private Q_SLOTS:
         f->state.setConnected(u"127.0.0.1"_s, QString::number(f->server.port()));
         f->dialogs.expect(u"Not connected"_s);
         tab().cmdcod_Click(2);
+        f->settle();
         QVERIFY(f->outputs.log.isEmpty());
         f->connectToServer();
         game.answers.insert("status", QByteArray());
         f->dialogs.expect(u"No response"_s);
         // A later command still gets its five tries.
-        f->link.sendinfoPumped(u"status"_s, true);
+        QVERIFY(OnLine::run(f->link, [this] { return f->link.sendinfo(u"status"_s, true); }));
         QCOMPARE(game.commands, QList<QByteArray>(5, "status"));
     }
 
@@ -383,6 +393,7 @@ private Q_SLOTS:
                                               "\n1375 total dvars\n");
         type(Mode::Headquarters, {u"7"_s, u"8"_s});
         button(kPopulateButton.toString())->click();
+        f->settle();
         QCOMPARE(game.commands, QList<QByteArray>{"dvarlist scr_*"});
         const QList<QPair<Mode, QStringList>> shown = {
             {Mode::SearchAndDestroy, {QString(), u"2.5"_s, u"0"_s, u"7"_s, u"20"_s}},
@@ -413,6 +424,7 @@ private Q_SLOTS:
         type(Mode::Deathmatch, {u"11"_s, u"12"_s});
         f->dialogs.expect(u"No response"_s);
         button(kPopulateButton.toString())->click();
+        f->settle();
         QCOMPARE(game.commands, QList<QByteArray>(5, "dvarlist scr_*"));
         QCOMPARE(tab().limitField(Mode::Deathmatch, 0)->text(), u"11"_s);
         QVERIFY(tab().limitField(Mode::Deathmatch, 1)->dataChanged());
@@ -434,11 +446,13 @@ private Q_SLOTS:
         practice.console().run("map_restart");
         QSignalSpy loads(&practice, &PracticeServer::mapLoaded);
         tab().cmdcod_Click(2);
+        f->settle();
         QCOMPARE(loads.count(), 1);
         QCOMPARE(practice.dvars().value("g_gametype"), QByteArray("tdm"));
         QCOMPARE(f->outputs.log, QStringList{u"Mode changed to TDM"_s});
         type(Mode::Headquarters, {u"300"_s, u"25"_s});
         tab().setLimits(Mode::Headquarters);
+        f->settle();
         QCOMPARE(practice.dvars().value("scr_hq_scorelimit"), QByteArray("300"));
         QCOMPARE(practice.dvars().value("scr_hq_timelimit"), QByteArray("25"));
     }

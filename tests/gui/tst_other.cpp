@@ -65,6 +65,7 @@ private:
             f->dialogs.expect(title);
         }
         button(0)->click();
+        f->settle();
         QCOMPARE(f->dialogs.pending(), 0);
     }
 
@@ -153,6 +154,7 @@ private Q_SLOTS:
         setBoxes(2, 2);
         game.answers.insert(kQuestion, reply);
         button(1)->click();
+        f->settle();
         QCOMPARE(this->shown(), shown);
         QCOMPARE(game.commands, QList<QByteArray>{kQuestion});
         QCOMPARE(busyAtRequest, QList<bool>{true});
@@ -168,6 +170,7 @@ private Q_SLOTS:
         game.answers.insert(kQuestion, QByteArray());
         f->dialogs.expect(u"No response"_s);
         button(1)->click();
+        f->settle();
         QCOMPARE(shown(), (QStringList{u"1*"_s, u"2*"_s}));
     }
 
@@ -196,6 +199,7 @@ private Q_SLOTS:
         game.answers.insert(kQuestion, "A scr_allow_fraggrenades \"1\"\n"
                                        "A scr_allow_smokegrenades \"1\"\n");
         button(1)->click();
+        f->settle();
         if (smoke >= 0) {
             tab().chkCodOther(0)->setValue(smoke);
         }
@@ -239,6 +243,7 @@ private Q_SLOTS:
         setBoxes(1, 2);
         f->dialogs.expect(u"Not Connected"_s);
         button(index)->click();
+        f->settle();
         QCOMPARE(f->dialogs.titles(), QStringList{u"Not Connected"_s});
         QVERIFY(f->server.received().isEmpty());
         QVERIFY(f->outputs.log.isEmpty());
@@ -259,6 +264,7 @@ private Q_SLOTS:
         practice.console().run("scr_allow_smokegrenades 0");
         // The question lists the weapons and the vote switch too.
         button(1)->click();
+        f->settle();
         QCOMPARE(shown(), (QStringList{u"0"_s, u"1"_s}));
         tab().chkCodOther(1)->setValue(0);
         send();

@@ -98,6 +98,7 @@ private:
             f->dialogs.expect(title);
         }
         button(u"cmdservsetbasics"_s)->click();
+        f->settle();
         QCOMPARE(f->dialogs.pending(), 0);
     }
     qint64 clockGap(int a, int b) const
@@ -285,6 +286,7 @@ private Q_SLOTS:
             f->dialogs.expect(u"Slow Server Response"_s);
         }
         button(u"cmdservpop"_s)->click();
+        f->settle();
 
         const qsizetype group = std::find_if(populateGroups().begin(), populateGroups().end(),
                                              [&question](const PopulateGroup& g) {
@@ -335,6 +337,7 @@ private Q_SLOTS:
                             "A scr_friendlyfire \"1\"\nA scr_teambalance \"1\"\n"
                             "A scr_spectateenemy \"1\"\nA scr_allow_vote \"0\"\n");
         button(u"cmdservpop"_s)->click();
+        f->settle();
         QCOMPARE(shown(ServerField::Name), u"txtservername=Fresh"_s);
         QCOMPARE(shown(ServerField::Motd), u"txtservermotd=old*"_s);
         QCOMPARE(shown(ServerField::FreeLook), u"chkfreelook=2*"_s);
@@ -350,6 +353,7 @@ private Q_SLOTS:
         connectToGame();
         game.answers.insert("dvarlist sv_*", "S     A sv_hostname \"" + name + "\"\n\n1 total\n");
         button(u"cmdservpop"_s)->click();
+        f->settle();
         auto* box = f->find<QLineEdit>(u"txtservername"_s);
         QCOMPARE(box->text(), QString::fromLatin1(name));
         // The admin touches the field and leaves it as it was: sent as read.
@@ -371,6 +375,7 @@ private Q_SLOTS:
         game.answers.insert("dvarlist scr_*", QByteArray()); // silent
         f->dialogs.expect(u"No response"_s);
         button(u"cmdservpop"_s)->click();
+        f->settle();
         QCOMPARE(shown(ServerField::Name), u"txtservername=Fresh"_s);
         QCOMPARE(shown(ServerField::MaxClients), u"txtmaxclients=old*"_s);
         QCOMPARE(shown(ServerField::Motd), u"txtservermotd=old*"_s);
@@ -437,6 +442,7 @@ private Q_SLOTS:
         game.answers.insert("dvarlist scr_*", scr + "A scr_friendlyfire \"1\"\n");
         game.answers.insert("dvarlist cl_free*", scr);
         button(u"cmdservpop"_s)->click();
+        f->settle();
         for (const Field& fl : fields()) {
             QVERIFY2(!control(fl.id).changed(), qPrintable(fl.control));
         }
@@ -604,6 +610,7 @@ private Q_SLOTS:
         }
         alignClock();
         button(buttonName)->click();
+        f->settle();
         QCOMPARE(game.commands, commands);
         QCOMPARE(f->outputs.log, log);
         QCOMPARE(tab().txtservpass()->text(), typed);
@@ -642,6 +649,7 @@ private Q_SLOTS:
         }
         alignClock();
         tab().cmdff()->click();
+        f->settle();
         QCOMPARE(game.commands, (QList<QByteArray>{"scr_friendlyfire " + value.toLatin1(),
                                                    (kBroadcast + text).toLatin1()}));
         QVERIFY2(clockGap(0, 1) >= 800, qPrintable(QString::number(clockGap(0, 1))));
@@ -655,6 +663,7 @@ private Q_SLOTS:
         game.answers.insert("scr_friendlyfire 2", QByteArray());
         f->dialogs.expect(u"No response"_s);
         tab().cmdff()->click();
+        f->settle();
         QCOMPARE(game.commands, QList<QByteArray>(5, "scr_friendlyfire 2"));
         QVERIFY(f->outputs.log.isEmpty());
     }
@@ -675,6 +684,7 @@ private Q_SLOTS:
         tab().txtservpass()->setText(u"pw"_s);
         f->dialogs.expect(u"Not Connected"_s);
         button(buttonName)->click();
+        f->settle();
         QCOMPARE(f->dialogs.boxes().size(), 1);
         QCOMPARE(f->dialogs.boxes().constFirst().text, u"You need to connect to a server first"_s);
         QCOMPARE(f->dialogs.boxes().constFirst().icon, DialogService::Icon::Exclamation);
@@ -704,6 +714,7 @@ private Q_SLOTS:
         practice.console().run("scr_friendlyfire 3");
 
         button(u"cmdservpop"_s)->click();
+        f->settle();
         for (const Field& fl : fields()) {
             QCOMPARE(control(fl.id).value(),
                      QString::fromLatin1(practice.dvars().value(fl.dvar.toLatin1())));
@@ -729,6 +740,7 @@ private Q_SLOTS:
 
         markEveryField();
         button(u"cmdservpop"_s)->click();
+        f->settle();
         for (const Field& fl : fields()) {
             // The server keeps the old limit until the next map.
             const QString expected =

@@ -126,6 +126,7 @@ private Q_SLOTS:
         // The menu's value wins over the option selected on the Server tab.
         f->window->server().optff(0)->setChecked(true);
         action(item)->trigger();
+        f->settle();
         QCOMPARE(game.commands, commands);
         verifyLoggedOnce(logLine);
     }
@@ -149,6 +150,7 @@ private Q_SLOTS:
         QFETCH(QString, logLine);
         connectToGame();
         action(item)->trigger();
+        f->settle();
         QCOMPARE(game.commands, (QList<QByteArray>{"set g_gametype " + type, "map_restart"}));
         verifyLoggedOnce(logLine);
     }
@@ -170,6 +172,7 @@ private Q_SLOTS:
         QFETCH(QString, item);
         f->dialogs.expect(u"Not Connected"_s);
         action(item)->trigger();
+        f->settle();
         QCOMPARE(f->dialogs.titles(), QStringList{u"Not Connected"_s});
         QVERIFY(f->server.received().isEmpty());
         QVERIFY(log().isEmpty());

@@ -5,6 +5,7 @@
 #include "link/CommandRunner.h"
 #include "link/RconLink.h"
 #include "link/SharedState.h"
+#include "support/OnLine.h"
 #include "support/RecordingOutputs.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UdpResponder.h"
@@ -179,7 +180,9 @@ private Q_SLOTS:
         });
         RconLink link(dialogs, clock);
         link.setPasswordSource([] { return u"secret"_s; });
-        QVERIFY(link.openPumped(u"127.0.0.1"_s, server.port()).isEmpty());
+        const auto opened =
+            OnLine::run(link, [&] { return link.open(u"127.0.0.1"_s, server.port()); });
+        QVERIFY(opened && opened->isEmpty());
         state.setConnected(u"127.0.0.1"_s, QString::number(server.port()));
         CommandRunner runner(link, state, outputs, dialogs);
 
@@ -203,7 +206,10 @@ private Q_SLOTS:
 
         silent = {"sv_maxclients 20"};
         dialogs.expect(u"No response"_s);
-        const auto first = SettingControls::sendChanged(controls, runner, steps);
+        const auto ranFirst = OnLine::run(
+            link, [&] { return SettingControls::sendChanged(controls, link, runner, steps); });
+        QVERIFY(ranFirst);
+        const SettingControls::Sent first = *ranFirst;
         QVERIFY(!first.complete);
         QCOMPARE(first.sent, 1);
         QCOMPARE(outputs.log, QStringList{u"sv_hostname"_s});
@@ -214,7 +220,10 @@ private Q_SLOTS:
         // The next Send tries the rest again.
         silent.clear();
         server.clear();
-        const auto second = SettingControls::sendChanged(controls, runner, steps);
+        const auto ranSecond = OnLine::run(
+            link, [&] { return SettingControls::sendChanged(controls, link, runner, steps); });
+        QVERIFY(ranSecond);
+        const SettingControls::Sent second = *ranSecond;
         QVERIFY(second.complete);
         QCOMPARE(second.sent, 2);
         QList<QByteArray> sent;

@@ -3,6 +3,7 @@
 // that lists nothing; map restarts and game-type sets are commands it knows.
 #include "peer/PeerWindow.h"
 #include "serverconfig/ServerSettings.h"
+#include "support/OnLine.h"
 #include "ui/main/Console.h"
 #include "ui/main/MainOutputs.h"
 #include "ui/maps/MapsTab.h"
@@ -29,7 +30,16 @@ private:
     {
         RconLink& link = m_peer->link();
         const RaisedFlag capture = link.capturing();
-        return link.sendinfoPumped(command, true).collapsed();
+        const auto answer =
+            OnLine::run(link, [&link, command] { return link.sendinfo(command, true); });
+        return answer ? answer->collapsed() : QString();
+    }
+    // What a click asked for has happened: the line holds nothing and every
+    // box the operation left has been shown.
+    void settle() const
+    {
+        const Exchange& line = m_peer->link().exchange();
+        QTRY_VERIFY_WITH_TIMEOUT(!line.busy() && !line.boxesPending(), 60000);
     }
     int engineCount(const QByteArray& text) const
     {
@@ -66,6 +76,7 @@ private Q_SLOTS:
         auto* outputs = dynamic_cast<MainOutputs*>(&m_peer->window->outputs());
         const qsizetype logged = outputs->messageLines().size();
         server().cmdservpop_Click();
+        settle();
         // Every question was answered, listing nothing: nothing was read, so
         // every field keeps what it shows and its flag, and one line says so.
         QCOMPARE(server().settingControl(ServerField::Name).value(), u"typed"_s);
@@ -81,8 +92,11 @@ private Q_SLOTS:
     void programGoesOnAfterwards()
     {
         const qsizetype before = m_peer->pane().size();
-        m_peer->link().sendinfoPumped(u"status"_s);
-        m_peer->link().WaitSecondsPumped(1);
+        RconLink& link = m_peer->link();
+        QVERIFY(OnLine::run(link, [&link]() -> QCoro::Task<void> {
+            co_await link.sendinfo(u"status"_s);
+            co_await link.WaitSeconds(1);
+        }));
         const QString shown = m_peer->pane().mid(before);
         QVERIFY2(shown.contains(m_peer->engine.options().bots.constFirst()), qPrintable(shown));
     }
@@ -96,6 +110,7 @@ private Q_SLOTS:
         // Sent once; done when the engine answers, once it has restarted.
         QVERIFY(wall.elapsed() < 1000);
         QTRY_VERIFY_WITH_TIMEOUT(engineCount("Game Initialization") > before, 15000);
+        settle();
     }
 
     // A set asked for while the restart holds the line goes out after the
@@ -145,7 +160,9 @@ private Q_SLOTS:
     void sayWithAWebAddressReachesThePlayersWhole()
     {
         // Sent bare, the engine keeps only what comes before the comment.
-        m_peer->link().sendinfoPumped(u"say bare http://clan.example/bare"_s, true);
+        RconLink& link = m_peer->link();
+        QVERIFY(OnLine::run(
+            link, [&link] { return link.sendinfo(u"say bare http://clan.example/bare"_s, true); }));
         QTRY_VERIFY_WITH_TIMEOUT(engineCount("bare http:") > 0, 10000);
         QCOMPARE(engineCount("clan.example/bare"), 0);
 

@@ -5,7 +5,6 @@
 #include "link/CommandRunner.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
-#include "link/ReadingScope.h"
 #include "link/SharedState.h"
 #include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/SettingControls.h"
@@ -108,28 +107,27 @@ QStringList ModesTab::limitTexts(Mode mode) const
 
 void ModesTab::setLimits(Mode mode)
 {
+    const Services& c = m_services;
+    if (!c.runner.requireConnection()) {
+        return;
+    }
     // The limits as typed now, whatever the boxes hold when its turn comes.
     const QStringList typed = limitTexts(mode);
-    m_services.link.exchange().request(
-        u"modes-limits-"_s + QString::number(static_cast<int>(mode)), u"Set Limits"_s,
-        [this, mode, typed] {
-            const Services& c = m_services;
-            if (!c.runner.requireConnection()) {
-                return;
-            }
-            const QStringList& texts = typed;
-            if (const std::optional<Refusal> refusal = check(mode, texts)) {
-                showBox(c.dialogs, refusal->box);
-                limitField(mode, refusal->fieldIndex)->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-            if (mode == Mode::SearchAndDestroy &&
-                showBox(c.dialogs, setServerQuestion(), DialogService::Buttons::OkCancel) ==
-                    DialogService::Answer::Cancel) {
-                return;
-            }
-            c.runner.runPumped(setSteps(mode, texts));
-        });
+    if (const std::optional<Refusal> refusal = check(mode, typed)) {
+        showBox(c.dialogs, refusal->box);
+        limitField(mode, refusal->fieldIndex)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (mode == Mode::SearchAndDestroy &&
+        showBox(c.dialogs, setServerQuestion(), DialogService::Buttons::OkCancel) ==
+            DialogService::Answer::Cancel) {
+        return;
+    }
+    c.link.exchange().request(u"modes-limits-"_s + QString::number(static_cast<int>(mode)),
+                              u"Set Limits"_s, [this, mode, typed]() -> QCoro::Task<void> {
+                                  co_await GameModes::setLimits(m_services.link, m_services.runner,
+                                                                mode, typed);
+                              });
 }
 
 void ModesTab::putDefaults(Mode mode)
@@ -142,14 +140,14 @@ void ModesTab::putDefaults(Mode mode)
 
 void ModesTab::cmdcod_Click(int index)
 {
-    m_services.link.exchange().request(
-        u"modes-switch-"_s + QString::number(index), u"Game Mode Switch"_s, [this, index] {
-            const QList<CommandStep> steps = switchSteps(index);
-            if (steps.isEmpty() || !m_services.runner.requireConnection()) {
-                return;
-            }
-            m_services.runner.runPumped(steps);
-        });
+    if (switchSteps(index).isEmpty() || !m_services.runner.requireConnection()) {
+        return;
+    }
+    m_services.link.exchange().request(u"modes-switch-"_s + QString::number(index),
+                                       u"Game Mode Switch"_s, [this, index]() -> QCoro::Task<void> {
+                                           co_await switchMode(m_services.link, m_services.runner,
+                                                               index);
+                                       });
 }
 
 QPushButton* ModesTab::cmdmodespop() const
@@ -159,35 +157,17 @@ QPushButton* ModesTab::cmdmodespop() const
 
 void ModesTab::cmdmodespop_Click()
 {
-    m_services.link.exchange().request(u"modes-populate"_s, u"Modes Populate"_s, [this] {
-        const Services& c = m_services;
-        if (!c.runner.requireConnection()) {
-            return;
-        }
-        RconLink& link = c.link;
-        const ReadingScope reading(link, c.outputs, readingProgress());
-        // One question for all five frames: every limit is a scr_ dvar.
-        const RconLink::Reply answer = link.sendinfoPumped(kLimitsQuestion.toString(), true);
-        if (!answer.answered()) {
-            return;
-        }
-        // The text as the server sent it: a value keeps its blanks.
-        QStringList notListed;
-        for (const Frame& fr : frames()) {
-            for (int i = 0; i < fr.fields.size(); ++i) {
-                const QString& dvar = fr.fields.at(i).dvar;
-                const std::optional<QString> value = listedLimit(answer.text, dvar);
-                if (!value) {
-                    notListed.append(dvar);
-                    continue;
-                }
-                TaggedTextBox* box = limitField(fr.mode, i);
-                box->setText(*value);
+    if (!m_services.runner.requireConnection()) {
+        return;
+    }
+    m_services.link.exchange().request(
+        u"modes-populate"_s, u"Modes Populate"_s, [this]() -> QCoro::Task<void> {
+            const Services& c = m_services;
+            const Populated read = co_await populate(c.link, c.runner, c.outputs);
+            for (const LimitValue& v : read.values) {
+                TaggedTextBox* box = limitField(v.mode, v.index);
+                box->setText(v.value);
                 box->setDataChanged(false);
             }
-        }
-        if (!notListed.isEmpty()) {
-            c.outputs.AddMessageLog(SettingControls::notSentLine(u"Modes Populate"_s, notListed));
-        }
-    });
+        });
 }

@@ -71,5 +71,4 @@ private:
     std::unique_ptr<Ui::ModesTab> m_ui;
     Services m_services;
     std::array<FrameControls, GameModes::kModeCount> m_frames;
-    // An operation waits for the server: the others do not start meanwhile.
 };

@@ -5,7 +5,6 @@
 #include "link/CommandRunner.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
-#include "link/ReadingScope.h"
 #include "link/SharedState.h"
 #include "serverconfig/QuickCommands.h"
 #include "ui/toolkit/BuddyClick.h"
@@ -56,39 +55,27 @@ QPushButton* OtherTab::populateButton() const
 
 void OtherTab::cmdCodOther_Click(int index)
 {
-    m_services.link.exchange().request(u"grenades-"_s + QString::number(index),
-                                       index == 0 ? u"Grenades Send"_s : u"Grenades Populate"_s,
-                                       [this, index] {
-                                           if (index == 0) {
-                                               sendBoxes();
-                                           } else if (index == 1) {
-                                               populateBoxes();
-                                           }
-                                       });
+    if (index == 0) {
+        sendBoxes();
+    } else if (index == 1) {
+        populateBoxes();
+    }
 }
 
 void OtherTab::populateBoxes()
 {
-    const Services& c = m_services;
-    if (!c.runner.requireConnection()) {
+    if (!m_services.runner.requireConnection()) {
         return;
     }
-    RconLink& link = c.link;
-    const ReadingScope reading(link, c.outputs, QuickCommands::grenadeReadingProgress());
-
-    const RconLink::Reply answer = link.sendinfoPumped(QuickCommands::kGrenadeQuestion.toString(), true);
-    if (!answer.answered()) {
-        return;
-    }
-    link.WaitSecondsPumped(1);
-    // A value the boxes cannot hold ends the populate without a word; a box
-    // whose dvar the answer does not list keeps what it shows, and the log says so.
-    const SettingControls::Populated filled =
-        SettingControls::populate(m_boxes, answer.text, SettingControls::EmptyValue::Zero);
-    if (!filled.notSent.isEmpty()) {
-        c.outputs.AddMessageLog(
-            SettingControls::notSentLine(u"Grenades Populate"_s, filled.notSent));
-    }
+    m_services.link.exchange().request(
+        u"grenades-1"_s, u"Grenades Populate"_s, [this]() -> QCoro::Task<void> {
+            const Services& c = m_services;
+            const QuickCommands::GrenadesRead read =
+                co_await QuickCommands::populateGrenades(c.link, c.runner, c.outputs);
+            for (const auto& [box, value] : read.values) {
+                m_boxes.at(box).fill(value);
+            }
+        });
 }
 
 void OtherTab::sendBoxes()
@@ -101,8 +88,17 @@ void OtherTab::sendBoxes()
                 DialogService::Buttons::OkCancel) == DialogService::Answer::Cancel) {
         return;
     }
-    // m_boxes are in the order of grenadeBoxes().
-    SettingControls::sendChanged(m_boxes, c.runner, [](int index, const SettingControl& box) {
-        return QuickCommands::grenadeSteps(index, box.value().toInt());
-    });
+    // m_boxes are in the order of grenadeBoxes(); the digits as they are now.
+    QList<QuickCommands::GrenadeChange> changed;
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        if (m_boxes.at(i).changed()) {
+            changed.append({i, m_boxes.at(i).value().toInt()});
+        }
+    }
+    c.link.exchange().request(
+        u"grenades-0"_s, u"Grenades Send"_s, [this, changed]() -> QCoro::Task<void> {
+            const ChangedSend::Result done =
+                co_await QuickCommands::sendGrenades(m_services.link, m_services.runner, changed);
+            SettingControls::lowerSent(m_boxes, done.sent);
+        });
 }

@@ -55,5 +55,4 @@ private:
     std::unique_ptr<Ui::OtherTab> m_ui;
     Services m_services;
     QList<SettingControl> m_boxes;
-    // An operation waits for the server: the others do not start meanwhile.
 };

@@ -2,12 +2,9 @@
 
 #include "ui_ServerTab.h"
 
-#include "common/CommonBoxes.h"
 #include "link/CommandRunner.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
-#include "link/ReadingScope.h"
-#include "link/ReplyText.h"
 #include "link/SharedState.h"
 #include "serverconfig/QuickCommands.h"
 #include "ui/toolkit/BuddyClick.h"
@@ -114,140 +111,75 @@ QLineEdit* ServerTab::txtservpass() const
 
 void ServerTab::cmdservpop_Click()
 {
-    m_services.link.exchange().request(u"server-populate"_s, u"Server Populate"_s, [this] {
-        const Services& c = m_services;
-        if (!c.runner.requireConnection()) {
-            return;
-        }
-        RconLink& link = c.link;
-        const ReadingScope reading(link, c.outputs, readingProgress());
-
-        // The fields the answers did not list, said in one line however the
-        // populate ends.
-        QStringList notSent;
-        const auto sayNotSent = [&c, &notSent] {
-            if (!notSent.isEmpty()) {
-                c.outputs.AddMessageLog(
-                    SettingControls::notSentLine(u"Server Populate"_s, notSent));
-            }
-        };
-        for (const PopulateGroup& group : populateGroups()) {
-            // Without an answer there is nothing to read: the group's fields keep
-            // what they show rather than being emptied.
-            const RconLink::Reply answer = link.sendinfoPumped(group.command, true);
-            if (!answer.answered()) {
-                sayNotSent();
-                return;
-            }
-            // The later datagrams of a long listing come after the first one.
-            link.WaitSecondsPumped(1);
-            if (!fillGroup(group, answer.text, notSent)) {
-                sayNotSent();
-                showBox(c.dialogs, CommonBoxes::slowServerResponse());
-                return;
-            }
-        }
-        sayNotSent();
-    });
+    if (!m_services.runner.requireConnection()) {
+        return;
+    }
+    m_services.link.exchange().request(
+        u"server-populate"_s, u"Server Populate"_s, [this]() -> QCoro::Task<void> {
+            const Services& c = m_services;
+            const Populated read = co_await populate(c.link, c.runner, c.outputs);
+            showPopulated(read);
+        });
 }
 
-bool ServerTab::fillGroup(const PopulateGroup& group, const QString& reply, QStringList& notSent)
+void ServerTab::showPopulated(const Populated& read)
 {
-    QList<SettingControl> run;
-    const auto fillRun = [&run, &reply, &notSent] {
-        const SettingControls::Populated filled =
-            SettingControls::populate(run, reply, SettingControls::EmptyValue::Keep);
-        notSent.append(filled.notSent);
-        run.clear();
-        return filled.complete;
-    };
-    for (const std::optional<ServerField>& fill : group.fills) {
-        if (fill) {
-            run.append(settingControl(*fill));
-            continue;
-        }
-        // The option group sits between the boxes in the fill order.
-        if (!fillRun() || !fillFriendlyFire(reply, notSent)) {
-            return false;
-        }
+    for (const auto& [id, value] : read.values) {
+        settingControl(id).fill(value);
     }
-    return fillRun();
-}
-
-bool ServerTab::fillFriendlyFire(const QString& reply, QStringList& notSent)
-{
-    const QString dvar = tagOf(m_ui->cmdff);
-    const std::optional<QString> value = ReplyText::listedValue(reply, dvar);
-    if (!value) {
-        return false;
+    if (read.friendlyFire) {
+        optff(*read.friendlyFire)->setChecked(true);
     }
-    if (value->isEmpty()) {
-        if (!ReplyText::listsDvar(reply, dvar)) {
-            notSent.append(dvar);
-        }
-        return true;
-    }
-    const std::optional<int> option = friendlyFireValue(*value);
-    if (!option) {
-        return false;
-    }
-    optff(*option)->setChecked(true);
-    return true;
 }
 
 void ServerTab::cmdservsetbasics_Click()
 {
-    m_services.link.exchange().request(u"server-send"_s, u"Server Send"_s, [this] {
-        const Services& c = m_services;
-        if (!c.runner.requireConnection()) {
-            return;
-        }
-        if (showBox(c.dialogs, sendQuestion(), DialogService::Buttons::OkCancel) ==
-            DialogService::Answer::Cancel) {
-            return;
-        }
-        SettingControls::sendChanged(
-            m_fields, c.runner, [this](int index, const SettingControl& control) {
-                return sendStepsFor(static_cast<ServerField>(index), control);
-            });
-    });
-}
-
-QList<CommandStep> ServerTab::sendStepsFor(ServerField field, const SettingControl& control)
-{
-    const SendPlan plan = sendSteps(field, control.value());
-    if (plan.refused()) {
-        showBox(m_services.dialogs, *plan.refusal);
+    const Services& c = m_services;
+    if (!c.runner.requireConnection()) {
+        return;
     }
-    return plan.steps;
+    if (showBox(c.dialogs, sendQuestion(), DialogService::Buttons::OkCancel) ==
+        DialogService::Answer::Cancel) {
+        return;
+    }
+    // The values as they are now; what is typed while the Send waits its turn
+    // is the next Send's.
+    QList<Changed> changed;
+    for (const Field& fl : fields()) {
+        const SettingControl& control = settingControl(fl.id);
+        if (control.changed()) {
+            changed.append({fl.id, control.value()});
+        }
+    }
+    c.link.exchange().request(u"server-send"_s, u"Server Send"_s,
+                              [this, changed]() -> QCoro::Task<void> {
+                                  const ChangedSend::Result done =
+                                      co_await send(m_services.link, m_services.runner, changed);
+                                  SettingControls::lowerSent(m_fields, done.sent);
+                              });
 }
 
 void ServerTab::cmdservsetpass_Click()
 {
-    m_services.link.exchange().request(u"server-password"_s, u"Server Set Password"_s, [this] {
-        const Services& c = m_services;
-        if (!c.runner.requireConnection()) {
-            return;
-        }
-        const SendPlan plan = setPasswordSteps(m_ui->txtservpass->text());
-        if (plan.refused()) {
-            showBox(c.dialogs, *plan.refusal);
-            return;
-        }
-        c.runner.runPumped(plan.steps);
-    });
+    if (!m_services.runner.requireConnection()) {
+        return;
+    }
+    const QString password = m_ui->txtservpass->text();
+    m_services.link.exchange().request(
+        u"server-password"_s, u"Server Set Password"_s, [this, password]() -> QCoro::Task<void> {
+            co_await setPassword(m_services.link, m_services.runner, password);
+        });
 }
 
 void ServerTab::cmdservrempass_Click()
 {
-    m_services.link.exchange().request(u"server-remove-password"_s, u"Server Remove Password"_s,
-                                       [this] {
-                                           const Services& c = m_services;
-                                           if (!c.runner.requireConnection()) {
-                                               return;
-                                           }
-                                           c.runner.runPumped(removePasswordSteps());
-                                       });
+    if (!m_services.runner.requireConnection()) {
+        return;
+    }
+    m_services.link.exchange().request(
+        u"server-remove-password"_s, u"Server Remove Password"_s, [this]() -> QCoro::Task<void> {
+            co_await removePassword(m_services.link, m_services.runner);
+        });
 }
 
 void ServerTab::cmdff_Click()
@@ -263,12 +195,13 @@ void ServerTab::cmdff_Click()
 
 void ServerTab::friendlyFire(int value)
 {
-    m_services.link.exchange().request(
-        u"friendly-fire-"_s + QString::number(value), u"Friendly Fire"_s, [this, value] {
-            const QList<CommandStep> steps = QuickCommands::friendlyFireSteps(value);
-            if (steps.isEmpty() || !m_services.runner.requireConnection()) {
-                return;
-            }
-            m_services.runner.runPumped(steps);
-        });
+    const QList<CommandStep> steps = QuickCommands::friendlyFireSteps(value);
+    if (steps.isEmpty() || !m_services.runner.requireConnection()) {
+        return;
+    }
+    m_services.link.exchange().request(u"friendly-fire-"_s + QString::number(value),
+                                       u"Friendly Fire"_s, [this, value]() -> QCoro::Task<void> {
+                                           co_await QuickCommands::friendlyFire(
+                                               m_services.link, m_services.runner, value);
+                                       });
 }

@@ -65,18 +65,11 @@ public:
 private:
     // Tags, captions, tool-tips and the start of every control, from the tables.
     void bindFromTable();
-    // Fills the controls of one populate group from its answer, adding the
-    // dvars it does not list to `notSent`; false when a value could not be
-    // taken (the populate then ends).
-    bool fillGroup(const ServerSettings::PopulateGroup& group, const QString& reply,
-                   QStringList& notSent);
-    bool fillFriendlyFire(const QString& reply, QStringList& notSent);
-    QList<CommandStep> sendStepsFor(ServerSettings::ServerField field,
-                                    const SettingControl& control);
+    // Puts what a populate read into the controls.
+    void showPopulated(const ServerSettings::Populated& read);
 
     std::unique_ptr<Ui::ServerTab> m_ui;
     Services m_services;
     // In the order of ServerSettings::fields(), which is the send order.
     QList<SettingControl> m_fields;
-    // An operation waits for the server: the others do not start meanwhile.
 };

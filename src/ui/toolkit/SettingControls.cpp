@@ -2,6 +2,7 @@
 
 #include "common/SettingValues.h"
 #include "link/ReplyText.h"
+#include "serverconfig/FieldReading.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"
@@ -147,34 +148,44 @@ Populated populate(const QList<SettingControl>& controls, const QString& reply, 
 
 QString notSentLine(const QString& populate, const QStringList& dvars)
 {
-    if (dvars.isEmpty()) {
-        return QString();
-    }
-    return populate + u": the server sent no value for "_s + dvars.join(u", "_s) +
-           u"; left as shown"_s;
+    return FieldReading::notSentLine(populate, dvars);
 }
 
-Sent sendChanged(const QList<SettingControl>& controls, CommandRunner& runner,
-                 const std::function<QList<CommandStep>(int, const SettingControl&)>& stepsFor)
+QList<ChangedSend::Pending>
+pending(const QList<SettingControl>& controls,
+        const std::function<SendPlan(int, const SettingControl&)>& planFor)
 {
-    Sent result;
+    QList<ChangedSend::Pending> result;
     for (int i = 0; i < controls.size(); ++i) {
         const SettingControl& control = controls[i];
-        if (!control.changed()) {
-            continue;
+        if (control.changed()) {
+            result.append({i, planFor(i, control)});
         }
-        const QList<CommandStep> steps = stepsFor(i, control);
-        if (steps.isEmpty()) {
-            continue;
-        }
-        if (!runner.runPumped(steps)) {
-            result.complete = false;
-            return result;
-        }
-        control.setChanged(false);
-        ++result.sent;
     }
     return result;
+}
+
+void lowerSent(const QList<SettingControl>& controls, const QList<int>& sent)
+{
+    for (const int i : sent) {
+        if (i >= 0 && i < controls.size()) {
+            controls.at(i).setChanged(false);
+        }
+    }
+}
+
+QCoro::Task<Sent>
+sendChanged(QList<SettingControl> controls, RconLink& link, CommandRunner& runner,
+            std::function<QList<CommandStep>(int, const SettingControl&)> stepsFor)
+{
+    // The values as they are now; the flags come down once the commands went through.
+    QList<ChangedSend::Pending> plans =
+        pending(controls, [&stepsFor](int i, const SettingControl& control) {
+            return SendPlan::of(stepsFor(i, control));
+        });
+    const ChangedSend::Result done = co_await ChangedSend::send(link, runner, std::move(plans));
+    lowerSent(controls, done.sent);
+    co_return Sent{.sent = static_cast<int>(done.sent.size()), .complete = done.complete};
 }
 
 } // namespace SettingControls

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "link/CommandRunner.h"
+#include "serverconfig/ChangedSend.h"
+#include "serverconfig/SendPlan.h"
+
+#include <QCoroTask>
 
 #include <QList>
 #include <QPointer>
@@ -101,12 +105,24 @@ struct Sent
     bool complete = true;
 };
 
-// The delta of a Send: for each control in order whose flag is raised, runs
-// `stepsFor(index, control)` (its index in `controls`) and lowers the flag when every step went
-// through. A command without an answer ends the Send there: that control's flag stays raised, so
-// the next Send tries it again, and nothing after it is sent. No steps for a control (its value was
-// refused) sends nothing for it and leaves its flag raised; the Send goes on with the next one.
-Sent sendChanged(const QList<SettingControl>& controls, CommandRunner& runner,
-                 const std::function<QList<CommandStep>(int, const SettingControl&)>& stepsFor);
+// What a Send clicked now would send: for each control in order whose flag is
+// raised, its index in `controls` with `planFor(index, control)`, read from the
+// control at once.
+QList<ChangedSend::Pending>
+pending(const QList<SettingControl>& controls,
+        const std::function<SendPlan(int, const SettingControl&)>& planFor);
+// Lowers the flags of the controls a Send went through (ChangedSend::Result::sent).
+void lowerSent(const QList<SettingControl>& controls, const QList<int>& sent);
+
+// The delta of a Send, inside its operation: the steps of each control whose
+// flag is raised are taken when it is called (`stepsFor(index, control)`), then
+// run with ChangedSend::send; the flags of those that went through come down.
+// A command without an answer ends the Send there: that control's flag stays
+// raised, so the next Send tries it again, and nothing after it is sent. No
+// steps for a control (its value was refused) sends nothing for it and leaves
+// its flag raised; the Send goes on with the next one.
+[[nodiscard]] QCoro::Task<Sent>
+sendChanged(QList<SettingControl> controls, RconLink& link, CommandRunner& runner,
+            std::function<QList<CommandStep>(int, const SettingControl&)> stepsFor);
 
 } // namespace SettingControls

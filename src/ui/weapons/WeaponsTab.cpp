@@ -154,7 +154,8 @@ void WeaponsTab::cmdpopwep_Click()
         }
         RconLink& link = c.link;
         const ReadingScope reading(link, c.outputs, WeaponTable::progressBefore(0)->text);
-        const RconLink::Reply answer = link.sendinfoPumped(WeaponTable::kListCommand.toString(), true);
+        const RconLink::Reply answer =
+            link.sendinfoPumped(WeaponTable::kListCommand.toString(), true);
         if (reportedBySendinfo(answer.outcome)) {
             return;
         }
@@ -175,20 +176,21 @@ void WeaponsTab::cmdpopwep_Click()
 
 void WeaponsTab::cmdwepsetserv_Click()
 {
-    m_services.link.exchange().request(u"weapons-send"_s, u"Weapons Send"_s, [this] {
-        const Services& c = m_services;
-        if (!c.runner.requireConnection()) {
-            return;
-        }
-        if (showBox(c.dialogs, WeaponSend::question(), DialogService::Buttons::OkCancel) !=
-            DialogService::Answer::Ok) {
-            return;
-        }
-        SettingControls::sendChanged(
-            settingControls(m_boxes), c.runner, [](int row, const SettingControl& box) {
-                return QList<CommandStep>{WeaponSend::step(row, box.value().toInt())};
-            });
-    });
+    m_services.link.exchange().request(
+        u"weapons-send"_s, u"Weapons Send"_s, [this]() -> QCoro::Task<void> {
+            const Services& c = m_services;
+            if (!c.runner.requireConnection()) {
+                co_return;
+            }
+            if (showBox(c.dialogs, WeaponSend::question(), DialogService::Buttons::OkCancel) !=
+                DialogService::Answer::Ok) {
+                co_return;
+            }
+            co_await SettingControls::sendChanged(
+                settingControls(m_boxes), c.link, c.runner, [](int row, const SettingControl& box) {
+                    return QList<CommandStep>{WeaponSend::step(row, box.value().toInt())};
+                });
+        });
 }
 
 void WeaponsTab::cmdwepselall_Click()
@@ -236,8 +238,9 @@ void WeaponsTab::runPreset(WeaponPresets::Preset preset)
             }
             const WeaponPresets::Plan plan = WeaponPresets::plan(preset);
             BoxesOnScreen boxes(m_boxes);
-            if (WeaponPresets::run(plan, boxes,
-                                   [&c](const CommandStep& step) { return c.runner.runPumped(step); })) {
+            if (WeaponPresets::run(plan, boxes, [&c](const CommandStep& step) {
+                    return c.runner.runPumped(step);
+                })) {
                 c.outputs.AddMessageLog(plan.summary);
             }
         });

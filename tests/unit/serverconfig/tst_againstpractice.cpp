@@ -11,6 +11,7 @@
 #include "serverconfig/MapList.h"
 #include "serverconfig/QuickCommands.h"
 #include "serverconfig/ServerSettings.h"
+#include "support/OnLine.h"
 #include "support/RecordingOutputs.h"
 #include "support/ScriptedDialogs.h"
 
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +37,12 @@ class TestAgainstPractice : public QObject
     QStringList m_serverLog;
 
     QByteArray dvar(const char* name) const { return m_server->dvars().value(name); }
+    // The steps as one operation of the link's line, the way the tabs run them;
+    // empty when the operation did not finish.
+    std::optional<bool> runSteps(const QList<CommandStep>& steps)
+    {
+        return OnLine::run(*m_link, [this, steps] { return m_runner->run(steps); });
+    }
 
     // Rcon commands the server took in, as the client sent them.
     QStringList commandsReceived() const
@@ -70,7 +78,9 @@ private Q_SLOTS:
         m_link->setPasswordSource([] { return u"practice"_s; });
         connect(m_link.get(), &RconLink::outputText, this,
                 [this](const QString& text) { m_outputs.AddOutputText(text); });
-        QVERIFY(m_link->openPumped(u"127.0.0.1"_s, m_server->port()).isEmpty());
+        const auto opened =
+            OnLine::run(*m_link, [this] { return m_link->open(u"127.0.0.1"_s, m_server->port()); });
+        QVERIFY(opened && opened->isEmpty());
         m_state.setConnected(u"127.0.0.1"_s, QString::number(m_server->port()));
         m_runner = std::make_unique<CommandRunner>(*m_link, m_state, m_outputs, m_dialogs);
     }
@@ -99,7 +109,7 @@ private Q_SLOTS:
         for (const auto& [id, value] : typed) {
             const SendPlan plan = sendSteps(id, value);
             QVERIFY(!plan.refused());
-            QVERIFY(m_runner->runPumped(plan.steps));
+            QCOMPARE(runSteps(plan.steps), std::optional<bool>(true));
             for (const CommandStep& step : plan.steps) {
                 expectedLog.append(step.logLine);
             }
@@ -120,14 +130,14 @@ private Q_SLOTS:
     {
         QSignalSpy loads(m_server.get(), &PracticeServer::mapLoaded);
         const SendPlan plan = ServerSettings::setPasswordSteps(u"s3cret"_s);
-        QVERIFY(m_runner->runPumped(plan.steps));
+        QCOMPARE(runSteps(plan.steps), std::optional<bool>(true));
         QCOMPARE(dvar("g_password"), QByteArray("s3cret"));
         QTRY_COMPARE(loads.count(), 1);
         // The restart's own empty answer came once the map was up: the run
         // waited for it.
         QVERIFY(!m_server->isLoading());
         QVERIFY(!m_outputs.pane.contains(u"s3cret"_s));
-        QVERIFY(m_runner->runPumped(ServerSettings::removePasswordSteps()));
+        QCOMPARE(runSteps(ServerSettings::removePasswordSteps()), std::optional<bool>(true));
         QCOMPARE(dvar("g_password"), QByteArray());
         QCOMPARE(m_outputs.log,
                  (QStringList{u"Server password added"_s, u"Server password Removed"_s}));
@@ -154,7 +164,7 @@ private Q_SLOTS:
         m_server->console().run("map_restart");
         m_server->console().run("set g_gametype hq");
         QSignalSpy loads(m_server.get(), &PracticeServer::mapLoaded);
-        QVERIFY(m_runner->runPumped(GameModes::switchSteps(button)));
+        QCOMPARE(runSteps(GameModes::switchSteps(button)), std::optional<bool>(true));
         QTRY_COMPARE(loads.count(), 1);
         QCOMPARE(dvar("g_gametype"), type);
         QCOMPARE(m_outputs.log, QStringList{logLine});
@@ -167,19 +177,19 @@ private Q_SLOTS:
         using namespace GameModes;
         const QStringList ctf = {u"7"_s, u"25.4"_s};
         QVERIFY(!check(Mode::CaptureTheFlag, ctf));
-        QVERIFY(m_runner->runPumped(setSteps(Mode::CaptureTheFlag, ctf)));
+        QCOMPARE(runSteps(setSteps(Mode::CaptureTheFlag, ctf)), std::optional<bool>(true));
         QCOMPARE(dvar("scr_ctf_scorelimit"), QByteArray("7"));
         QCOMPARE(dvar("scr_ctf_timelimit"), QByteArray("25.4"));
 
-        QVERIFY(m_runner->runPumped(QuickCommands::friendlyFireSteps(2)));
+        QCOMPARE(runSteps(QuickCommands::friendlyFireSteps(2)), std::optional<bool>(true));
         QCOMPARE(dvar("scr_friendlyfire"), QByteArray("2"));
         QCOMPARE(m_server->console().chat().constLast(),
                  QByteArray("console: ^3Tallowmere ^5(1.0)> ^7Friendly Fire now ^2Reflective"));
 
-        QVERIFY(m_runner->runPumped(QuickCommands::grenadeSteps(1, 0)));
+        QCOMPARE(runSteps(QuickCommands::grenadeSteps(1, 0)), std::optional<bool>(true));
         QCOMPARE(dvar("scr_allow_fraggrenades"), QByteArray("0"));
 
-        QVERIFY(m_runner->runPumped(QuickCommands::execSteps(u"match"_s)));
+        QCOMPARE(runSteps(QuickCommands::execSteps(u"match"_s)), std::optional<bool>(true));
         QCOMPARE(dvar("g_password"), QByteArray("match"));
 
         QCOMPARE(m_outputs.log,
@@ -192,10 +202,10 @@ private Q_SLOTS:
     {
         const SendPlan plan =
             MapList::rotationSteps(u"gametype ctf map mp_decoy\r\ngametype sd map mp_rhine"_s);
-        QVERIFY(m_runner->runPumped(plan.steps));
+        QCOMPARE(runSteps(plan.steps), std::optional<bool>(true));
         QCOMPARE(dvar("sv_maprotationcurrent"),
                  QByteArray("gametype ctf map mp_decoy gametype sd map mp_rhine"));
-        QVERIFY(m_runner->runPumped(QuickCommands::mapRotateSteps()));
+        QCOMPARE(runSteps(QuickCommands::mapRotateSteps()), std::optional<bool>(true));
         QTRY_COMPARE(dvar("mapname"), QByteArray("mp_decoy"));
         QCOMPARE(dvar("g_gametype"), QByteArray("ctf"));
         QCOMPARE(m_outputs.log,
@@ -205,9 +215,15 @@ private Q_SLOTS:
     void mapListComesFromTheServer()
     {
         const RaisedFlag capture = m_link->capturing();
-        const RconLink::Reply reply = m_link->sendinfoPumped(MapList::kListQuestion.toString());
+        const auto asked = OnLine::run(*m_link, [this]() -> QCoro::Task<RconLink::Reply> {
+            const RconLink::Reply answer =
+                co_await m_link->sendinfo(MapList::kListQuestion.toString());
+            co_await m_link->WaitSeconds(1);
+            co_return answer;
+        });
+        QVERIFY(asked);
+        const RconLink::Reply reply = *asked;
         QCOMPARE(reply.outcome, RconLink::Outcome::Answered);
-        m_link->WaitSecondsPumped(1);
         const MapList::Listing listing = MapList::parseListing(reply.collapsed());
         QVERIFY(listing.listed);
         QCOMPARE(listing.names.size(), 17);
@@ -220,7 +236,7 @@ private Q_SLOTS:
     void mapLoadGoesOutOnceWithoutWaiting()
     {
         QSignalSpy loads(m_server.get(), &PracticeServer::mapLoaded);
-        QVERIFY(m_runner->runPumped(MapList::loadMapSteps(u"mp_decoy"_s)));
+        QCOMPARE(runSteps(MapList::loadMapSteps(u"mp_decoy"_s)), std::optional<bool>(true));
         QTRY_COMPARE(loads.count(), 1);
         QCOMPARE(dvar("mapname"), QByteArray("mp_decoy"));
         QCOMPARE(commandsReceived(), QStringList{u"map mp_decoy"_s});
@@ -234,7 +250,7 @@ private Q_SLOTS:
         m_server->setFaults(faults);
         m_dialogs.expect(u"No response"_s);
         const SendPlan plan = ServerSettings::sendSteps(ServerSettings::ServerField::Voting, 0);
-        QVERIFY(!m_runner->runPumped(plan.steps));
+        QCOMPARE(runSteps(plan.steps), std::optional<bool>(false));
         QVERIFY(m_outputs.log.isEmpty());
         // Five tries of the first command of the pair, none of the second.
         QCOMPARE(commandsReceived(), QStringList(5, u"scr_allow_vote 0"_s));
