@@ -186,11 +186,15 @@ void PlayersTab::cmdplypop_Click()
         }
         return;
     }
-    c.link.exchange().request(u"players-populate"_s, u"Players Populate"_s,
-                              [this]() -> QCoro::Task<void> { co_await populate(); });
+    // Query Mode as it is at the click, also when the box changes while the
+    // populate waits its turn.
+    const bool queryMode = ticked(m_ui->chkplyq);
+    c.link.exchange().request(
+        u"players-populate"_s, u"Players Populate"_s,
+        [this, queryMode]() -> QCoro::Task<void> { co_await populate(queryMode); });
 }
 
-QCoro::Task<void> PlayersTab::populate()
+QCoro::Task<void> PlayersTab::populate(bool queryMode)
 {
     const Services& c = m_services;
     // A populate that starts silent stays silent, also when the Auto Update box
@@ -219,7 +223,7 @@ QCoro::Task<void> PlayersTab::populate()
     const bool quietQuery = c.state.options().autoqplayer;
 
     const PlayerOperations::PlayerList list =
-        co_await PlayerOperations::readPlayers(c.link, ticked(m_ui->chkplyq));
+        co_await PlayerOperations::readPlayers(c.link, queryMode);
     if (list.query) {
         showQueryList(list.fromQuery, quietQuery);
     } else {
@@ -379,7 +383,7 @@ QCoro::Task<void> PlayersTab::refresh()
 {
     const Services& c = m_services;
     SharedState& s = c.state;
-    co_await populate();
+    co_await populate(ticked(m_ui->chkplyq));
 
     if (!s.options().autokick999) {
         // Nothing was counted in this refresh, so nobody was seen at 999: what

@@ -116,8 +116,9 @@ private:
     // The connection ended: a running refresh stops, and the preference is off
     // for the rest of the run (the settings file keeps its value).
     void stopAutoRefresh();
-    // The operation of a populate: reads the list and shows it.
-    QCoro::Task<void> populate();
+    // The operation of a populate: reads the list (from the public query in
+    // Query Mode) and shows it.
+    QCoro::Task<void> populate(bool queryMode);
     // One tick of the automatic refresh: the list, then the ping-999 kicks.
     QCoro::Task<void> refresh();
     // Shows a "status" read in the grid, with its box when not silent.
