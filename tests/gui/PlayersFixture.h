@@ -11,6 +11,7 @@
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 
+#include <QHash>
 #include <QPushButton>
 #include <QQueue>
 
@@ -28,7 +29,15 @@ struct PlayersFixture
     {
         f = std::make_unique<TabFixture<PlayersTab>>();
         f->server.setHandler([this](const QByteArray& request) { return answer(request); });
+        QObject::connect(&f->link.exchange(), &Exchange::operationEnded, &f->link.exchange(),
+                         [this](const QString&, const QString& label, Exchange::Ended) {
+                             commandsAtEnd.insert(label, game.commands);
+                         });
     }
+
+    // The commands the game had received when the last operation of each label
+    // ended: what it sent, before anything that waited its turn ran.
+    QHash<QString, QList<QByteArray>> commandsAtEnd;
 
     QList<QByteArray> answer(const QByteArray& request)
     {

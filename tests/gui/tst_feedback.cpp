@@ -199,6 +199,7 @@ private Q_SLOTS:
         f->clock.setWallTime(QDateTime(QDate(2026, 12, 19), QTime(21, 14, 3)));
         const QTime before = f->clock.wallTime().time();
         f->find<QPushButton>(u"cmdplypop"_s)->click();
+        f->settle();
         const QTime after = f->clock.wallTime().time();
         const int rows = players.msfplayers()->gridRows() - 1;
         QVERIFY(rows > 1);
@@ -253,6 +254,7 @@ private Q_SLOTS:
         f->dialogs.expect(u"No response"_s);
         f->dialogs.allow(u"No players"_s);
         populate->click();
+        f->settle();
         QVERIFY2(line->text().startsWith(u"No answer to the player list \u00b7 asked "_s),
                  qPrintable(line->text()));
     }

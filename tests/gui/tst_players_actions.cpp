@@ -77,6 +77,7 @@ private:
         p->game.answers["status"] = Cp1252::encode(StatusReplyBuilder::printed(players));
         p->queueStatus(players);
         tab().cmdplypop_Click();
+        p->f->settle();
         QCOMPARE(grid()->gridRows(), players.size() + 1);
         p->game.commands.clear();
     }
@@ -90,15 +91,19 @@ private:
         switch (action) {
         case Kick:
             p->button(u"cmdplykick"_s)->click();
+            p->f->settle();
             break;
         case Ban:
             p->button(u"cmdplyban"_s)->click();
+            p->f->settle();
             break;
         case TempBan:
             p->button(u"cmdtempban"_s)->click();
+            p->f->settle();
             break;
         default:
             p->button(u"cmdplymessage"_s)->click();
+            p->f->settle();
             break;
         }
     }
@@ -204,10 +209,12 @@ private Q_SLOTS:
         grid()->setGridRow(2);
         p->queueStatus({statusPlayer(0, u"^1Ace"_s), statusPlayer(4, u"Joe"_s)});
         tab().cmdplypop_Click();
+        p->f->settle();
         QCOMPARE(grid()->gridRow(), 0);
         p->game.commands.clear();
         p->f->dialogs.expect(u"No player"_s);
         p->button(u"cmdplyban"_s)->click();
+        p->f->settle();
         QVERIFY(p->game.commands.isEmpty());
         QCOMPARE(grid()->gridRows(), 3);
     }
@@ -268,6 +275,7 @@ private Q_SLOTS:
         grid()->setGridRow(2);
         p->f->dialogs.expectInput(QString());
         p->button(u"cmdplymessage"_s)->click();
+        p->f->settle();
         const ScriptedDialogs::Box& box = p->f->dialogs.boxes().constLast();
         QCOMPARE(box.title, u"Enter Message"_s);
         QCOMPARE(
@@ -292,6 +300,7 @@ private Q_SLOTS:
         grid()->setGridRow(1);
         p->f->dialogs.expectInput(u"go %p% go %P%"_s);
         p->button(u"cmdplymessage"_s)->click();
+        p->f->settle();
         QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "tell 3 go Tom go %P%"}));
         QCOMPARE(p->lastLogLine(), u"Private message to [Tom]: go Tom go %P%"_s);
     }
@@ -301,6 +310,7 @@ private Q_SLOTS:
         listPlayers({statusPlayer(5, u"Solo"_s)});
         grid()->setGridRow(1);
         p->button(u"cmdplykick"_s)->click();
+        p->f->settle();
         QCOMPARE(grid()->gridRows(), 1);
         QCOMPARE(grid()->gridRow(), 0);
         QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 5"}));
@@ -323,6 +333,7 @@ private Q_SLOTS:
         tab().chkplyq()->setValue(1);
         p->queryAnswers.enqueue(QueryHead + "5 48 \"A\"\n");
         tab().cmdplypop_Click();
+        p->f->settle();
         tab().chkplyq()->setValue(0);
         p->game.commands.clear();
         grid()->setGridRow(1);
@@ -356,6 +367,7 @@ private Q_SLOTS:
         }
         grid()->setGridRow(2);
         p->button(u"cmdplykick"_s)->click();
+        p->f->settle();
         QCOMPARE(p->f->dialogs.pending(), 0);
         QVERIFY(p->f->outputs.log.isEmpty());
         QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"0"_s, u"4"_s, u"7"_s}));
@@ -569,6 +581,7 @@ private Q_SLOTS:
         // Kicking him asks nothing.
         if (!goOn) {
             p->button(u"cmdplykick"_s)->click();
+            p->f->settle();
             QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 3"}));
         }
     }
@@ -583,9 +596,11 @@ private Q_SLOTS:
         QTimer::singleShot(50, grid(), [this] { p->button(u"cmdplykick"_s)->click(); });
         QTimer::singleShot(60, grid(), [this] { p->button(u"cmdplyban"_s)->click(); });
         p->button(u"cmdplykick"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(p->commandsAtEnd.contains(u"Kick player 4"_s), 10'000);
+        const QList<QByteArray> atKickEnd = p->commandsAtEnd.value(u"Kick player 4"_s);
         // A kick is sent once, never again; the second click asks for nothing more.
-        QCOMPARE(p->count("clientkick 4"), 1);
-        QCOMPARE(p->count("banclient 4"), 0);
+        QCOMPARE(atKickEnd.count("clientkick 4"), 1);
+        QCOMPARE(atKickEnd.count("banclient 4"), 0);
         // The ban asked for meanwhile waits its turn and runs right after, once.
         QTRY_COMPARE_WITH_TIMEOUT(p->count("banclient 4"), 1, 10'000);
         QTRY_VERIFY(!p->f->link.exchange().busy());
@@ -602,6 +617,7 @@ private Q_SLOTS:
         QVERIFY(grid()->currentRow() >= 0);
         p->f->dialogs.expect(u"No player"_s);
         p->button(u"cmdplykick"_s)->click();
+        p->f->settle();
         QVERIFY(p->game.commands.isEmpty());
     }
 
@@ -610,12 +626,14 @@ private Q_SLOTS:
         listThree();
         grid()->setGridRow(1);
         p->button(u"cmdplyban"_s)->click();
+        p->f->settle();
         QCOMPARE(grid()->gridRows(), 3);
         QCOMPARE(grid()->gridRow(), 0);
         QVERIFY(grid()->selectedItems().isEmpty());
         // The next action asks for a player instead of hitting the one below.
         p->f->dialogs.expect(u"No player"_s);
         p->button(u"cmdplymessage"_s)->click();
+        p->f->settle();
         QVERIFY(p->f->outputs.log.size() == 1);
     }
 
@@ -626,6 +644,7 @@ private Q_SLOTS:
         // The user clicks another row while the kick waits for the server.
         QTimer::singleShot(0, grid(), [this] { grid()->setGridRow(3); });
         p->button(u"cmdplykick"_s)->click();
+        p->f->settle();
         QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 0"}));
         QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"4"_s, u"7"_s}));
     }
@@ -640,9 +659,11 @@ private Q_SLOTS:
         p->queueStatus({statusPlayer(1, u"New"_s), statusPlayer(2, u"Other"_s)});
         QTimer::singleShot(0, &tab(), [this] { tab().cmdplypop_Click(); });
         p->button(u"cmdplyban"_s)->click();
-        QVERIFY(p->game.commands.contains("banclient 4"));
+        QTRY_VERIFY(p->commandsAtEnd.contains(u"Ban player 4"_s));
+        const QList<QByteArray> atBanEnd = p->commandsAtEnd.value(u"Ban player 4"_s);
+        QVERIFY(atBanEnd.contains("banclient 4"));
         // The refill asked for meanwhile runs after the ban, never inside it.
-        QCOMPARE(p->game.commands.constLast(), QByteArray("banclient 4"));
+        QCOMPARE(atBanEnd.constLast(), QByteArray("banclient 4"));
         QTRY_COMPARE(p->column(PlayerGrid::Num), (QStringList{u"1"_s, u"2"_s}));
     }
 
@@ -704,6 +725,7 @@ private Q_SLOTS:
             p->f->dialogs.expect(u"No player"_s);
         }
         p->button(u"cmdplykick"_s)->click();
+        p->f->settle();
         const QList<QByteArray> sent =
             selected == 0 ? QList<QByteArray>{} : QList<QByteArray>{"status", "clientkick 4"};
         QCOMPARE(p->game.commands, sent);
@@ -727,6 +749,7 @@ private Q_SLOTS:
         tab().chkplyq()->setValue(1);
         p->queryAnswers.enqueue(QueryHead + "5 48 \"A\"\n");
         tab().cmdplypop_Click();
+        p->f->settle();
         save();
         QCOMPARE(csvFields(csvLines()[1]).mid(1), (QStringList{server(), u"A"_s}));
         tab().chkplyq()->setValue(0);
@@ -788,6 +811,7 @@ private Q_SLOTS:
         // The program goes on: the next action works.
         grid()->setGridRow(1);
         p->button(u"cmdplykick"_s)->click();
+        p->f->settle();
         QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 0"}));
     }
 };

@@ -89,7 +89,9 @@ private Q_SLOTS:
         startHistory();
         QVERIFY(history->isOpen());
         tab().cmdplypop_Click();
+        f->settle();
         tab().cmdplypop_Click();
+        f->settle();
         QVERIFY(tab().msfplayers()->gridRows() > 2);
         const QString server = u"127.0.0.1:"_s + QString::number(practice->port());
 
@@ -158,6 +160,7 @@ private Q_SLOTS:
         startHistory();
         tab().chkplyq()->setValue(1);
         tab().cmdplypop_Click();
+        f->settle();
         QVERIFY(tab().msfplayers()->gridRows() > 2);
         const QList<HistoryRow> joe = history->search(PlayerHistory::SearchBy::Name, u"joe"_s);
         QCOMPARE(joe.size(), 1);
@@ -176,6 +179,7 @@ private Q_SLOTS:
         f->state.changeOptions([](Options& o) { o.historyrecord = false; });
         startHistory();
         tab().cmdplypop_Click();
+        f->settle();
         QVERIFY(tab().msfplayers()->gridRows() > 2);
         QCOMPARE(history->rowCount(), 0);
         QVERIFY(f->find<QLabel>(u"lblhiststate"_s)->text().startsWith(u"Not recording"_s));
@@ -188,6 +192,7 @@ private Q_SLOTS:
     {
         startHistory();
         tab().cmdplypop_Click();
+        f->settle();
         const qint64 kept = history->rowCount();
         QVERIFY(kept > 0);
         f->dialogs.expect(u"Forget all"_s, DialogService::Answer::Cancel);
@@ -208,6 +213,7 @@ private Q_SLOTS:
         QVERIFY(!history->isOpen());
         for (int i = 0; i < 3; ++i) {
             tab().cmdplypop_Click();
+            f->settle();
             QVERIFY(gridRowOf(u"815335"_s) > 0);
         }
         QCOMPARE(historyLogLines(), 1);
@@ -222,6 +228,7 @@ private Q_SLOTS:
     {
         startHistory();
         tab().cmdplypop_Click();
+        f->settle();
         {
             QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other"_s);
             other.setDatabaseName(historyFile());
@@ -229,6 +236,7 @@ private Q_SLOTS:
             QSqlQuery(other).exec(u"BEGIN EXCLUSIVE"_s);
             for (int i = 0; i < 3; ++i) {
                 tab().cmdplypop_Click();
+                f->settle();
                 QVERIFY(gridRowOf(u"815335"_s) > 0);
             }
             QSqlQuery(other).exec(u"ROLLBACK"_s);

@@ -64,6 +64,7 @@ private:
         tab().chkautoupdate()->setValue(1);
         QVERIFY(tab().tmrplayer().isActive());
         tab().tmrplayer().stop();
+        p->f->settle();
     }
 
 private Q_SLOTS:
@@ -107,6 +108,7 @@ private Q_SLOTS:
         // The refresh is silent: an answer without players shows no box.
         p->queueStatusText("Invalid password.\n");
         tab().chkautoupdate()->click();
+        p->f->settle();
         QCOMPARE(tab().chkautoupdate()->value(), 1);
         QCOMPARE(options().autoqplayerint, qint16(seconds));
         QCOMPARE(tab().tmrplayer().interval(), seconds * 1000);
@@ -175,6 +177,7 @@ private Q_SLOTS:
                 startByHand();
             } else {
                 tab().tmrplayer_Timer();
+                p->f->settle();
             }
             QCOMPARE(p->game.commands.value(0), QByteArray("status"));
             for (const QByteArray& command : std::as_const(p->game.commands).sliced(1)) {
@@ -204,6 +207,7 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i) {
             p->queueStatus(playersOf(u"6 Lagger 999"_s));
             tab().cmdplypop_Click();
+            p->f->settle();
         }
         QCOMPARE(p->count("clientkick 6"), 0);
         QCOMPARE(tab().player999().entry(2).count, qint16(4));
@@ -221,6 +225,7 @@ private Q_SLOTS:
         p->queueStatus(playersOf(u"6 Lagger 999|1 Ace 50"_s));
         p->f->dialogs.expect(u"No response"_s);
         tab().tmrplayer_Timer();
+        p->f->settle();
         // A kick is never sent twice: the slot may hold someone else by then.
         QCOMPARE(p->count("clientkick 6"), 1);
         // Nobody knows he is gone: no line says so, and his row stays.
@@ -234,9 +239,13 @@ private Q_SLOTS:
         p->connectToGame();
         startByHand();
         QCOMPARE(p->count("status"), 1);
-        p->f->link.exchange().request(u"other"_s, u"Other"_s, [this] { tab().tmrplayer_Timer(); });
+        p->f->link.exchange().request(u"other"_s, u"Other"_s, [this]() -> QCoro::Task<void> {
+            tab().tmrplayer_Timer();
+            co_return;
+        });
         QCOMPARE(p->count("status"), 1);
         tab().tmrplayer_Timer();
+        p->f->settle();
         QCOMPARE(p->count("status"), 2);
         tab().chkautoupdate()->setValue(0);
     }
@@ -252,8 +261,10 @@ private Q_SLOTS:
         // turn and runs right after.
         QTimer::singleShot(0, &tab(), &PlayersTab::tmrplayer_Timer);
         QTimer::singleShot(0, &tab(), &PlayersTab::cmdplypop_Click);
+        p->commandsAtEnd.clear();
         tab().tmrplayer_Timer();
-        QCOMPARE(p->game.commands, QList<QByteArray>{"status"});
+        QTRY_VERIFY(p->commandsAtEnd.contains(u"Player Refresh"_s));
+        QCOMPARE(p->commandsAtEnd.value(u"Player Refresh"_s), QList<QByteArray>{"status"});
         QTRY_COMPARE(p->game.commands, (QList<QByteArray>{"status", "status"}));
         QTRY_VERIFY(!p->f->link.exchange().busy());
 
@@ -262,6 +273,7 @@ private Q_SLOTS:
         p->game.commands.clear();
         QTimer::singleShot(0, &tab(), &PlayersTab::tmrplayer_Timer);
         tab().cmdplypop_Click();
+        p->f->settle();
         QCOMPARE(p->game.commands, QList<QByteArray>{"status"});
         QVERIFY(!tab().refreshRunning());
     }
@@ -294,6 +306,7 @@ private Q_SLOTS:
         changeOptions([&](Options& o) { o.autokick999 = true; });
         p->queueStatus(playersOf(u"6 Lagger 999"_s));
         tab().cmdplypop_Click();
+        p->f->settle();
         QCOMPARE(tab().player999().upperBound(), 2);
         p->disconnect();
         p->connectToGame();
@@ -317,8 +330,12 @@ private Q_SLOTS:
         p->f->password = u"practice"_s;
         p->f->row.port = QString::number(practice.port());
         // The whole connect sequence, whose end starts the automatic refresh.
-        QCOMPARE(p->f->connection.connectToPumped(u"127.0.0.1"_s, p->f->row.port),
-                 ServerConnection::Result::Connected);
+        const auto connected = OnLine::run(p->f->link, [this] {
+            return p->f->connection.connectTo(u"127.0.0.1"_s, p->f->row.port);
+        });
+        QCOMPARE(connected, ServerConnection::Result::Connected);
+        // Its first populate waits its turn behind the connect.
+        p->f->settle();
         QCOMPARE(tab().chkautoupdate()->value(), 1);
         QCOMPARE(grid()->gridRows(), 8);
 

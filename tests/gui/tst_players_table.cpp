@@ -276,6 +276,7 @@ private Q_SLOTS:
         }
         const QString paneBefore = p->f->outputs.pane;
         p->button(u"cmdplypop"_s)->click();
+        p->f->settle();
 
         QCOMPARE(brief(grid()), rows);
         QCOMPARE(p->game.commands, QList<QByteArray>{"status"});
@@ -298,6 +299,7 @@ private Q_SLOTS:
         p->queueStatus({ace});
         tab().chkremcol()->setValue(1);
         tab().cmdplypop_Click();
+        p->f->settle();
         QCOMPARE(p->rows(),
                  QStringList{u"\t9\t815335\tAce\t48\t12\t81.12.34.56:28960\t20543\t5000\t50"_s});
     }
@@ -316,6 +318,7 @@ private Q_SLOTS:
         tab().chkremcol()->setValue(removeColour ? 1 : 0);
         p->queueStatus({statusPlayer(4, u"Big Bad ^1Wolf"_s, u"999"_s)});
         tab().cmdplypop_Click();
+        p->f->settle();
         QCOMPARE(tab().player999().upperBound(), 2);
         const Player999::Entry& entry = tab().player999().entry(2);
         QCOMPARE(entry.name, u"Big Bad Wolf"_s);
@@ -335,6 +338,7 @@ private Q_SLOTS:
         QVERIFY(pieces.size() > 3);
         p->statusAnswers.enqueue(pieces);
         tab().cmdplypop_Click();
+        p->f->settle();
         QCOMPARE(grid()->gridRows(), 65);
         QCOMPARE(grid()->gridText(63, PlayerGrid::Player), u"Player62"_s);
         QCOMPARE(grid()->gridText(1, PlayerGrid::Player), u"Big Bad 0"_s);
@@ -345,10 +349,12 @@ private Q_SLOTS:
         p->connectToGame();
         p->queueStatus({statusPlayer(0, u"Ace"_s), statusPlayer(1, u"Joe"_s)});
         tab().cmdplypop_Click();
+        p->f->settle();
         QCOMPARE(grid()->gridRows(), 3);
         p->disconnect();
         p->f->dialogs.expect(u"Not Connected"_s);
         p->button(u"cmdplypop"_s)->click();
+        p->f->settle();
         QCOMPARE(p->f->dialogs.boxes().constLast().text,
                  u"You need to connect to a server first"_s);
         QCOMPARE(p->f->dialogs.boxes().constLast().icon, DialogService::Icon::Exclamation);
@@ -356,6 +362,7 @@ private Q_SLOTS:
         // In automatic refresh mode the populate ends without a word.
         p->changeOptions([&](Options& o) { o.autoqplayer = true; });
         tab().cmdplypop_Click();
+        p->f->settle();
         QCOMPARE(grid()->gridRows(), 3);
     }
 
@@ -366,6 +373,7 @@ private Q_SLOTS:
         p->f->dialogs.expect(u"No response"_s);
         p->f->dialogs.expect(u"No players"_s);
         tab().cmdplypop_Click();
+        p->f->settle();
         QCOMPARE(grid()->gridRows(), 1);
         QCOMPARE(p->count("status"), 5);
         QVERIFY(!p->f->link.capturingNow());
@@ -398,6 +406,7 @@ private Q_SLOTS:
                         statusPlayer(7, u"charlie"_s, u"100"_s, 30)});
         tab().complayersort()->setCurrentIndex(entry);
         tab().cmdplypop_Click();
+        p->f->settle();
         QCOMPARE(p->column(PlayerGrid::Num), nums);
     }
 
@@ -406,6 +415,7 @@ private Q_SLOTS:
         p->connectToGame();
         p->queueStatus({statusPlayer(1, u"A"_s, u"50"_s, 1), statusPlayer(2, u"B"_s, u"40"_s, 9)});
         tab().cmdplypop_Click();
+        p->f->settle();
         QCOMPARE(p->column(PlayerGrid::Num), (QStringList{u"1"_s, u"2"_s}));
         QComboBox* sort = tab().complayersort();
         sort->setCurrentIndex(3);            // Ping
@@ -419,6 +429,7 @@ private Q_SLOTS:
         p->connectToGame();
         p->queueStatus({statusPlayer(1, u"A"_s, u"50"_s, 1), statusPlayer(2, u"B"_s, u"40"_s, 9)});
         tab().cmdplypop_Click();
+        p->f->settle();
         p->tab().show();
         QVERIFY(QTest::qWaitForWindowExposed(&p->tab()));
         QHeaderView* header = grid()->horizontalHeader();
@@ -477,6 +488,7 @@ private Q_SLOTS:
             p->f->dialogs.expect(box);
         }
         p->button(u"cmdplypop"_s)->click();
+        p->f->settle();
 
         QCOMPARE(p->game.commands, QList<QByteArray>{"getstatus"});
         QCOMPARE(brief(grid()), rows);
@@ -501,6 +513,7 @@ private Q_SLOTS:
         tab().complayersort()->setCurrentIndex(4); // Score
         p->queryAnswers.enqueue(QueryHead + "5 48 \"A\"\n7 60 \"B\"\n-1 999 \"C\"\n");
         tab().cmdplypop_Click();
+        p->f->settle();
         QCOMPARE(p->column(PlayerGrid::Player), (QStringList{u"B"_s, u"A"_s, u"C"_s}));
     }
 
@@ -521,6 +534,7 @@ private Q_SLOTS:
             p->f->dialogs.expect(u"No response"_s);
         }
         tab().cmdplypop_Click();
+        p->f->settle();
         if (!autoqplayer) {
             QCOMPARE(p->f->dialogs.boxes().constLast().text,
                      u"No response from server in 5 seconds with standard Query method"_s);
@@ -540,10 +554,12 @@ private Q_SLOTS:
         p->f->dialogs.expect(u"No response"_s);
         p->f->dialogs.expect(u"No response"_s);
         tab().chkautoupdate()->setValue(1);
-        QCOMPARE(p->count("getstatus"), 1);
         // The next refresh, run by hand so that no third one comes in between.
         tab().tmrplayer().stop();
+        p->f->settle();
+        QCOMPARE(p->count("getstatus"), 1);
         tab().tmrplayer_Timer();
+        p->f->settle();
         QCOMPARE(p->count("getstatus"), 2);
         tab().chkautoupdate()->setValue(0);
         QCOMPARE(p->f->dialogs.pending(), 0);
@@ -565,13 +581,16 @@ private Q_SLOTS:
         QVERIFY(practice.listen(QHostAddress(QHostAddress::LocalHost), 0));
         p->f->password = u"practice"_s;
         p->f->row.port = QString::number(practice.port());
-        QCOMPARE(p->f->connection.connectToPumped(u"127.0.0.1"_s, p->f->row.port),
-                 ServerConnection::Result::Connected);
+        const auto connected = OnLine::run(p->f->link, [this] {
+            return p->f->connection.connectTo(u"127.0.0.1"_s, p->f->row.port);
+        });
+        QCOMPARE(connected, ServerConnection::Result::Connected);
 
         tab().chkremcol()->setValue(1);
         tab().chkplyq()->setValue(queryMode ? 1 : 0);
         tab().complayersort()->setCurrentIndex(2); // Player
         tab().cmdplypop_Click();
+        p->f->settle();
         QCOMPARE(
             p->column(PlayerGrid::Player),
             (QStringList{u"AcePilot"_s, u"Big Bad Wolf"_s, u"Joe"_s, u"J\u00f6rg Kr\u00e4mer"_s,

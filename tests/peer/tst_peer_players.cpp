@@ -4,6 +4,7 @@
 // cut into the game's nine fields.
 #include "peer/PeerWindow.h"
 #include "players/PlayerGrid.h"
+#include "support/OnLine.h"
 #include "ui/main/Console.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/toolkit/FlexGrid.h"
@@ -30,6 +31,12 @@ private:
         return cells;
     }
     QStringList bots() const { return m_peer->engine.options().bots; }
+    // What a click asked for has run, and the boxes it left have been shown.
+    void settle() const
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_peer->link().exchange().busy() && !m_peer->link().exchange().boxesPending(), 20000);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -73,6 +80,7 @@ private Q_SLOTS:
         tab().chkplyq()->setValue(1);
         tab().cmdplypop_Click();
         tab().chkplyq()->setValue(0);
+        settle();
         QStringList expected = bots();
         expected.sort(Qt::CaseInsensitive);
         QCOMPARE(column(PlayerGrid::Player), expected);
@@ -102,6 +110,7 @@ private Q_SLOTS:
             QObject::connect(&m_peer->link(), &RconLink::answerTaken,
                              [&answer](const QString&, const QString& text) { answer = text; });
         tab().cmdplypop_Click();
+        settle();
         QObject::disconnect(taken);
         m_peer->window->state().changeOptions([&](Options& o) { o.autoqplayer = false; });
         QVERIFY2(answer.contains(bots().constFirst()), qPrintable(answer));
@@ -115,13 +124,17 @@ private Q_SLOTS:
     {
         // Answers reach the response pane again, and a query-mode populate works.
         const qsizetype before = m_peer->pane().size();
-        m_peer->link().sendinfoPumped(u"status"_s);
-        m_peer->link().WaitSecondsPumped(1);
+        RconLink& link = m_peer->link();
+        QVERIFY(OnLine::run(link, [&link]() -> QCoro::Task<void> {
+            static_cast<void>(co_await link.sendinfo(u"status"_s));
+            co_await link.WaitSeconds(1);
+        }));
         const QString shown = m_peer->pane().mid(before);
         QVERIFY2(shown.contains(bots().constLast()), qPrintable(shown));
         tab().chkplyq()->setValue(1);
         tab().cmdplypop_Click();
         tab().chkplyq()->setValue(0);
+        settle();
         QCOMPARE(grid()->gridRows(), bots().size() + 1);
     }
 };

@@ -1,10 +1,10 @@
 #include "ui/players/PlayerActionRunner.h"
 
 #include "common/BoxText.h"
-#include "common/RaisedFlag.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "players/PlayerGrid.h"
+#include "players/PlayerOperations.h"
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 
@@ -79,64 +79,22 @@ void PlayerActionRunner::removePlayer(Action action)
     // The player chosen now: the operation acts on him when its turn comes.
     m_services.link.exchange().request(
         u"player-%1-%2"_s.arg(static_cast<int>(action)).arg(num), actionLabel(action, num),
-        [this, action, chosen, row, cells] { actOn(action, chosen, row, cells); });
+        [this, action, chosen, row, cells]() -> QCoro::Task<void> {
+            const PlayerOperations::ActionResult result = co_await PlayerOperations::removePlayer(
+                m_services.link, m_services.outputs, action, chosen, row);
+            showResult(result);
+            if (result.end == PlayerOperations::ActionResult::End::Done && m_grid) {
+                removeActedRow(row, cells);
+            }
+        });
 }
 
-bool PlayerActionRunner::slotStillHolds(Action action, const PlayerActions::ChosenPlayer& chosen,
-                                        int row)
+void PlayerActionRunner::showResult(const PlayerOperations::ActionResult& result)
 {
-    RconLink& link = m_services.link;
-    StatusReply fresh;
-    {
-        // The table is read, not shown: the pane shows the action's command.
-        const RaisedFlag capture = link.capturing();
-        const RconLink::Reply reply = link.sendinfoPumped(u"status"_s, true);
-        if (!answered(action, reply.outcome, row)) {
-            return false;
-        }
-        fresh = parseStatusReply(reply.text);
-    }
-    const PlayerActions::SlotCheck check = PlayerActions::checkSlot(chosen, fresh);
-    const std::optional<BoxText> changed = PlayerActions::slotChangedBox(action, chosen, check);
-    if (!changed) {
-        return true;
-    }
-    // The box is read over the list as the server has it now.
-    if (m_grid && m_showFresh) {
-        m_showFresh(fresh);
-    }
-    showBox(m_services.dialogs, *changed);
-    return false;
-}
-
-void PlayerActionRunner::actOn(Action action, const PlayerActions::ChosenPlayer& chosen, int row,
-                               const QStringList& cells)
-{
-    if (!slotStillHolds(action, chosen, row)) {
-        return;
-    }
-    const QString& name = chosen.name;
-    const QString& num = chosen.num;
-    const RconLink::Reply reply =
-        m_services.link.sendinfoPumped(PlayerActions::command(action, num), false);
-    if (!answered(action, reply.outcome, row)) {
-        return;
-    }
-    const PlayerActions::ServerVerdict verdict =
-        PlayerActions::judgeAnswer(action, num, reply.text);
-    if (verdict.verdict == PlayerActions::Verdict::Refused) {
-        // The player is still there: his row stays, and the pane shows why.
-        m_services.outputs.AddMessageLog(
-            PlayerActions::refusedLogLine(action, name, verdict.serverText));
-        return;
-    }
-    // The log says what the server did: whom its kick line names, and no ban
-    // where it only kicked.
-    m_services.outputs.AddMessageLog(verdict.verdict == PlayerActions::Verdict::Unknown
-                                         ? PlayerActions::logLine(action, name)
-                                         : PlayerActions::doneLogLine(action, name, verdict));
-    if (m_grid) {
-        removeActedRow(row, cells);
+    // The list as the server has it now, under the box that says the slot
+    // changed hands.
+    if (result.end == PlayerOperations::ActionResult::End::SlotChanged && m_grid && m_showFresh) {
+        m_showFresh(result.fresh);
     }
 }
 
@@ -172,42 +130,10 @@ void PlayerActionRunner::privateMessage()
     const PlayerActions::ChosenPlayer chosen{num, grid.gridText(row, PlayerGrid::Guid), shown};
     m_services.link.exchange().request(
         u"player-message-%1-%2"_s.arg(num, message.command), actionLabel(Action::Message, num),
-        [this, message, chosen, num, row] {
-            if (!slotStillHolds(Action::Message, chosen, row)) {
-                return;
-            }
-            const RconLink::Reply reply = m_services.link.sendinfoPumped(message.command, false);
-            if (!answered(Action::Message, reply.outcome, row)) {
-                return;
-            }
-            const PlayerActions::ServerVerdict verdict =
-                PlayerActions::judgeAnswer(Action::Message, num, reply.text);
-            m_services.outputs.AddMessageLog(verdict.verdict == PlayerActions::Verdict::Refused
-                                                 ? PlayerActions::refusedLogLine(Action::Message,
-                                                                                 message.name,
-                                                                                 verdict.serverText)
-                                                 : message.logLine);
+        [this, message, chosen, row]() -> QCoro::Task<void> {
+            showResult(co_await PlayerOperations::sendMessage(m_services.link, m_services.outputs,
+                                                              message, chosen, row));
         });
-}
-
-bool PlayerActionRunner::answered(Action action, RconLink::Outcome outcome, int row)
-{
-    switch (outcome) {
-    case RconLink::Outcome::Answered:
-        return true;
-    case RconLink::Outcome::SendFailed: {
-        // The one failure sendinfo does not report itself: the socket refused
-        // the datagram.
-        const RconLink::SendError error = m_services.link.lastSendError();
-        showBox(m_services.dialogs,
-                PlayerActions::errorBox(action, error.number, error.text, u"Top"_s, row));
-        return false;
-    }
-    default:
-        // Not connected, no route, no answer, a command too long: sendinfo has
-        // said so in its box, and nothing was done on the server.
-        return false;
-    }
 }
 
 void PlayerActionRunner::removeActedRow(int row, const QStringList& cells)

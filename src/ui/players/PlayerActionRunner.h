@@ -2,6 +2,7 @@
 
 #include "link/RconLink.h"
 #include "players/PlayerActions.h"
+#include "players/PlayerOperations.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -18,7 +19,7 @@ class TaggedCheckBox;
 // grid, the private message sends him a text. An action the server did not
 // answer, or refused, is not logged as done and leaves the row where it is.
 //
-// The command waits for the server while window events run, and the user may
+// The operation waits for the server while window events run, and the user may
 // click another row or refill the list meanwhile; the row taken out afterwards
 // is the one the action was taken on, found again by its cells, never whatever
 // row is current by then.
@@ -59,19 +60,10 @@ private:
     bool queryMode() const;
     bool removeColour() const;
     bool playerSelected() const;
-    // The operation of a kick or ban of the player chosen, run in its turn.
-    void actOn(PlayerActions::Action action, const PlayerActions::ChosenPlayer& chosen, int row,
-               const QStringList& cells);
-    // Reads "status" and compares the slot with the player chosen; false when
-    // it holds another player (or nobody, or could not be read): then the box
-    // has been shown, the grid refilled and nothing may be sent.
-    bool slotStillHolds(PlayerActions::Action action, const PlayerActions::ChosenPlayer& chosen,
-                        int row);
+    // Shows what an action read: the fresh list when the slot changed hands.
+    void showResult(const PlayerOperations::ActionResult& result);
     // Takes out the row that held `cells` at `row` when the command was sent.
     void removeActedRow(int row, const QStringList& cells);
-    // Whether the server answered the action's command; a failure sendinfo did
-    // not show is shown here.
-    bool answered(PlayerActions::Action action, RconLink::Outcome outcome, int row);
 
     Services m_services;
     QPointer<FlexGrid> m_grid;

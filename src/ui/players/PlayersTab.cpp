@@ -5,8 +5,6 @@
 #include "common/Clock.h"
 #include "common/ClockTimer.h"
 #include "common/CommonBoxes.h"
-#include "common/EventPump.h"
-#include "common/RaisedFlag.h"
 #include "common/TimeText.h"
 #include "link/ConnectionRowView.h"
 #include "link/Outputs.h"
@@ -17,6 +15,7 @@
 #include "players/PlayerActions.h"
 #include "players/PlayerGrid.h"
 #include "players/PlayerListExport.h"
+#include "players/PlayerOperations.h"
 #include "players/QueryReply.h"
 #include "players/StatusReply.h"
 #include "settings/Options.h"
@@ -30,7 +29,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QScopedValueRollback>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -180,11 +179,22 @@ bool PlayersTab::automaticRefreshMode() const
 
 void PlayersTab::cmdplypop_Click()
 {
-    m_services.link.exchange().request(u"players-populate"_s, u"Players Populate"_s,
-                                       [this] { populate(); });
+    const Services& c = m_services;
+    if (!c.state.connected()) {
+        if (!automaticRefreshMode()) {
+            showBox(c.dialogs, CommonBoxes::notConnected());
+        }
+        return;
+    }
+    // Query Mode as it is at the click, also when the box changes while the
+    // populate waits its turn.
+    const bool queryMode = ticked(m_ui->chkplyq);
+    c.link.exchange().request(
+        u"players-populate"_s, u"Players Populate"_s,
+        [this, queryMode]() -> QCoro::Task<void> { co_await populate(queryMode); });
 }
 
-void PlayersTab::populate()
+QCoro::Task<void> PlayersTab::populate(bool queryMode)
 {
     const Services& c = m_services;
     // A populate that starts silent stays silent, also when the Auto Update box
@@ -192,39 +202,40 @@ void PlayersTab::populate()
     const bool silent = automaticRefreshMode();
     if (!c.state.connected()) {
         if (!silent) {
-            showBox(c.dialogs, CommonBoxes::notConnected());
+            c.link.exchange().showAfter(CommonBoxes::notConnected());
         }
-        return;
+        co_return;
     }
     m_ui->msfplayers->cutToHeader();
     if (!silent) {
         c.outputs.ShowProgress(PlayerTexts::askingForPlayers(), ProgressMode::Replace);
     }
+    // The progress goes also when the operation is cancelled in its wait.
+    const auto hideProgress = qScopeGuard([&c, silent] {
+        if (!silent) {
+            c.outputs.ShowProgress(QString(), ProgressMode::Replace);
+        }
+    });
     if (c.state.options().autokick999) {
         m_player999.clearSeen();
     }
+    // Unlike the populate, only the preference keeps the query's boxes away.
+    const bool quietQuery = c.state.options().autoqplayer;
 
-    if (ticked(m_ui->chkplyq)) {
-        QueryPlayers();
+    const PlayerOperations::PlayerList list =
+        co_await PlayerOperations::readPlayers(c.link, queryMode);
+    if (list.query) {
+        showQueryList(list.fromQuery, quietQuery);
     } else {
-        readStatusReply(silent);
+        showStatusList(list.status, silent);
     }
     complayersort_Click();
-    if (!silent) {
-        c.outputs.ShowProgress(QString(), ProgressMode::Replace);
-    }
 }
 
-void PlayersTab::readStatusReply(bool silent)
+void PlayersTab::showStatusList(const PlayerOperations::StatusRead& read, bool silent)
 {
-    const Services& c = m_services;
-    RconLink& link = c.link;
-    const RaisedFlag capture = link.capturing();
-    const RconLink::Reply reply = link.sendinfoPumped(u"status"_s, true);
-    // The later datagrams of a long table come after the first one.
-    link.WaitSecondsPumped(1);
-    const StatusOutcome outcome = fillFromStatus(reply.text);
-    noteListRead(!reply.answered()                      ? PlayerListLine::Read::NoAnswer
+    const StatusOutcome outcome = fillFromStatus(read.text);
+    noteListRead(!read.answered                         ? PlayerListLine::Read::NoAnswer
                  : outcome == StatusOutcome::Incomplete ? PlayerListLine::Read::Incomplete
                                                         : PlayerListLine::Read::Whole);
     if (silent) {
@@ -234,10 +245,10 @@ void PlayersTab::readStatusReply(bool silent)
     case StatusOutcome::Players:
         break;
     case StatusOutcome::NoPlayers:
-        showBox(c.dialogs, PlayerTexts::noPlayers());
+        m_services.link.exchange().showAfter(PlayerTexts::noPlayers());
         break;
     case StatusOutcome::Incomplete:
-        showBox(c.dialogs, PlayerTexts::listIncomplete());
+        m_services.link.exchange().showAfter(PlayerTexts::listIncomplete());
         break;
     }
 }
@@ -268,27 +279,19 @@ void PlayersTab::showFreshList(const StatusReply& fresh)
                                                             : PlayerListLine::Read::Whole);
 }
 
-void PlayersTab::QueryPlayers()
+void PlayersTab::showQueryList(const PlayerOperations::QueryRead& read, bool quiet)
 {
-    const Services& c = m_services;
-    RconLink& link = c.link;
-    // Unlike the populate, only the preference keeps these boxes away.
-    const bool quiet = c.state.options().autoqplayer;
-
-    const RaisedFlag capture = link.capturing();
-    const RconLink::Reply answer = link.askStatusPumped();
-    if (!answer.answered()) {
+    Exchange& line = m_services.link.exchange();
+    if (!read.answered) {
         noteListRead(PlayerListLine::Read::NoAnswer);
         if (!quiet) {
-            showBox(c.dialogs, PlayerTexts::queryNoResponse());
+            line.showAfter(PlayerTexts::queryNoResponse());
         }
         return;
     }
-
-    // A broken answer ends the list where it breaks; the rows before it stay.
-    const QueryReply reply = parseQueryReply(answer.text);
+    const QueryReply& reply = read.parsed;
     if (reply.outcome == QueryOutcome::NoPlayers && !quiet) {
-        showBox(c.dialogs, PlayerTexts::noPlayers());
+        line.showAfter(PlayerTexts::noPlayers());
     }
     const bool removeColour = ticked(m_ui->chkremcol);
     for (const QueryRow& row : reply.rows) {
@@ -367,48 +370,30 @@ void PlayersTab::tmrplayer_Timer()
 {
     // A tick that comes due while anything else (the last refresh too) holds
     // the line is skipped, as the server is busy answering.
-    m_services.link.exchange().tryRun(
-        {kRefreshKey.toString(), u"Player Refresh"_s, Exchange::pumped([this] { refresh(); })});
+    m_services.link.exchange().tryRun({kRefreshKey.toString(), u"Player Refresh"_s,
+                                       [this]() -> QCoro::Task<void> { co_await refresh(); }});
 }
 
 bool PlayersTab::refreshRunning() const
 {
-    return m_services.link.exchange().running() == u"Player Refresh"_s;
+    return m_services.link.exchange().runningKey() == kRefreshKey;
 }
 
-void PlayersTab::refresh()
+QCoro::Task<void> PlayersTab::refresh()
 {
     const Services& c = m_services;
     SharedState& s = c.state;
-    populate();
+    co_await populate(ticked(m_ui->chkplyq));
 
     if (!s.options().autokick999) {
         // Nothing was counted in this refresh, so nobody was seen at 999: what
         // was counted before the rule was switched off goes at the clean-up.
         m_player999.clearSeen();
     }
-    for (const Player999::Entry& entry : m_player999.takeKicks(s.options().autokick999int)) {
-        const RconLink::Reply reply = c.link.sendinfoPumped(AutoRefresh::kickCommand(entry.num), false);
-        if (!reply.answered()) {
-            // Not kicked, or nobody knows: no line says he was, and his row stays.
-            continue;
-        }
-        const PlayerActions::ServerVerdict verdict =
-            PlayerActions::judgeAnswer(PlayerActions::Action::Kick, entry.num, reply.text);
-        if (verdict.verdict == PlayerActions::Verdict::Refused) {
-            c.outputs.AddMessageLog(AutoRefresh::kickLogLine(entry.name) + u" refused: "_s +
-                                    verdict.serverText);
-            continue;
-        }
-        if (verdict.verdict == PlayerActions::Verdict::Done &&
-            !PlayerActions::isSamePlayer(verdict.kickedName, entry.name)) {
-            // The slot was given to someone else since the list was read.
-            c.outputs.AddMessageLog(
-                PlayerActions::doneLogLine(PlayerActions::Action::Kick, entry.name, verdict));
-        } else {
-            c.outputs.AddMessageLog(AutoRefresh::kickLogLine(entry.name));
-        }
-        removeRowsOfSlot(entry.num);
+    const QList<PlayerOperations::Kicked> kicked = co_await PlayerOperations::kickAt999(
+        c.link, c.outputs, m_player999.takeKicks(s.options().autokick999int));
+    for (const PlayerOperations::Kicked& gone : kicked) {
+        removeRowsOfSlot(gone.num);
         showListLine();
     }
     m_player999.cleanUp();

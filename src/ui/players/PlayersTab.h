@@ -2,9 +2,11 @@
 
 #include "players/Player999.h"
 #include "players/PlayerListLine.h"
+#include "players/PlayerOperations.h"
 #include "players/QueryReply.h"
 #include "players/StatusReply.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QWidget>
 
@@ -72,15 +74,13 @@ public:
     // The preference autoqplayer or a ticked Auto Update box: populates show
     // no progress and none of their boxes.
     bool automaticRefreshMode() const;
-    // A populate, or a tick with its kicks, is under way (waiting for the server).
+    // A tick of the automatic refresh, its list and its kicks, runs on the line.
     bool refreshRunning() const;
 
     // Populate from the server; a click while a populate or a tick is still
     // waiting for the server is not run again.
     void cmdplypop_Click();
     void complayersort_Click();
-    // Fills the grid from the public status query (Query Mode).
-    void QueryPlayers();
     // Adds the rows of a "status" answer as the server sent it, feeding the
     // ping-999 tracker: what a populate does once its wait is over.
     StatusOutcome fillFromStatus(const QString& reply);
@@ -116,10 +116,15 @@ private:
     // The connection ended: a running refresh stops, and the preference is off
     // for the rest of the run (the settings file keeps its value).
     void stopAutoRefresh();
-    void populate();
+    // The operation of a populate: reads the list (from the public query in
+    // Query Mode) and shows it.
+    QCoro::Task<void> populate(bool queryMode);
     // One tick of the automatic refresh: the list, then the ping-999 kicks.
-    void refresh();
-    void readStatusReply(bool silent);
+    QCoro::Task<void> refresh();
+    // Shows a "status" read in the grid, with its box when not silent.
+    void showStatusList(const PlayerOperations::StatusRead& read, bool silent);
+    // Shows the public query's list (Query Mode), with its boxes when not quiet.
+    void showQueryList(const PlayerOperations::QueryRead& read, bool quiet);
     // Cuts out every row of slot `num`, the grid's own way: the last player row
     // goes by cutting back to the header.
     void removeRowsOfSlot(const QString& num);

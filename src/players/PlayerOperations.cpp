@@ -1,0 +1,193 @@
+#include "players/PlayerOperations.h"
+
+#include "common/BoxText.h"
+#include "common/RaisedFlag.h"
+#include "link/Outputs.h"
+#include "players/AutoRefresh.h"
+
+using namespace Qt::StringLiterals;
+using PlayerActions::Action;
+
+namespace PlayerOperations {
+
+QCoro::Task<StatusRead> readStatus(RconLink& link)
+{
+    const RaisedFlag capture = link.capturing();
+    const RconLink::Reply reply = co_await link.sendinfo(u"status"_s, true);
+    // The later datagrams of a long table come after the first one.
+    co_await link.WaitSeconds(1);
+    StatusRead read;
+    read.answered = reply.answered();
+    read.text = reply.text;
+    read.parsed = parseStatusReply(reply.text);
+    co_return read;
+}
+
+QCoro::Task<QueryRead> readQuery(RconLink& link)
+{
+    const RaisedFlag capture = link.capturing();
+    const RconLink::Reply answer = co_await link.askStatus();
+    QueryRead read;
+    read.answered = answer.answered();
+    if (read.answered) {
+        // A broken answer ends the list where it breaks; the rows before it stay.
+        read.parsed = parseQueryReply(answer.text);
+    }
+    co_return read;
+}
+
+QCoro::Task<PlayerList> readPlayers(RconLink& link, bool queryMode)
+{
+    PlayerList list;
+    list.query = queryMode;
+    if (queryMode) {
+        list.fromQuery = co_await readQuery(link);
+    } else {
+        list.status = co_await readStatus(link);
+    }
+    co_return list;
+}
+
+QCoro::Task<QList<Kicked>> kickAt999(RconLink& link, Outputs& outputs,
+                                     QList<Player999::Entry> kicks)
+{
+    QList<Kicked> kicked;
+    for (const Player999::Entry& entry : kicks) {
+        const RconLink::Reply reply =
+            co_await link.sendinfo(AutoRefresh::kickCommand(entry.num), false);
+        if (!reply.answered()) {
+            // Not kicked, or nobody knows: no line says he was, and his row stays.
+            continue;
+        }
+        const PlayerActions::ServerVerdict verdict =
+            PlayerActions::judgeAnswer(Action::Kick, entry.num, reply.text);
+        if (verdict.verdict == PlayerActions::Verdict::Refused) {
+            outputs.AddMessageLog(AutoRefresh::kickLogLine(entry.name) + u" refused: "_s +
+                                  verdict.serverText);
+            continue;
+        }
+        if (verdict.verdict == PlayerActions::Verdict::Done &&
+            !PlayerActions::isSamePlayer(verdict.kickedName, entry.name)) {
+            // The slot was given to someone else since the list was read.
+            outputs.AddMessageLog(PlayerActions::doneLogLine(Action::Kick, entry.name, verdict));
+        } else {
+            outputs.AddMessageLog(AutoRefresh::kickLogLine(entry.name));
+        }
+        kicked.append({entry.num, entry.name});
+    }
+    co_return kicked;
+}
+
+namespace {
+
+// Whether the server answered the action's command; a failure sendinfo did not
+// show is left in a box here.
+bool answered(RconLink& link, Action action, RconLink::Outcome outcome, int row)
+{
+    switch (outcome) {
+    case RconLink::Outcome::Answered:
+        return true;
+    case RconLink::Outcome::SendFailed: {
+        // The one failure sendinfo does not report itself: the socket refused
+        // the datagram.
+        const RconLink::SendError error = link.lastSendError();
+        link.exchange().showAfter(
+            PlayerActions::errorBox(action, error.number, error.text, u"Top"_s, row));
+        return false;
+    }
+    default:
+        // Not connected, no route, no answer, a command too long: sendinfo has
+        // said so in its box, and nothing was done on the server.
+        return false;
+    }
+}
+
+// Reads "status" and compares the slot with the player chosen. NotAnswered or
+// SlotChanged (its box left for after the operation) when nothing may be
+// sent; Done when the slot still holds him.
+QCoro::Task<ActionResult> checkSlot(RconLink& link, Action action,
+                                    PlayerActions::ChosenPlayer chosen, int row)
+{
+    ActionResult result;
+    StatusReply fresh;
+    {
+        // The table is read, not shown: the pane shows the action's command.
+        const RaisedFlag capture = link.capturing();
+        const RconLink::Reply reply = co_await link.sendinfo(u"status"_s, true);
+        if (!answered(link, action, reply.outcome, row)) {
+            co_return result;
+        }
+        fresh = parseStatusReply(reply.text);
+    }
+    const PlayerActions::SlotCheck check = PlayerActions::checkSlot(chosen, fresh);
+    const std::optional<BoxText> changed = PlayerActions::slotChangedBox(action, chosen, check);
+    if (changed) {
+        // The box is read over the list as the server has it now.
+        link.exchange().showAfter(*changed);
+        result.end = ActionResult::End::SlotChanged;
+        result.fresh = fresh;
+        co_return result;
+    }
+    result.end = ActionResult::End::Done;
+    co_return result;
+}
+
+} // namespace
+
+QCoro::Task<ActionResult> removePlayer(RconLink& link, Outputs& outputs, Action action,
+                                       PlayerActions::ChosenPlayer chosen, int row)
+{
+    ActionResult result = co_await checkSlot(link, action, chosen, row);
+    if (result.end != ActionResult::End::Done) {
+        co_return result;
+    }
+    const QString& name = chosen.name;
+    const QString& num = chosen.num;
+    const RconLink::Reply reply =
+        co_await link.sendinfo(PlayerActions::command(action, num), false);
+    if (!answered(link, action, reply.outcome, row)) {
+        result.end = ActionResult::End::NotAnswered;
+        co_return result;
+    }
+    const PlayerActions::ServerVerdict verdict =
+        PlayerActions::judgeAnswer(action, num, reply.text);
+    if (verdict.verdict == PlayerActions::Verdict::Refused) {
+        // The player is still there: his row stays, and the pane shows why.
+        outputs.AddMessageLog(PlayerActions::refusedLogLine(action, name, verdict.serverText));
+        result.end = ActionResult::End::Refused;
+        co_return result;
+    }
+    // The log says what the server did: whom its kick line names, and no ban
+    // where it only kicked.
+    outputs.AddMessageLog(verdict.verdict == PlayerActions::Verdict::Unknown
+                              ? PlayerActions::logLine(action, name)
+                              : PlayerActions::doneLogLine(action, name, verdict));
+    co_return result;
+}
+
+QCoro::Task<ActionResult> sendMessage(RconLink& link, Outputs& outputs,
+                                      PlayerActions::PrivateMessage message,
+                                      PlayerActions::ChosenPlayer chosen, int row)
+{
+    ActionResult result = co_await checkSlot(link, Action::Message, chosen, row);
+    if (result.end != ActionResult::End::Done) {
+        co_return result;
+    }
+    const RconLink::Reply reply = co_await link.sendinfo(message.command, false);
+    if (!answered(link, Action::Message, reply.outcome, row)) {
+        result.end = ActionResult::End::NotAnswered;
+        co_return result;
+    }
+    const PlayerActions::ServerVerdict verdict =
+        PlayerActions::judgeAnswer(Action::Message, chosen.num, reply.text);
+    if (verdict.verdict == PlayerActions::Verdict::Refused) {
+        outputs.AddMessageLog(
+            PlayerActions::refusedLogLine(Action::Message, message.name, verdict.serverText));
+        result.end = ActionResult::End::Refused;
+        co_return result;
+    }
+    outputs.AddMessageLog(message.logLine);
+    co_return result;
+}
+
+} // namespace PlayerOperations

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "link/RconLink.h"
+#include "players/Player999.h"
+#include "players/PlayerActions.h"
+#include "players/QueryReply.h"
+#include "players/StatusReply.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+class Outputs;
+
+// What the Players tab does on the server, each one operation of the line:
+// reading the player list, the ping-999 kicks of the automatic refresh, and
+// the actions on one player. They read and send; what they read goes back to
+// the tab, which shows it.
+namespace PlayerOperations {
+
+// One "status" read for the grid: the table is captured, not shown in the pane.
+struct StatusRead
+{
+    bool answered = false;
+    QString text; // as it arrived
+    StatusReply parsed;
+};
+// Sends "status" quietly, then waits a second for the later datagrams of a
+// long table.
+[[nodiscard]] QCoro::Task<StatusRead> readStatus(RconLink& link);
+
+// The public query's list (Query Mode).
+struct QueryRead
+{
+    bool answered = false;
+    QueryReply parsed;
+};
+[[nodiscard]] QCoro::Task<QueryRead> readQuery(RconLink& link);
+
+// The list a populate reads: from the public query in Query Mode, else from
+// "status".
+struct PlayerList
+{
+    bool query = false;
+    StatusRead status;
+    QueryRead fromQuery;
+};
+[[nodiscard]] QCoro::Task<PlayerList> readPlayers(RconLink& link, bool queryMode);
+
+// One automatic kick of a player seen at ping 999 that the server took: his
+// slot's rows leave the grid.
+struct Kicked
+{
+    QString num;
+    QString name;
+};
+// Kicks each entry in turn and logs what the server did; a kick without an
+// answer or refused keeps the player's rows (a refusal is logged).
+[[nodiscard]] QCoro::Task<QList<Kicked>> kickAt999(RconLink& link, Outputs& outputs,
+                                                   QList<Player999::Entry> kicks);
+
+// How an action on one player ended.
+struct ActionResult
+{
+    enum class End
+    {
+        NotAnswered, // "status" or the command went unanswered (a box says so)
+        SlotChanged, // the slot no longer holds the player: nothing sent
+        Refused,     // the server refused the command (logged)
+        Done,        // sent and taken (logged)
+    };
+    End end = End::NotAnswered;
+    // With SlotChanged: the list as the server has it now.
+    StatusReply fresh;
+};
+// Reads "status" to see that the slot still holds the player chosen (else a
+// box after the operation, and nothing sent), then sends the kick or ban and
+// logs what the server did. `row` is the grid row the player was chosen at,
+// for the error box.
+[[nodiscard]] QCoro::Task<ActionResult> removePlayer(RconLink& link, Outputs& outputs,
+                                                     PlayerActions::Action action,
+                                                     PlayerActions::ChosenPlayer chosen, int row);
+// The same check of the slot, then the private message, logged.
+[[nodiscard]] QCoro::Task<ActionResult> sendMessage(RconLink& link, Outputs& outputs,
+                                                    PlayerActions::PrivateMessage message,
+                                                    PlayerActions::ChosenPlayer chosen, int row);
+
+} // namespace PlayerOperations
