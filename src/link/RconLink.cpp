@@ -10,7 +10,6 @@
 #include "link/CommandKind.h"
 #include "link/ReplyText.h"
 
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QHostInfo>
 #include <QScopeGuard>
@@ -19,6 +18,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <coroutine>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -44,7 +45,7 @@ RconLink::RconLink(DialogService& dialogs, const Clock& clock, QObject* parent)
     m_exchange.setDialogs(&m_dialogs);
     // A cancel ends the wait at once: the operation unwinds before the
     // cancel returns.
-    connect(&m_exchange, &Exchange::cancelRequested, this, [this] { Q_EMIT woke(); });
+    connect(&m_exchange, &Exchange::cancelRequested, this, &RconLink::wakeWaits);
 }
 
 RconLink::~RconLink()
@@ -166,7 +167,7 @@ void RconLink::wakeSoon()
     m_wakeDue = true;
     QTimer::singleShot(0, this, [this] {
         m_wakeDue = false;
-        Q_EMIT woke();
+        wakeWaits();
     });
 }
 
@@ -175,7 +176,67 @@ void RconLink::abandonWaits()
     m_abandoned = true;
     m_exchange.dropWaiting();
     // The running operation unwinds now, while what it uses is still there.
-    Q_EMIT woke();
+    wakeWaits();
+}
+
+// One suspended wait: it goes on when the link wakes its waits or when its
+// own timer runs out, whichever comes first, and only once.
+class RconLink::Wake
+{
+public:
+    Wake(RconLink& link, qint64 realMs) : m_link(&link), m_realMs(realMs) {}
+    // Moved only before it is awaited (the timer and the list know it after).
+    Wake(Wake&&) noexcept = default;
+    Wake(const Wake&) = delete;
+    Wake& operator=(const Wake&) = delete;
+    Wake& operator=(Wake&&) = delete;
+    ~Wake()
+    {
+        if (m_timer) {
+            m_link->m_waits.removeOne(this);
+        }
+    }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_waiting = waiting;
+        m_timer = std::make_unique<QTimer>();
+        m_timer->setSingleShot(true);
+        // The timer goes with this wait, and so does the connection.
+        QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { resume(); });
+        m_timer->start(static_cast<int>(m_realMs));
+        m_link->m_waits.append(this);
+    }
+    void await_resume() const noexcept {}
+
+    void resume()
+    {
+        if (!m_waiting) {
+            return;
+        }
+        m_timer->stop();
+        m_link->m_waits.removeOne(this);
+        std::exchange(m_waiting, {}).resume();
+    }
+
+private:
+    RconLink* m_link;
+    qint64 m_realMs;
+    std::unique_ptr<QTimer> m_timer;
+    std::coroutine_handle<> m_waiting;
+};
+
+void RconLink::wakeWaits()
+{
+    // Each one looks again now, in the order they began; one that ends the
+    // operation takes the others' frames with it.
+    const QList<Wake*> waits = m_waits;
+    for (Wake* wait : waits) {
+        if (m_waits.contains(wait)) {
+            wait->resume();
+        }
+    }
 }
 
 QCoro::Task<void> RconLink::waitFor(qint64 deadlineMs, std::function<bool()> done)
@@ -191,7 +252,7 @@ QCoro::Task<void> RconLink::waitFor(qint64 deadlineMs, std::function<bool()> don
         }
         const qint64 realMs =
             qBound(qint64{1}, m_clock.toRealMs(deadlineMs - now), qint64{24} * 3600 * 1000);
-        co_await qCoro(this, &RconLink::woke, std::chrono::milliseconds(realMs));
+        co_await Wake(*this, realMs);
     }
 }
 

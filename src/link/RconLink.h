@@ -202,9 +202,6 @@ Q_SIGNALS:
     // A command's answer ended and went to the caller that sent it (the status
     // query's as "getstatus"): for records and checks, never for reading.
     void answerTaken(const QString& command, const QString& text);
-    // Something a wait may be waiting for happened (an answer's datagram, a
-    // name found, a cancel): the waits look again.
-    void woke();
     // A map load began (true) or its answer came or its limit passed (false);
     // `command` is the one that loads ("map mp_toujane", "map_restart").
     void loadingMap(bool loading, const QString& command);
@@ -249,8 +246,14 @@ private:
     // LineCancelled when the operation is cancelled meanwhile.
     QCoro::Task<void> waitFor(qint64 deadlineMs, std::function<bool()> done);
     void throwIfStopped() const;
-    // The waits look again, from the event loop.
+    // Something a wait may be waiting for happened (an answer's datagram, a
+    // name found): the waits look again, from the event loop.
     void wakeSoon();
+    // The waits look again now (a cancel: the operation unwinds before this
+    // returns).
+    void wakeWaits();
+    class Wake;
+    QList<Wake*> m_waits;
     QCoro::Task<void> keepServerSpacing();
     // Waits until no datagram has come for ReplySettleMs, the reply bound is
     // reached or AnswerLimitMs have passed since the first; false for the two last.
