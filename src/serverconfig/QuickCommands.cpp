@@ -2,6 +2,7 @@
 
 #include "common/FriendlyFire.h"
 #include "common/GameCommand.h"
+#include "link/CommandRunner.h"
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +152,21 @@ QList<CommandStep> execSteps(const QString& name)
              .quiet = true,
              .waitBeforeLog = 1,
              .logLine = u"Performed EXEC of "_s + safe}};
+}
+
+QCoro::Task<bool> mapRestart(CommandRunner& runner)
+{
+    co_return co_await runner.run(mapRestartSteps());
+}
+
+QCoro::Task<bool> mapRotate(CommandRunner& runner)
+{
+    co_return co_await runner.run(mapRotateSteps());
+}
+
+QCoro::Task<bool> execCfg(CommandRunner& runner, QString name)
+{
+    co_return co_await runner.run(execSteps(name));
 }
 
 } // namespace QuickCommands

@@ -3,11 +3,14 @@
 #include "common/BoxText.h"
 #include "common/CommandStep.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringView>
 
 #include <optional>
+
+class CommandRunner;
 
 // Small one-shot operations offered in several places: friendly fire, map
 // restart and next map, the grenade switches of the "COD2 other" tab and the
@@ -23,6 +26,9 @@ QString friendlyFireLogLine(int value);
 // Sent once without waiting; the log lines "Map Restart" and "Map Rotate".
 QList<CommandStep> mapRestartSteps();
 QList<CommandStep> mapRotateSteps();
+// Each inside an operation of the line; true when the server answered.
+[[nodiscard]] QCoro::Task<bool> mapRestart(CommandRunner& runner);
+[[nodiscard]] QCoro::Task<bool> mapRotate(CommandRunner& runner);
 
 // The "Common Tasks" menu (comm).
 enum class Task
@@ -86,5 +92,8 @@ QList<CommandStep> grenadeSteps(int box, int check);
 BoxText execQuestion();
 // "exec <name>.cfg", one second, "Performed EXEC of <name>".
 QList<CommandStep> execSteps(const QString& name);
+// The exec, inside an operation of the line, once execQuestion() was answered
+// OK; true when the server answered.
+[[nodiscard]] QCoro::Task<bool> execCfg(CommandRunner& runner, QString name);
 
 } // namespace QuickCommands
