@@ -55,6 +55,7 @@ class TestFeedback : public QObject
         f->find<QComboBox>(u"comport"_s)->setEditText(QString::number(practice->port()));
         f->find<PasswordBox>(u"txtPWD"_s)->setText(u"practice"_s);
         f->find<QPushButton>(u"cmdconnect"_s)->click();
+        f->settle();
         QVERIFY(QTest::qWaitFor([this] { return !f->link().exchange().busy(); }, 10'000));
         QVERIFY(f->state().connected());
         practice->clearRanCommands();
@@ -146,6 +147,7 @@ private Q_SLOTS:
         look.start();
         const qsizetype logBefore = logLines().size();
         f->find<QPushButton>(u"cmdmapload"_s)->click();
+        f->settle();
         look.stop();
 
         const QString note = u"Loading map "_s + map + u"\u2026"_s;
@@ -199,6 +201,7 @@ private Q_SLOTS:
         f->clock.setWallTime(QDateTime(QDate(2026, 12, 19), QTime(21, 14, 3)));
         const QTime before = f->clock.wallTime().time();
         f->find<QPushButton>(u"cmdplypop"_s)->click();
+        f->settle();
         const QTime after = f->clock.wallTime().time();
         const int rows = players.msfplayers()->gridRows() - 1;
         QVERIFY(rows > 1);
@@ -253,6 +256,7 @@ private Q_SLOTS:
         f->dialogs.expect(u"No response"_s);
         f->dialogs.allow(u"No players"_s);
         populate->click();
+        f->settle();
         QVERIFY2(line->text().startsWith(u"No answer to the player list \u00b7 asked "_s),
                  qPrintable(line->text()));
     }
@@ -292,6 +296,7 @@ private Q_SLOTS:
 
         practice->clearRanCommands();
         f->find<QPushButton>(u"cmdsetctf"_s)->click();
+        f->settle();
         waitForTheLine();
         QCOMPARE(practice->dvars().value("scr_ctf_scorelimit"), QByteArray("5"));
         QCOMPARE(practice->dvars().value("scr_ctf_timelimit"), QByteArray("45"));
