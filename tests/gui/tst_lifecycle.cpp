@@ -87,6 +87,7 @@ private Q_SLOTS:
         writeIni("[options]\nautoconnect=1\nautoconnectserv=127.0.0.1\nautoconnectport=" +
                  QByteArray::number(f->server.port()) + "\nautoconnectrcon=secret\n");
         f->window->load();
+        f->settle();
         QCOMPARE(tagOf(f->find<QPushButton>(u"cmdconnect"_s)), u"YES"_s);
         QCOMPARE(f->find<QComboBox>(u"comserver"_s)->currentText(), u"127.0.0.1"_s);
         QCOMPARE(game.commands.size(), 4);
@@ -173,6 +174,8 @@ private Q_SLOTS:
             return QList<QByteArray>{};
         });
         window->server().cmdservpop()->click();
+        // The click starts the populate; the window closes from inside its wait.
+        QTRY_VERIFY(!f->link().isOpen());
         QCOMPARE(asked, 1);
         QVERIFY(!f->link().isOpen());
         QVERIFY(!window->progress().isVisible());
