@@ -5,6 +5,7 @@
 #include "link/CommandRunner.h"
 #include "link/RconLink.h"
 #include "link/SharedState.h"
+#include "support/OnLine.h"
 #include "support/RecordingOutputs.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UdpResponder.h"
@@ -179,7 +180,9 @@ private Q_SLOTS:
         });
         RconLink link(dialogs, clock);
         link.setPasswordSource([] { return u"secret"_s; });
-        QVERIFY(link.openPumped(u"127.0.0.1"_s, server.port()).isEmpty());
+        const auto opened = OnLine::run(
+            link, [&link, &server] { return link.open(u"127.0.0.1"_s, server.port()); });
+        QVERIFY(opened && opened->isEmpty());
         state.setConnected(u"127.0.0.1"_s, QString::number(server.port()));
         CommandRunner runner(link, state, outputs, dialogs);
 
