@@ -220,6 +220,34 @@ private Q_SLOTS:
         QCOMPARE(connectButton()->text(), u"Connect"_s);
     }
 
+    void disconnectWhileConnectingEndsTheConnect()
+    {
+        const QByteArray status = game.answers.value(QByteArrayLiteral("status"));
+        game.answers[QByteArrayLiteral("status")] = QByteArray(); // silent: the connect waits
+        bool busyShown = false;
+        QTimer::singleShot(50, f->window.get(), [this, &busyShown] {
+            busyShown =
+                !connectButton()->isEnabled() && connectButton()->text() == u"Connecting..."_s;
+            f->window->connectionRow().disconnectSequence();
+        });
+        connectToGame();
+        QVERIFY(busyShown);
+        // Cancelled at its wait, quietly: no "No response", no further try.
+        QVERIFY(game.commands.count("status") < 5);
+        QVERIFY(!f->link().isOpen());
+        QCOMPARE(tagOf(connectButton()), u"NO"_s);
+        QVERIFY(connectButton()->isEnabled());
+        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QVERIFY(!f->window->progress().isVisible());
+
+        // The next click connects.
+        game.answers[QByteArrayLiteral("status")] = status;
+        connectButton()->click();
+        f->settle();
+        QCOMPARE(tagOf(connectButton()), u"YES"_s);
+        QCOMPARE(connectButton()->text(), u"Disconnect"_s);
+    }
+
     void enterOnAFocusedButtonPressesIt()
     {
         fillRow(u"127.0.0.1"_s, QString::number(f->server.port()), u"secret"_s);
