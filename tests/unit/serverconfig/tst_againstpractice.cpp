@@ -11,6 +11,7 @@
 #include "serverconfig/MapList.h"
 #include "serverconfig/QuickCommands.h"
 #include "serverconfig/ServerSettings.h"
+#include "support/OnLine.h"
 #include "support/RecordingOutputs.h"
 #include "support/ScriptedDialogs.h"
 
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +50,14 @@ class TestAgainstPractice : public QObject
             }
         }
         return out;
+    }
+
+    // Runs a coroutine of the runner as one operation of the line; true when
+    // it ran to its end and every command was answered.
+    template <typename Make> bool ranAndAnswered(Make&& make)
+    {
+        const std::optional<bool> done = OnLine::run(*m_link, std::forward<Make>(make));
+        return done && *done;
     }
 
 private Q_SLOTS:
@@ -192,10 +202,11 @@ private Q_SLOTS:
     {
         const SendPlan plan =
             MapList::rotationSteps(u"gametype ctf map mp_decoy\r\ngametype sd map mp_rhine"_s);
-        QVERIFY(m_runner->runPumped(plan.steps));
+        QVERIFY(ranAndAnswered(
+            [this, steps = plan.steps] { return MapList::setRotation(*m_runner, steps); }));
         QCOMPARE(dvar("sv_maprotationcurrent"),
                  QByteArray("gametype ctf map mp_decoy gametype sd map mp_rhine"));
-        QVERIFY(m_runner->runPumped(QuickCommands::mapRotateSteps()));
+        QVERIFY(ranAndAnswered([this] { return QuickCommands::mapRotate(*m_runner); }));
         QTRY_COMPARE(dvar("mapname"), QByteArray("mp_decoy"));
         QCOMPARE(dvar("g_gametype"), QByteArray("ctf"));
         QCOMPARE(m_outputs.log,
@@ -204,10 +215,16 @@ private Q_SLOTS:
 
     void mapListComesFromTheServer()
     {
-        const RaisedFlag capture = m_link->capturing();
-        const RconLink::Reply reply = m_link->sendinfoPumped(MapList::kListQuestion.toString());
+        const auto answer = OnLine::run(*m_link, [this]() -> QCoro::Task<RconLink::Reply> {
+            const RaisedFlag capture = m_link->capturing();
+            const RconLink::Reply reply =
+                co_await m_link->sendinfo(MapList::kListQuestion.toString());
+            co_await m_link->WaitSeconds(1);
+            co_return reply;
+        });
+        QVERIFY(answer);
+        const RconLink::Reply& reply = *answer;
         QCOMPARE(reply.outcome, RconLink::Outcome::Answered);
-        m_link->WaitSecondsPumped(1);
         const MapList::Listing listing = MapList::parseListing(reply.collapsed());
         QVERIFY(listing.listed);
         QCOMPARE(listing.names.size(), 17);
@@ -220,7 +237,8 @@ private Q_SLOTS:
     void mapLoadGoesOutOnceWithoutWaiting()
     {
         QSignalSpy loads(m_server.get(), &PracticeServer::mapLoaded);
-        QVERIFY(m_runner->runPumped(MapList::loadMapSteps(u"mp_decoy"_s)));
+        QVERIFY(
+            ranAndAnswered([this] { return m_runner->run(MapList::loadMapSteps(u"mp_decoy"_s)); }));
         QTRY_COMPARE(loads.count(), 1);
         QCOMPARE(dvar("mapname"), QByteArray("mp_decoy"));
         QCOMPARE(commandsReceived(), QStringList{u"map mp_decoy"_s});
