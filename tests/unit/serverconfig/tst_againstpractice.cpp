@@ -80,7 +80,9 @@ private Q_SLOTS:
         m_link->setPasswordSource([] { return u"practice"_s; });
         connect(m_link.get(), &RconLink::outputText, this,
                 [this](const QString& text) { m_outputs.AddOutputText(text); });
-        QVERIFY(m_link->openPumped(u"127.0.0.1"_s, m_server->port()).isEmpty());
+        const auto opened =
+            OnLine::run(*m_link, [this] { return m_link->open(u"127.0.0.1"_s, m_server->port()); });
+        QVERIFY(opened && opened->isEmpty());
         m_state.setConnected(u"127.0.0.1"_s, QString::number(m_server->port()));
         m_runner = std::make_unique<CommandRunner>(*m_link, m_state, m_outputs, m_dialogs);
     }
@@ -109,7 +111,7 @@ private Q_SLOTS:
         for (const auto& [id, value] : typed) {
             const SendPlan plan = sendSteps(id, value);
             QVERIFY(!plan.refused());
-            QVERIFY(m_runner->runPumped(plan.steps));
+            QVERIFY(ranAndAnswered([&] { return m_runner->run(plan.steps); }));
             for (const CommandStep& step : plan.steps) {
                 expectedLog.append(step.logLine);
             }
@@ -130,14 +132,15 @@ private Q_SLOTS:
     {
         QSignalSpy loads(m_server.get(), &PracticeServer::mapLoaded);
         const SendPlan plan = ServerSettings::setPasswordSteps(u"s3cret"_s);
-        QVERIFY(m_runner->runPumped(plan.steps));
+        QVERIFY(ranAndAnswered([&] { return m_runner->run(plan.steps); }));
         QCOMPARE(dvar("g_password"), QByteArray("s3cret"));
         QTRY_COMPARE(loads.count(), 1);
         // The restart's own empty answer came once the map was up: the run
         // waited for it.
         QVERIFY(!m_server->isLoading());
         QVERIFY(!m_outputs.pane.contains(u"s3cret"_s));
-        QVERIFY(m_runner->runPumped(ServerSettings::removePasswordSteps()));
+        QVERIFY(
+            ranAndAnswered([&] { return m_runner->run(ServerSettings::removePasswordSteps()); }));
         QCOMPARE(dvar("g_password"), QByteArray());
         QCOMPARE(m_outputs.log,
                  (QStringList{u"Server password added"_s, u"Server password Removed"_s}));
@@ -164,7 +167,7 @@ private Q_SLOTS:
         m_server->console().run("map_restart");
         m_server->console().run("set g_gametype hq");
         QSignalSpy loads(m_server.get(), &PracticeServer::mapLoaded);
-        QVERIFY(m_runner->runPumped(GameModes::switchSteps(button)));
+        QVERIFY(ranAndAnswered([&] { return m_runner->run(GameModes::switchSteps(button)); }));
         QTRY_COMPARE(loads.count(), 1);
         QCOMPARE(dvar("g_gametype"), type);
         QCOMPARE(m_outputs.log, QStringList{logLine});
@@ -177,19 +180,20 @@ private Q_SLOTS:
         using namespace GameModes;
         const QStringList ctf = {u"7"_s, u"25.4"_s};
         QVERIFY(!check(Mode::CaptureTheFlag, ctf));
-        QVERIFY(m_runner->runPumped(setSteps(Mode::CaptureTheFlag, ctf)));
+        QVERIFY(ranAndAnswered([&] { return m_runner->run(setSteps(Mode::CaptureTheFlag, ctf)); }));
         QCOMPARE(dvar("scr_ctf_scorelimit"), QByteArray("7"));
         QCOMPARE(dvar("scr_ctf_timelimit"), QByteArray("25.4"));
 
-        QVERIFY(m_runner->runPumped(QuickCommands::friendlyFireSteps(2)));
+        QVERIFY(ranAndAnswered([&] { return m_runner->run(QuickCommands::friendlyFireSteps(2)); }));
         QCOMPARE(dvar("scr_friendlyfire"), QByteArray("2"));
         QCOMPARE(m_server->console().chat().constLast(),
                  QByteArray("console: ^3Tallowmere ^5(1.0)> ^7Friendly Fire now ^2Reflective"));
 
-        QVERIFY(m_runner->runPumped(QuickCommands::grenadeSteps(1, 0)));
+        QVERIFY(ranAndAnswered([&] { return m_runner->run(QuickCommands::grenadeSteps(1, 0)); }));
         QCOMPARE(dvar("scr_allow_fraggrenades"), QByteArray("0"));
 
-        QVERIFY(m_runner->runPumped(QuickCommands::execSteps(u"match"_s)));
+        QVERIFY(
+            ranAndAnswered([&] { return m_runner->run(QuickCommands::execSteps(u"match"_s)); }));
         QCOMPARE(dvar("g_password"), QByteArray("match"));
 
         QCOMPARE(m_outputs.log,
@@ -252,7 +256,7 @@ private Q_SLOTS:
         m_server->setFaults(faults);
         m_dialogs.expect(u"No response"_s);
         const SendPlan plan = ServerSettings::sendSteps(ServerSettings::ServerField::Voting, 0);
-        QVERIFY(!m_runner->runPumped(plan.steps));
+        QVERIFY(!ranAndAnswered([&] { return m_runner->run(plan.steps); }));
         QVERIFY(m_outputs.log.isEmpty());
         // Five tries of the first command of the pair, none of the second.
         QCOMPARE(commandsReceived(), QStringList(5, u"scr_allow_vote 0"_s));
