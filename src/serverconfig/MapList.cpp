@@ -2,6 +2,12 @@
 
 #include "common/GameCommand.h"
 #include "common/PasswordRefusal.h"
+#include "link/CommandRunner.h"
+#include "link/Outputs.h"
+#include "link/RconLink.h"
+#include "link/ReadingScope.h"
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -202,6 +208,49 @@ SendPlan rotationSteps(const QString& editText)
         {{.command = GameCommand::spaced(u"sv_maprotationcurrent", u"\""_s + oneLine + u"\""_s),
           .quiet = true,
           .logLine = u"Set Map rotation to Custom choice."_s}});
+}
+
+QCoro::Task<PopulateResult> populate(RconLink& link, Outputs& outputs)
+{
+    const ReadingScope reading(link, outputs, askingProgress());
+    PopulateResult result;
+    for (int attempt = 1; attempt <= kListAttempts; ++attempt) {
+        // Not quiet: the question's echo reaches the pane, the listing does not.
+        const RconLink::Reply answer = co_await link.sendinfo(kListQuestion.toString());
+        if (!answer.answered()) {
+            co_return result;
+        }
+        co_await link.WaitSeconds(1);
+        const Listing listing = parseListing(answer.text);
+        if (listing.listed) {
+            result.shown = listing.names;
+            co_return result;
+        }
+        // An answer that is no listing empties the list all the same.
+        result.shown = QStringList();
+    }
+    link.exchange().showAfter(noListBox());
+    co_return result;
+}
+
+QCoro::Task<LoadResult> loadMap(RconLink& link, Outputs& outputs, QString name)
+{
+    // The load holds the line until its answer or the load limit; the window
+    // shows the load meanwhile (RconLink::loadingMap), the log says it began
+    // and how it ended.
+    outputs.AddMessageLog(loadStartLine(name));
+    const CommandStep step = loadMapSteps(name).constFirst();
+    const RconLink::Reply reply = co_await link.sendOnce(step.command, step.quiet);
+    if (reply.answered() || reply.outcome == RconLink::Outcome::NoAnswer) {
+        outputs.AddMessageLog(
+            loadEndLine(name, reply.answered(), reply.text, RconLink::LoadLimitMs / 1000));
+    }
+    co_return LoadResult{.answered = reply.answered(), .answer = reply.text};
+}
+
+QCoro::Task<bool> setRotation(CommandRunner& runner, QList<CommandStep> steps)
+{
+    co_return co_await runner.run(std::move(steps));
 }
 
 } // namespace MapList

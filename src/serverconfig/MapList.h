@@ -3,10 +3,17 @@
 #include "common/BoxText.h"
 #include "serverconfig/SendPlan.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <optional>
+
+class CommandRunner;
+class Outputs;
+class RconLink;
 
 // The "Maps" tab and the temporary map rotation of the Misc tab: the stock
 // maps, the reading of the server's map listing, loading a map and sending the
@@ -55,6 +62,16 @@ struct Listing
 };
 Listing parseListing(QStringView reply);
 
+// What a populate leaves the list showing: nothing new (no answer came, the
+// list keeps what it showed), or these names (none: the list emptied).
+struct PopulateResult
+{
+    std::optional<QStringList> shown;
+};
+// The populate as above, inside an operation of the line; noListBox() is left
+// to open after it.
+[[nodiscard]] QCoro::Task<PopulateResult> populate(RconLink& link, Outputs& outputs);
+
 // "Load selected map" with nothing selected.
 BoxText selectMapBox();
 // "map <name>", quiet, sent once without waiting, nothing logged.
@@ -69,6 +86,14 @@ QString loadStartLine(const QString& name);
 // loaded, refused by the server in its own words, or no answer within the
 // load limit.
 QString loadEndLine(const QString& name, bool answered, const QString& answer, qint64 limitSeconds);
+// How a load ended.
+struct LoadResult
+{
+    bool answered = false;
+    QString answer;
+};
+// The load as above, inside an operation of the line; `name` not empty.
+[[nodiscard]] QCoro::Task<LoadResult> loadMap(RconLink& link, Outputs& outputs, QString name);
 // "Loading map mp_toujane…", "Restarting the map…", "Loading the next map of the
 // rotation…" for a command that loads a map; empty for any other.
 QString loadingNote(QStringView command);
@@ -83,5 +108,8 @@ inline constexpr QStringView kRotationEditLabel = u"Server EDIT Map Rotation";
 // double quote are refused with a box.
 SendPlan rotationSteps(const QString& editText);
 BoxText rotationHintBox();
+// The steps of a plan that was not refused, inside an operation of the line;
+// true when the server answered.
+[[nodiscard]] QCoro::Task<bool> setRotation(CommandRunner& runner, QList<CommandStep> steps);
 
 } // namespace MapList

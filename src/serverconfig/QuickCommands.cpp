@@ -200,4 +200,19 @@ QList<CommandStep> execSteps(const QString& name)
              .logLine = u"Performed EXEC of "_s + safe}};
 }
 
+QCoro::Task<bool> mapRestart(CommandRunner& runner)
+{
+    co_return co_await runner.run(mapRestartSteps());
+}
+
+QCoro::Task<bool> mapRotate(CommandRunner& runner)
+{
+    co_return co_await runner.run(mapRotateSteps());
+}
+
+QCoro::Task<bool> execCfg(CommandRunner& runner, QString name)
+{
+    co_return co_await runner.run(execSteps(name));
+}
+
 } // namespace QuickCommands

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -17,6 +18,8 @@
 class CommandRunner;
 class Outputs;
 class RconLink;
+
+class CommandRunner;
 
 // Small one-shot operations offered in several places: friendly fire, map
 // restart and next map, the grenade switches of the "COD2 other" tab and the
@@ -34,6 +37,9 @@ QString friendlyFireLogLine(int value);
 // Sent once without waiting; the log lines "Map Restart" and "Map Rotate".
 QList<CommandStep> mapRestartSteps();
 QList<CommandStep> mapRotateSteps();
+// Each inside an operation of the line; true when the server answered.
+[[nodiscard]] QCoro::Task<bool> mapRestart(CommandRunner& runner);
+[[nodiscard]] QCoro::Task<bool> mapRotate(CommandRunner& runner);
 
 // The "Common Tasks" menu (comm).
 enum class Task
@@ -116,5 +122,8 @@ struct GrenadeChange
 BoxText execQuestion();
 // "exec <name>.cfg", one second, "Performed EXEC of <name>".
 QList<CommandStep> execSteps(const QString& name);
+// The exec, inside an operation of the line, once execQuestion() was answered
+// OK; true when the server answered.
+[[nodiscard]] QCoro::Task<bool> execCfg(CommandRunner& runner, QString name);
 
 } // namespace QuickCommands

@@ -46,6 +46,7 @@ private:
     {
         fillRow(u"127.0.0.1"_s, QString::number(f->server.port()), u"secret"_s);
         connectButton()->click();
+        f->settle();
     }
 
 private Q_SLOTS:
@@ -219,6 +220,34 @@ private Q_SLOTS:
         QCOMPARE(connectButton()->text(), u"Connect"_s);
     }
 
+    void disconnectWhileConnectingEndsTheConnect()
+    {
+        const QByteArray status = game.answers.value(QByteArrayLiteral("status"));
+        game.answers[QByteArrayLiteral("status")] = QByteArray(); // silent: the connect waits
+        bool busyShown = false;
+        QTimer::singleShot(50, f->window.get(), [this, &busyShown] {
+            busyShown =
+                !connectButton()->isEnabled() && connectButton()->text() == u"Connecting..."_s;
+            f->window->connectionRow().disconnectSequence();
+        });
+        connectToGame();
+        QVERIFY(busyShown);
+        // Cancelled at its wait, quietly: no "No response", no further try.
+        QVERIFY(game.commands.count("status") < 5);
+        QVERIFY(!f->link().isOpen());
+        QCOMPARE(tagOf(connectButton()), u"NO"_s);
+        QVERIFY(connectButton()->isEnabled());
+        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QVERIFY(!f->window->progress().isVisible());
+
+        // The next click connects.
+        game.answers[QByteArrayLiteral("status")] = status;
+        connectButton()->click();
+        f->settle();
+        QCOMPARE(tagOf(connectButton()), u"YES"_s);
+        QCOMPARE(connectButton()->text(), u"Disconnect"_s);
+    }
+
     void enterOnAFocusedButtonPressesIt()
     {
         fillRow(u"127.0.0.1"_s, QString::number(f->server.port()), u"secret"_s);
@@ -227,6 +256,7 @@ private Q_SLOTS:
         f->find<QComboBox>(u"comdirect"_s)->setEditText(u"say not this"_s);
         connectButton()->setFocus();
         QTest::keyClick(connectButton(), Qt::Key_Return);
+        f->settle();
         QCOMPARE(tagOf(connectButton()), u"YES"_s);
         QVERIFY(!game.commands.contains("say not this"));
         // In a text box Enter still sends the direct command.
@@ -267,6 +297,7 @@ private Q_SLOTS:
         fillRow(u"  127.0.0.1 "_s, u" "_s + QString::number(f->server.port()) + u" "_s,
                 u" secret "_s);
         connectButton()->click();
+        f->settle();
         QCOMPARE(server()->currentText(), u"127.0.0.1"_s);
         QCOMPARE(password()->text(), u"secret"_s);
         QCOMPARE(UdpResponder::password(f->server.received()[0].bytes), QByteArray("secret"));
@@ -297,6 +328,7 @@ private Q_SLOTS:
         fillRow(host, portText, pwd);
         f->dialogs.expect(u"Error..."_s);
         connectButton()->click();
+        f->settle();
         QCOMPARE(f->dialogs.boxes().constFirst().text, text);
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
         QVERIFY(!f->link().isOpen());
@@ -308,6 +340,7 @@ private Q_SLOTS:
         fillRow(u"no-such-host.invalid"_s, u"28960"_s, u"x"_s);
         f->dialogs.expect(u"No connection"_s);
         connectButton()->click();
+        f->settle();
         QVERIFY(f->dialogs.boxes().constFirst().text.endsWith(u"No connection established"_s));
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
     }
@@ -375,6 +408,7 @@ private Q_SLOTS:
         connectToGame();
         QCOMPARE(f->find<TaggedCheckBox>(u"chkautoupdate"_s)->value(), 1);
         connectButton()->click();
+        f->settle();
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
         QCOMPARE(connectButton()->text(), u"Connect"_s);
         QVERIFY(!server()->isLocked());

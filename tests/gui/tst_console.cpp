@@ -47,6 +47,7 @@ private Q_SLOTS:
         for (const QString& cmd : {u"status"_s, u"status"_s, u"serverinfo"_s}) {
             direct()->setEditText(cmd);
             f->find<QPushButton>(u"cmdsend"_s)->click();
+            f->settle();
         }
         QCOMPARE(direct()->count(), 2);
         QCOMPARE(direct()->itemText(0), u"status"_s);
@@ -66,6 +67,7 @@ private Q_SLOTS:
     {
         direct()->setEditText(QString());
         f->find<QPushButton>(u"cmdsend"_s)->click();
+        f->settle();
         QTest::qWait(50);
         QVERIFY(f->server.received().isEmpty());
         QCOMPARE(messages()->count(), 0);
@@ -114,6 +116,7 @@ private Q_SLOTS:
         });
         f->state().setConnected(u"127.0.0.1"_s, QString::number(f->server.port()));
         f->find<QPushButton>(button)->click();
+        f->settle();
         QTRY_VERIFY(!f->server.received().isEmpty());
         QCOMPARE(UdpResponder::command(f->server.received()[0].bytes), command);
         QCOMPARE(f->pane(), u"Server info settings:\n"_s);
@@ -133,11 +136,12 @@ private Q_SLOTS:
         QFETCH(QString, button);
         f->dialogs.expect(u"Not Connected"_s);
         f->find<QPushButton>(button)->click();
+        f->settle();
         QCOMPARE(f->dialogs.pending(), 0);
         QCOMPARE(f->dialogs.boxes().size(), 1);
         QCOMPARE(messages()->count(), 0);
         // A probe sent now is the first datagram the server gets.
-        f->link().sendOncePumped(u"probe"_s, true);
+        OnLine::run(f->link(), [this] { return f->link().sendOnce(u"probe"_s, true); });
         QTRY_COMPARE(f->server.received().size(), 1);
         QCOMPARE(UdpResponder::command(f->server.received()[0].bytes), QByteArray("probe"));
     }
@@ -157,6 +161,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         direct()->setEditText(typed);
         f->find<QPushButton>(u"cmdsend"_s)->click();
+        f->settle();
         QTRY_COMPARE(f->server.received().size(), 1);
         // The server gets the password as typed; the screen keeps it masked.
         QCOMPARE(UdpResponder::command(f->server.received()[0].bytes), typed.toLatin1());
@@ -170,6 +175,7 @@ private Q_SLOTS:
         // The masked line sent again would make the mask the password.
         f->dialogs.expect(u"Masked password"_s);
         f->find<QPushButton>(u"cmdsend"_s)->click();
+        f->settle();
         QCOMPARE(f->dialogs.pending(), 0);
         QCOMPARE(f->server.received().size(), 1);
     }
@@ -180,7 +186,9 @@ private Q_SLOTS:
         {
             const RaisedFlag unattended = f->state().raiseUnattended();
             f->window->console().savercon_Click();
+            f->settle();
             f->window->console().savercon_Click();
+            f->settle();
         }
         const QString path = f->filePath(LogFiles::baseName(LogFiles::Record::Rcon) + u".log"_s);
         QCOMPARE(fileBytes(path), QByteArray("first line\r\nsecond\r\nfirst line\r\nsecond\r\n"));
@@ -289,7 +297,7 @@ private Q_SLOTS:
         // A box from deep inside the program: the link's own refusal.
         f->link().close();
         f->dialogs.expect(u"Not connected"_s);
-        f->link().sendinfoPumped(u"status"_s);
+        OnLine::run(f->link(), [this] { return f->link().sendinfo(u"status"_s); });
         QVERIFY(!progressShownUnderTheBox);
         // The step is still under way: the window comes back.
         QVERIFY(f->window->progress().isVisible());
@@ -307,9 +315,10 @@ private Q_SLOTS:
             }
             return {UdpResponder::print("ok\n")};
         });
-        f->link().sendinfoPumped(u"dvarlist rcon*"_s);
+        OnLine::run(f->link(), [this] { return f->link().sendinfo(u"dvarlist rcon*"_s); });
         direct()->setEditText(u"rcon_password NewPw7"_s);
         f->find<QPushButton>(u"cmdsend"_s)->click();
+        f->settle();
         QTRY_VERIFY(f->pane().contains(u"total dvars"_s));
         QVERIFY2(!f->pane().contains(u"S3cr"_s), qPrintable(f->pane()));
         QVERIFY(!f->pane().contains(u"NewPw7"_s));

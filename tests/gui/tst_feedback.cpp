@@ -55,6 +55,7 @@ class TestFeedback : public QObject
         f->find<QComboBox>(u"comport"_s)->setEditText(QString::number(practice->port()));
         f->find<PasswordBox>(u"txtPWD"_s)->setText(u"practice"_s);
         f->find<QPushButton>(u"cmdconnect"_s)->click();
+        f->settle();
         QVERIFY(QTest::qWaitFor([this] { return !f->link().exchange().busy(); }, 10'000));
         QVERIFY(f->state().connected());
         practice->clearRanCommands();
@@ -146,6 +147,7 @@ private Q_SLOTS:
         look.start();
         const qsizetype logBefore = logLines().size();
         f->find<QPushButton>(u"cmdmapload"_s)->click();
+        f->settle();
         look.stop();
 
         const QString note = u"Loading map "_s + map + u"\u2026"_s;
@@ -294,6 +296,7 @@ private Q_SLOTS:
 
         practice->clearRanCommands();
         f->find<QPushButton>(u"cmdsetctf"_s)->click();
+        f->settle();
         waitForTheLine();
         QCOMPARE(practice->dvars().value("scr_ctf_scorelimit"), QByteArray("5"));
         QCOMPARE(practice->dvars().value("scr_ctf_timelimit"), QByteArray("45"));

@@ -163,7 +163,10 @@ private Q_SLOTS:
             return QList<QByteArray>{UdpResponder::print("still here\n")};
         });
         const RaisedFlag capture = f.link().capturing();
-        QCOMPARE(f.link().sendinfoPumped(u"status"_s, true).collapsed(), u"still here\n"_s);
+        const auto reply =
+            OnLine::run(f.link(), [&f] { return f.link().sendinfo(u"status"_s, true); });
+        QVERIFY(reply);
+        QCOMPARE(reply->collapsed(), u"still here\n"_s);
         f.verifyNoUnexpectedBoxes();
     }
 };

@@ -115,6 +115,7 @@ private Q_SLOTS:
             f->dialogs.expect(box);
         }
         QTest::keySequence(f->window.get(), key);
+        f->settle();
         if (!command.isEmpty()) {
             QTRY_COMPARE(f->server.received().size(), 1);
             QCOMPARE(UdpResponder::command(f->server.received()[0].bytes), command);
@@ -136,6 +137,7 @@ private Q_SLOTS:
         auto* connect = f->find<QPushButton>(u"cmdconnect"_s);
         QTest::keySequence(f->window.get(), QKeySequence(u"Ctrl+Shift+C"_s));
         QTRY_COMPARE(connect->property("Tag").toString(), u"YES"_s);
+        f->settle();
         QTest::keySequence(f->window.get(), QKeySequence(u"Ctrl+Shift+C"_s));
         QTRY_COMPARE(connect->property("Tag").toString(), u"NO"_s);
     }

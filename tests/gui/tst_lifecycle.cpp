@@ -87,6 +87,7 @@ private Q_SLOTS:
         writeIni("[options]\nautoconnect=1\nautoconnectserv=127.0.0.1\nautoconnectport=" +
                  QByteArray::number(f->server.port()) + "\nautoconnectrcon=secret\n");
         f->window->load();
+        f->settle();
         QCOMPARE(tagOf(f->find<QPushButton>(u"cmdconnect"_s)), u"YES"_s);
         QCOMPARE(f->find<QComboBox>(u"comserver"_s)->currentText(), u"127.0.0.1"_s);
         QCOMPARE(game.commands.size(), 4);

@@ -132,6 +132,7 @@ private Q_SLOTS:
             f->dialogs.expect(title);
         }
         button(u"cmdpopmaps"_s)->click();
+        f->settle();
         QCOMPARE(items(list()), maps);
         QCOMPARE(game.commands, QList<QByteArray>(asked, kQuestion));
         QCOMPARE(f->dialogs.titles(), boxes);
@@ -155,6 +156,7 @@ private Q_SLOTS:
         game.answers.insert(kQuestion, QByteArray()); // silent
         f->dialogs.expect(u"No response"_s);
         button(u"cmdpopmaps"_s)->click();
+        f->settle();
         QCOMPARE(items(list()), MapList::stockMaps());
         // sendinfo's five tries of one attempt; no second attempt.
         QCOMPARE(game.commands, QList<QByteArray>(5, kQuestion));
@@ -169,6 +171,8 @@ private Q_SLOTS:
         QElapsedTimer wall;
         wall.start();
         button(u"cmdmapload"_s)->click();
+        // Waited for without a poll's steps, which would count in the time.
+        QVERIFY(OnLine::waitUntil([this] { return !f->link.exchange().busy(); }));
         // The load's answer ends it: well under one of sendinfo's one-second waits.
         QVERIFY(wall.elapsed() * TabFixture<MapsTab>::Speed < 900);
         QCOMPARE(game.commands, QList<QByteArray>{"map mp_decoy"});
@@ -184,6 +188,7 @@ private Q_SLOTS:
         button(u"cmddefmaps"_s)->click();
         f->dialogs.expect(u"Select Map"_s);
         button(u"cmdmapload"_s)->click();
+        f->settle();
         QCOMPARE(f->dialogs.boxes().constFirst().text,
                  u"Select a map in the table to load first"_s);
         QVERIFY(game.commands.isEmpty());
@@ -205,6 +210,7 @@ private Q_SLOTS:
         QFETCH(QString, logLine);
         connectToGame();
         button(buttonName)->click();
+        f->settle();
         QCOMPARE(game.commands, QList<QByteArray>{command});
         QCOMPARE(f->outputs.log, QStringList{logLine});
     }
@@ -224,6 +230,7 @@ private Q_SLOTS:
         list()->setCurrentRow(2);
         f->dialogs.expect(u"Not Connected"_s);
         button(buttonName)->click();
+        f->settle();
         QCOMPARE(f->dialogs.titles(), QStringList{u"Not Connected"_s});
         QVERIFY(f->server.received().isEmpty());
         QVERIFY(f->outputs.log.isEmpty());
@@ -244,6 +251,7 @@ private Q_SLOTS:
         f->connectToServer(practice.port());
 
         button(u"cmdpopmaps"_s)->click();
+        f->settle();
         QCOMPARE(list()->count(), 17);
         QCOMPARE(list()->item(0)->text(), u"mp_pavlov"_s);
         for (const QString& stock : MapList::stockMaps()) {
@@ -252,11 +260,13 @@ private Q_SLOTS:
         QSignalSpy loads(&practice, &PracticeServer::mapLoaded);
         list()->setCurrentItem(list()->findItems(u"mp_decoy"_s, Qt::MatchExactly).constFirst());
         button(u"cmdmapload"_s)->click();
+        f->settle();
         QTRY_COMPARE(loads.count(), 1);
         QCOMPARE(practice.dvars().value("mapname"), QByteArray("mp_decoy"));
         // Once loaded, the server answers again.
         QTRY_VERIFY(!practice.isLoading());
         button(u"cmdrestartmap"_s)->click();
+        f->settle();
         QTRY_COMPARE(loads.count(), 2);
         QCOMPARE(f->outputs.log, (QStringList{u"Loading map mp_decoy"_s, u"Map mp_decoy loaded"_s,
                                               u"Map Restart"_s}));

@@ -90,6 +90,7 @@ private Q_SLOTS:
             f->dialogs.expect(box);
         }
         setButton()->click();
+        f->settle();
         QCOMPARE(game.commands, commands);
         QCOMPARE(f->dialogs.titles(), box.isEmpty() ? QStringList{} : QStringList{box});
         if (!box.isEmpty()) {
@@ -110,6 +111,7 @@ private Q_SLOTS:
         connectToGame();
         f->dialogs.expect(u"Set Server to EDIT"_s);
         setButton()->click();
+        f->settle();
         QVERIFY(game.commands.isEmpty());
         QCOMPARE(f->dialogs.boxes().constFirst().icon, DialogService::Icon::Exclamation);
     }
@@ -121,6 +123,7 @@ private Q_SLOTS:
         game.answers.insert("sv_maprotationcurrent \"gametype tdm map mp_toujane\"", QByteArray());
         f->dialogs.expect(u"No response"_s);
         setButton()->click();
+        f->settle();
         QCOMPARE(game.commands.size(), 5);
         QVERIFY(f->outputs.log.isEmpty());
     }
@@ -133,12 +136,14 @@ private Q_SLOTS:
         QVERIFY(tab().cmdcfgexec()->isEnabled());
         f->dialogs.expect(u"Exec CFG"_s, DialogService::Answer::Cancel);
         tab().cmdcfgexec()->click();
+        f->settle();
         QVERIFY(game.commands.isEmpty());
         QCOMPARE(f->dialogs.boxes().constFirst().icon, DialogService::Icon::Question);
         QCOMPARE(f->dialogs.boxes().constFirst().buttons, DialogService::Buttons::OkCancel);
 
         f->dialogs.expect(u"Exec CFG"_s);
         tab().cmdcfgexec()->click();
+        f->settle();
         QCOMPARE(game.commands, QList<QByteArray>{"exec public.cfg"});
         QCOMPARE(f->outputs.log, QStringList{u"Performed EXEC of public"_s});
     }
@@ -151,6 +156,7 @@ private Q_SLOTS:
         f->dialogs.expect(u"Exec CFG"_s);
         f->dialogs.expect(u"No response"_s);
         tab().cmdcfgexec()->click();
+        f->settle();
         // A command that acts is sent once, never again.
         QCOMPARE(game.commands, QList<QByteArray>{"exec match.cfg"});
         QCOMPARE(f->dialogs.boxes().constLast().text,
@@ -173,8 +179,10 @@ private Q_SLOTS:
         // Called as the click does: the button is disabled while not connected.
         if (buttonName == u"cmdcfgexec"_s) {
             tab().cmdcfgexec_Click();
+            f->settle();
         } else {
             tab().cmdsetservedit_Click();
+            f->settle();
         }
         QCOMPARE(f->dialogs.titles(), QStringList{u"Not Connected"_s});
         QVERIFY(f->server.received().isEmpty());
@@ -193,6 +201,7 @@ private Q_SLOTS:
         f->connectToServer(practice.port());
         edit()->setPlainText(u"gametype ctf map mp_decoy\ngametype sd map mp_rhine"_s);
         setButton()->click();
+        f->settle();
         QCOMPARE(practice.dvars().value("sv_maprotationcurrent"),
                  QByteArray("gametype ctf map mp_decoy gametype sd map mp_rhine"));
         QCOMPARE(f->outputs.log, QStringList{u"Set Map rotation to Custom choice."_s});

@@ -277,6 +277,7 @@ private Q_SLOTS:
         doubleClick(index);
         QCOMPARE(doubleClicks.size(), 1);
         QTRY_COMPARE(connectTag(), u"YES"_s);
+        f->settle();
         QCOMPARE(f->find<QComboBox>(u"comport"_s)->currentText(),
                  QString::number(coloured->port()));
         QCOMPARE(f->find<PasswordBox>(u"txtPWD"_s)->text(), u"practice"_s);
@@ -311,6 +312,7 @@ private Q_SLOTS:
         table()->setCurrentIndex(model()->index(rowOf(*slow), OverviewModel::Server));
         QTest::keyClick(table(), Qt::Key_Return);
         QTRY_COMPARE(connectTag(), u"YES"_s);
+        f->settle();
         QCOMPARE(f->find<QComboBox>(u"comport"_s)->currentText(), QString::number(slow->port()));
         QCOMPARE(cellOf(*slow, OverviewModel::Connected), u"\u25cf"_s);
     }

@@ -35,6 +35,7 @@ private:
         f->find<QComboBox>(u"comport"_s)->setEditText(QString::number(practice->port()));
         f->find<PasswordBox>(u"txtPWD"_s)->setText(password);
         f->find<QPushButton>(u"cmdconnect"_s)->click();
+        f->settle();
     }
     QString connectTag() const { return tagOf(f->find<QPushButton>(u"cmdconnect"_s)); }
 
@@ -99,10 +100,12 @@ private Q_SLOTS:
     {
         start();
         connectWith(u"practice"_s);
-        const RconLink::Reply reply = [this] {
+        const auto answer = OnLine::run(f->link(), [this]() -> QCoro::Task<RconLink::Reply> {
             const RaisedFlag capture = f->link().capturing();
-            return f->link().sendinfoPumped(u"dvarlist"_s, true);
-        }();
+            co_return co_await f->link().sendinfo(u"dvarlist"_s, true);
+        });
+        QVERIFY(answer);
+        const RconLink::Reply reply = *answer;
         QVERIFY2(reply.text.size() > 20 * 1294, qPrintable(QString::number(reply.text.size())));
         QVERIFY(reply.text.contains(u"total dvars"_s));
         QVERIFY(!reply.cut);
@@ -114,7 +117,9 @@ private Q_SLOTS:
         start();
         connectWith(u"practice"_s);
         for (const QString& cmd : {u"serverinfo"_s, u"status"_s, u"dvarlist g_gametype"_s}) {
-            QVERIFY2(f->link().sendinfoPumped(cmd, true).answered(), qPrintable(cmd));
+            const auto reply =
+                OnLine::run(f->link(), [this, cmd] { return f->link().sendinfo(cmd, true); });
+            QVERIFY2(reply && reply->answered(), qPrintable(cmd));
         }
     }
 };

@@ -1,6 +1,8 @@
 #include "ui/main/ConnectionRow.h"
 
 #include "common/BoxText.h"
+#include "common/RaisedFlag.h"
+#include "link/Exchange.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "link/ServerConnection.h"
@@ -14,7 +16,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopedValueRollback>
 
 #include <functional>
 
@@ -62,29 +63,6 @@ void remember(QComboBox* box)
     }
 }
 
-// Disables the Connect button and says what is going on while the connect
-// sequence runs; afterwards it shows the state again.
-class ButtonBusy
-{
-public:
-    explicit ButtonBusy(QPushButton* button) : m_button(button)
-    {
-        m_button->setEnabled(false);
-        m_button->setText(QStringLiteral("Connecting..."));
-    }
-    ~ButtonBusy()
-    {
-        m_button->setEnabled(true);
-        const bool connected = tagOf(m_button) == QStringLiteral("YES");
-        m_button->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
-    }
-    ButtonBusy(const ButtonBusy&) = delete;
-    ButtonBusy& operator=(const ButtonBusy&) = delete;
-
-private:
-    QPointer<QPushButton> m_button;
-};
-
 } // namespace
 
 ConnectionRow::ConnectionRow(const Services& services, const Controls& controls, QObject* parent)
@@ -95,6 +73,14 @@ ConnectionRow::ConnectionRow(const Services& services, const Controls& controls,
     connect(&m_services.state, &SharedState::connectionMade, this, [this] { showConnected(true); });
     connect(&m_services.state, &SharedState::connectionEnded, this,
             [this] { showConnected(false); });
+    // The connect ends one way or another (answered, refused, cancelled by a
+    // Disconnect, dropped before its turn): the button is back.
+    connect(&m_services.link.exchange(), &Exchange::operationEnded, this,
+            [this](const QString& key, const QString&, Exchange::Ended) {
+                if (key == kConnectKey.toString() && m_connecting) {
+                    showIdle();
+                }
+            });
     watchFocusLeave(m_controls.comserver, this, [this] { comserver_LostFocus(); });
     watchFocusLeave(m_controls.comport, this, [this] { comport_LostFocus(); });
 }
@@ -155,19 +141,42 @@ void ConnectionRow::cmdconnect_Click()
     }
 }
 
+void ConnectionRow::showBusy()
+{
+    m_connecting = true;
+    m_controls.cmdconnect->setEnabled(false);
+    m_controls.cmdconnect->setText(u"Connecting..."_s);
+}
+
+void ConnectionRow::showIdle()
+{
+    m_connecting = false;
+    m_controls.cmdconnect->setEnabled(true);
+    const bool connected = tagOf(m_controls.cmdconnect) == u"YES"_s;
+    m_controls.cmdconnect->setText(connected ? u"Disconnect"_s : u"Connect"_s);
+}
+
 void ConnectionRow::connectSequence()
 {
-    // One click is one connect: the button is out of reach until this ends.
+    startConnect(false);
+}
+
+void ConnectionRow::connectAtStartUp()
+{
+    startConnect(true);
+}
+
+void ConnectionRow::startConnect(bool atStartUp)
+{
+    // One click is one connect: the button is out of reach until it ends.
     if (m_connecting) {
         return;
     }
-    const QScopedValueRollback<bool> connecting(m_connecting, true);
-    const ButtonBusy busy(m_controls.cmdconnect);
-    SharedState& state = m_services.state;
+    showBusy();
     Outputs& outputs = m_services.outputs;
     outputs.ShowProgress(QString(), ProgressMode::Replace);
 
-    if (!state.StartingUp()) {
+    if (!atStartUp && !m_services.state.StartingUp()) {
         Q_EMIT newServerComing();
     }
 
@@ -178,13 +187,24 @@ void ConnectionRow::connectSequence()
     if (const auto refusal = ServerConnection::refusal(server, port, password)) {
         // The saves above may have left their lines in the progress window.
         outputs.ShowProgress(QString(), ProgressMode::Replace);
+        showIdle();
         showBox(m_services.dialogs, *refusal);
         return;
     }
     // The connect's questions are one operation on the line, like any other.
-    m_services.link.exchange().request(u"connect"_s, u"Connect"_s, [this, server, port] {
-                                            m_services.connection.connectToPumped(server, port);
-                                        });
+    m_services.link.exchange().request(
+        kConnectKey.toString(), u"Connect"_s,
+        [this, server, port, atStartUp]() -> QCoro::Task<void> {
+            // At start-up the connect is quiet: no progress, and its answers
+            // read rather than shown in the pane.
+            if (atStartUp) {
+                const RaisedFlag startingUp = m_services.state.raiseStartingUp();
+                const RaisedFlag capture = m_services.link.capturing();
+                co_await m_services.connection.connectTo(server, port);
+            } else {
+                co_await m_services.connection.connectTo(server, port);
+            }
+        });
 }
 
 void ConnectionRow::disconnectSequence()

@@ -3,6 +3,7 @@
 #include "link/ConnectionRowView.h"
 
 #include <QObject>
+#include <QStringView>
 
 class DialogService;
 class LockableComboBox;
@@ -54,6 +55,9 @@ public:
 
     void cmdconnect_Click();
     void connectSequence();
+    // The automatic connect when the window opens: quiet, no progress shown,
+    // the records kept; the boxes already filled.
+    void connectAtStartUp();
     void disconnectSequence();
     // The address and port boxes remember in their drop-down lists what was
     // typed into them during the run.
@@ -67,6 +71,12 @@ Q_SIGNALS:
 
 private:
     void showConnected(bool connected);
+    void startConnect(bool atStartUp);
+    // "Connecting..." and out of reach from the click until the connect ends.
+    void showBusy();
+    void showIdle();
+
+    static constexpr QStringView kConnectKey = u"connect";
 
     Services m_services;
     Controls m_controls;

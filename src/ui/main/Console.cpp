@@ -3,7 +3,7 @@
 #include "common/CommonBoxes.h"
 #include "common/DialogService.h"
 #include "common/RaisedFlag.h"
-#include "link/CommandRunner.h"
+#include "link/ConsoleCommands.h"
 #include "link/LogFiles.h"
 #include "link/RconLink.h"
 #include "link/SecretMask.h"
@@ -95,12 +95,8 @@ void Console::cmdsend_Click()
     // Typed text is sent once, whatever it says: the user may have typed a
     // command that acts. Its answer goes to the pane.
     m_services.link.exchange().request(
-        u"typed:"_s + text, u"Rcon Direct: "_s + shown, [this, text] {
-            const RconLink::Reply reply = m_services.link.sendOncePumped(text, true);
-            m_services.outputs.AddMessageLog(text);
-            if (reply.outcome == RconLink::Outcome::NoAnswer) {
-                m_services.outputs.AddMessageLog(CommandRunner::noAnswerLine(text));
-            }
+        u"typed:"_s + text, u"Rcon Direct: "_s + shown, [this, text]() -> QCoro::Task<void> {
+            co_await ConsoleCommands::sendTyped(m_services.link, m_services.outputs, text);
         });
     box->setCurrentText(shown);
     box->setFocus(Qt::OtherFocusReason);
@@ -133,10 +129,10 @@ void Console::cmdstatus_Click()
     if (!connectedOrSaid()) {
         return;
     }
-    m_services.link.exchange().request(u"console-status"_s, u"Get Status"_s, [this] {
-        m_services.link.sendinfoPumped(u"Status"_s, true);
-        m_services.outputs.AddMessageLog(u"Server Status requested"_s);
-    });
+    m_services.link.exchange().request(
+        u"console-status"_s, u"Get Status"_s, [this]() -> QCoro::Task<void> {
+            co_await ConsoleCommands::askStatus(m_services.link, m_services.outputs);
+        });
 }
 
 void Console::cmsserverinfo_Click()
@@ -144,10 +140,10 @@ void Console::cmsserverinfo_Click()
     if (!connectedOrSaid()) {
         return;
     }
-    m_services.link.exchange().request(u"console-serverinfo"_s, u"Server Info"_s, [this] {
-        m_services.link.sendinfoPumped(u"serverinfo"_s, true);
-        m_services.outputs.AddMessageLog(u"Server Info requested"_s);
-    });
+    m_services.link.exchange().request(
+        u"console-serverinfo"_s, u"Server Info"_s, [this]() -> QCoro::Task<void> {
+            co_await ConsoleCommands::askServerInfo(m_services.link, m_services.outputs);
+        });
 }
 
 bool Console::savercon_Click()

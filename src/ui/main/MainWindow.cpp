@@ -570,6 +570,12 @@ void MainWindow::showLine()
 
 void MainWindow::load()
 {
+    readSettings();
+    autoConnect();
+}
+
+void MainWindow::readSettings()
+{
     completeTabs();
     SharedState& s = *m_state;
     const RaisedFlag startingUp = s.raiseStartingUp();
@@ -587,16 +593,21 @@ void MainWindow::load()
         m_players->historyPanel()->start(m_history.get());
     }
     restoreSession();
+}
 
+void MainWindow::autoConnect()
+{
+    SharedState& s = *m_state;
     const Options& o = s.options();
     if (o.autoconnect) {
         m_row->setTexts(o.autoconnectserv, o.autoconnectport, o.autoconnectrcon);
         if (!o.autoconnectserv.isEmpty() && !o.autoconnectport.isEmpty() &&
             !o.autoconnectrcon.isEmpty()) {
-            const RaisedFlag capture = m_link->capturing();
-            m_row->connectSequence();
+            // Its operation holds the start-up flags while it runs.
+            m_row->connectAtStartUp();
         }
         if (o.automessage) {
+            const RaisedFlag startingUp = s.raiseStartingUp();
             const RaisedFlag unattended = s.raiseUnattended();
             m_messages->startAtLaunch();
         }

@@ -141,6 +141,10 @@ private:
     // The unload: the server list written back, the records saved. False when
     // the user chose to keep the window open (unsaved message sets).
     bool unload();
+    // The settings file and the session read, with StartingUp raised.
+    void readSettings();
+    // The connect and the message cycle the preferences start at launch.
+    void autoConnect();
     void enterPressed();
     // The keys of the Server menu, shown in the tool-tips of the buttons they press.
     void wireKeys();

@@ -5,7 +5,6 @@
 #include "link/CommandRunner.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
-#include "link/ReadingScope.h"
 #include "link/SharedState.h"
 #include "serverconfig/MapList.h"
 #include "serverconfig/QuickCommands.h"
@@ -45,73 +44,54 @@ void MapsTab::cmddefmaps_Click()
 
 void MapsTab::cmdpopmaps_Click()
 {
-    m_services.link.exchange().request(u"maps-populate"_s, u"Maps Populate"_s, [this] {
-        const Services& c = m_services;
-        if (!c.runner.requireConnection()) {
-            return;
-        }
-        RconLink& link = c.link;
-        const ReadingScope reading(link, c.outputs, MapList::askingProgress());
-
-        for (int attempt = 1; attempt <= MapList::kListAttempts; ++attempt) {
-            // Not quiet: the question's echo reaches the pane, the listing does not.
-            const RconLink::Reply answer = link.sendinfoPumped(MapList::kListQuestion.toString());
-            if (!answer.answered()) {
-                return;
+    if (!m_services.runner.requireConnection()) {
+        return;
+    }
+    m_services.link.exchange().request(
+        u"maps-populate"_s, u"Maps Populate"_s, [this]() -> QCoro::Task<void> {
+            const MapList::PopulateResult result =
+                co_await MapList::populate(m_services.link, m_services.outputs);
+            if (result.shown) {
+                m_ui->lstmaps->clear();
+                m_ui->lstmaps->addItems(*result.shown);
             }
-            link.WaitSecondsPumped(1);
-            m_ui->lstmaps->clear();
-            const MapList::Listing listing = MapList::parseListing(answer.text);
-            if (listing.listed) {
-                m_ui->lstmaps->addItems(listing.names);
-                return;
-            }
-        }
-        showBox(c.dialogs, MapList::noListBox());
-    });
+        });
 }
 
 void MapsTab::cmdmapload_Click()
 {
+    if (!m_services.runner.requireConnection()) {
+        return;
+    }
     // The map chosen now, whatever the list shows when its turn comes.
     const QListWidgetItem* selected = m_ui->lstmaps->currentItem();
     const QString map = selected && selected->isSelected() ? selected->text() : QString();
-    m_services.link.exchange().request(u"maps-load"_s, u"Load Map"_s, [this, map] {
-        const Services& c = m_services;
-        if (!c.runner.requireConnection()) {
-            return;
-        }
-        if (map.isEmpty()) {
-            showBox(c.dialogs, MapList::selectMapBox());
-            return;
-        }
-        // The load holds the line until its answer or the load limit; the
-        // window shows the load meanwhile (RconLink::loadingMap), the log
-        // says it began and how it ended.
-        c.outputs.AddMessageLog(MapList::loadStartLine(map));
-        const CommandStep step = MapList::loadMapSteps(map).constFirst();
-        const RconLink::Reply reply = c.link.sendOncePumped(step.command, step.quiet);
-        if (reply.answered() || reply.outcome == RconLink::Outcome::NoAnswer) {
-            c.outputs.AddMessageLog(MapList::loadEndLine(map, reply.answered(), reply.text,
-                                                         RconLink::LoadLimitMs / 1000));
-        }
-    });
+    if (map.isEmpty()) {
+        showBox(m_services.dialogs, MapList::selectMapBox());
+        return;
+    }
+    m_services.link.exchange().request(
+        u"maps-load"_s, u"Load Map"_s, [this, map]() -> QCoro::Task<void> {
+            co_await MapList::loadMap(m_services.link, m_services.outputs, map);
+        });
 }
 
 void MapsTab::commmap_restart_Click()
 {
-    m_services.link.exchange().request(u"map-restart"_s, u"Map Restart"_s, [this] {
-        if (m_services.runner.requireConnection()) {
-            m_services.runner.runPumped(QuickCommands::mapRestartSteps());
-        }
-    });
+    if (!m_services.runner.requireConnection()) {
+        return;
+    }
+    m_services.link.exchange().request(
+        u"map-restart"_s, u"Map Restart"_s,
+        [this]() -> QCoro::Task<void> { co_await QuickCommands::mapRestart(m_services.runner); });
 }
 
 void MapsTab::commmap_rotate_Click()
 {
-    m_services.link.exchange().request(u"map-rotate"_s, u"Map Rotate"_s, [this] {
-        if (m_services.runner.requireConnection()) {
-            m_services.runner.runPumped(QuickCommands::mapRotateSteps());
-        }
-    });
+    if (!m_services.runner.requireConnection()) {
+        return;
+    }
+    m_services.link.exchange().request(
+        u"map-rotate"_s, u"Map Rotate"_s,
+        [this]() -> QCoro::Task<void> { co_await QuickCommands::mapRotate(m_services.runner); });
 }

@@ -118,24 +118,24 @@ void MiscTab::cmdsmrpaste_Click(int index)
 
 void MiscTab::cmdsetservedit_Click()
 {
+    const Services& c = m_services;
+    const SendPlan plan = MapList::rotationSteps(m_ui->txtcurmaprot_1->toPlainText());
+    // An empty edit box has nothing to send.
+    if (plan.steps.isEmpty() && !plan.refused()) {
+        return;
+    }
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    if (plan.refused()) {
+        showBox(c.dialogs, *plan.refusal);
+        return;
+    }
     // The rotation as it reads now, whatever the box holds when its turn comes.
-    const QString rotation = m_ui->txtcurmaprot_1->toPlainText();
-    m_services.link.exchange().request(u"misc-rotation"_s, u"Set Rotation"_s, [this, rotation] {
-        const Services& c = m_services;
-        const SendPlan plan = MapList::rotationSteps(rotation);
-        // An empty edit box has nothing to send.
-        if (plan.steps.isEmpty() && !plan.refused()) {
-            return;
-        }
-        if (!c.runner.requireConnection()) {
-            return;
-        }
-        if (plan.refused()) {
-            showBox(c.dialogs, *plan.refusal);
-            return;
-        }
-        c.runner.runPumped(plan.steps);
-    });
+    c.link.exchange().request(u"misc-rotation"_s, u"Set Rotation"_s,
+                              [this, steps = plan.steps]() -> QCoro::Task<void> {
+                                  co_await MapList::setRotation(m_services.runner, steps);
+                              });
 }
 
 void MiscTab::lblsmrnotes_Click()
@@ -150,17 +150,17 @@ void MiscTab::lblsmrnotes_Click()
 
 void MiscTab::cmdcfgexec_Click()
 {
+    const Services& c = m_services;
+    if (!c.runner.requireConnection()) {
+        return;
+    }
     // The file chosen now, whatever the list shows when its turn comes.
     const QString file = m_ui->lstcfgs->currentText();
-    m_services.link.exchange().request(u"misc-exec"_s, u"Exec CFG"_s, [this, file] {
-        const Services& c = m_services;
-        if (!c.runner.requireConnection()) {
-            return;
-        }
-        if (showBox(c.dialogs, QuickCommands::execQuestion(), DialogService::Buttons::OkCancel) ==
-            DialogService::Answer::Cancel) {
-            return;
-        }
-        c.runner.runPumped(QuickCommands::execSteps(file));
+    if (showBox(c.dialogs, QuickCommands::execQuestion(), DialogService::Buttons::OkCancel) ==
+        DialogService::Answer::Cancel) {
+        return;
+    }
+    c.link.exchange().request(u"misc-exec"_s, u"Exec CFG"_s, [this, file]() -> QCoro::Task<void> {
+        co_await QuickCommands::execCfg(m_services.runner, file);
     });
 }
