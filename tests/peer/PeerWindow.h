@@ -78,6 +78,9 @@ struct PeerWindow
         find<QComboBox>(QStringLiteral("comport"))->setEditText(QString::number(engine.port()));
         find<PasswordBox>(QStringLiteral("txtPWD"))->setText(password);
         find<QPushButton>(QStringLiteral("cmdconnect"))->click();
+        // The click starts the connect; its questions run on the line.
+        QTRY_VERIFY_WITH_TIMEOUT(!link().exchange().busy() && !link().exchange().boxesPending(),
+                                 30000);
     }
 };
 

@@ -79,6 +79,10 @@ struct GameScript
         const auto it = answers.constFind(command);
         if (it == answers.constEnd()) {
             const QByteArray verb = command.split(' ').value(0).toLower();
+            if (verb == "exec") {
+                // The game names the file it runs.
+                return {UdpResponder::print("execing " + command.mid(5).trimmed() + '\n')};
+            }
             if (verb == "clientkick" || verb == "banclient" || verb == "tempbanclient") {
                 return {UdpResponder::print(kickAnswer(
                     command, lastStatus.isNull() ? answers.value("status") : lastStatus))};
