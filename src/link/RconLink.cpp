@@ -10,7 +10,6 @@
 #include "link/CommandKind.h"
 #include "link/ReplyText.h"
 
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QHostInfo>
 #include <QScopeGuard>
@@ -19,6 +18,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <coroutine>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +36,64 @@ constexpr qint64 kLookupMs = 10'000;
 // Datagrams taken off the socket in one go; a flood's rest waits for the next
 // turn of the event loop, so that timers and clicks are not starved.
 constexpr int kDatagramsPerTurn = 64;
+
+// Resumes the waiting coroutine at the first of: the link's woke() (taken from
+// the event loop) or `timeout` passing. The calls that resume it hold only the
+// shared handle, and the first one clears it: a woke() already queued when the
+// time ran out, or a time-out after a woke(), finds the wait over and does
+// nothing, however long ago the wait's frame went. (Copies share one wait.)
+class WokeOrTimeout
+{
+public:
+    WokeOrTimeout(RconLink* link, std::chrono::milliseconds timeout)
+        : m_wait(std::make_shared<Wait>(link, timeout))
+    {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) { m_wait->start(waiting); }
+    void await_resume() const noexcept {}
+
+private:
+    struct Wait
+    {
+        Wait(RconLink* l, std::chrono::milliseconds t) : link(l), timeout(t) {}
+        Wait(const Wait&) = delete;
+        Wait& operator=(const Wait&) = delete;
+        ~Wait()
+        {
+            *waiting = {};
+            QObject::disconnect(woke);
+            if (timer) {
+                timer->stop();
+                // It may be the one whose time-out is being handled now.
+                timer.release()->deleteLater();
+            }
+        }
+        void start(std::coroutine_handle<> h)
+        {
+            *waiting = h;
+            const auto resume = [handle = waiting] {
+                if (const std::coroutine_handle<> next = std::exchange(*handle, {})) {
+                    next.resume();
+                }
+            };
+            woke = QObject::connect(link, &RconLink::woke, link, resume, Qt::QueuedConnection);
+            timer = std::make_unique<QTimer>();
+            timer->setSingleShot(true);
+            QObject::connect(timer.get(), &QTimer::timeout, link, resume);
+            timer->start(timeout);
+        }
+
+        RconLink* link;
+        std::chrono::milliseconds timeout;
+        std::shared_ptr<std::coroutine_handle<>> waiting =
+            std::make_shared<std::coroutine_handle<>>();
+        QMetaObject::Connection woke;
+        std::unique_ptr<QTimer> timer;
+    };
+
+    std::shared_ptr<Wait> m_wait;
+};
 
 } // namespace
 
@@ -187,7 +247,7 @@ QCoro::Task<void> RconLink::waitFor(qint64 deadlineMs, std::function<bool()> don
         }
         const qint64 realMs =
             qBound(qint64{1}, m_clock.toRealMs(deadlineMs - now), qint64{24} * 3600 * 1000);
-        co_await qCoro(this, &RconLink::woke, std::chrono::milliseconds(realMs));
+        co_await WokeOrTimeout(this, std::chrono::milliseconds(realMs));
     }
 }
 
