@@ -18,8 +18,11 @@
 #include "weapons/WeaponTable.h"
 
 #include <QApplication>
+#include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -103,6 +106,20 @@ bool report(const char* name, qint64 wallMs, const Traffic& traffic, bool applie
     return met;
 }
 
+// A click only starts its operation: handles events until the line has
+// nothing running or waiting and every box it left has been shown.
+bool settle(const RconLink& link)
+{
+    const QDeadlineTimer deadline(120'000);
+    const auto settled = [&link] {
+        return !link.exchange().busy() && !link.exchange().boxesPending();
+    };
+    while (!settled() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return settled();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -139,7 +156,12 @@ int main(int argc, char* argv[])
     row.port = QString::number(server.port());
     IniFile ini(QDir(work.path()).absoluteFilePath(IniFile::kFileName.toString()));
     PasswordProtector protector(keys.path());
-    if (!link.openPumped(row.serverText(), server.port()).isEmpty()) {
+    QString openError = QStringLiteral("the line did not run the open");
+    link.exchange().request(QStringLiteral("bench-open"), QStringLiteral("Open"),
+                            [&]() -> QCoro::Task<void> {
+                                openError = co_await link.open(row.serverText(), server.port());
+                            });
+    if (!settle(link) || !openError.isEmpty()) {
         std::fprintf(stderr, "could not open the socket\n");
         return 1;
     }
@@ -152,13 +174,14 @@ int main(int argc, char* argv[])
         server.dvars().set(weapon.dvar.toLatin1(), "0");
     }
     tab.cmdpopwep_Click();
-
-    bool allMet = true;
+    bool allMet = settle(link);
     tab.cmdwepselall_Click();
+    allMet &= settle(link);
     traffic.reset();
     QElapsedTimer wall;
     wall.start();
     tab.cmdwepsetserv_Click();
+    allMet &= settle(link);
     qint64 wallMs = wall.elapsed();
     allMet &=
         report("Select all + Send", wallMs, traffic,
@@ -171,6 +194,7 @@ int main(int argc, char* argv[])
     traffic.reset();
     wall.restart();
     tab.cmdriflesonly_Click();
+    allMet &= settle(link);
     wallMs = wall.elapsed();
     allMet &= report("Rifles Only", wallMs, traffic, serverValues(server) == riflesOnly);
     return allMet ? 0 : 1;

@@ -68,7 +68,7 @@ CommandStep step(int row, int value)
     return s;
 }
 
-bool run(const Plan& plan, WeaponBoxes& boxes, const Sender& send)
+QCoro::Task<bool> run(Plan plan, WeaponBoxes& boxes, Sender send)
 {
     for (const Assignment& a : plan.setFirst) {
         boxes.setValue(a.row, a.value);
@@ -78,12 +78,12 @@ bool run(const Plan& plan, WeaponBoxes& boxes, const Sender& send)
         if (!s.always && !boxes.changed(s.row)) {
             continue;
         }
-        if (!send(step(s.row, boxes.value(s.row)))) {
-            return false;
+        if (!co_await send(step(s.row, boxes.value(s.row)))) {
+            co_return false;
         }
         boxes.setChanged(s.row, false);
     }
-    return true;
+    co_return true;
 }
 
 } // namespace WeaponPresets

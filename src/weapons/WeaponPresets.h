@@ -3,6 +3,7 @@
 #include "common/BoxText.h"
 #include "common/CommandStep.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -13,13 +14,14 @@ class WeaponBoxes;
 // The two weapon policies applied in one step: the boxes change on screen and
 // are sent at once. The tab: check the connection (one "Not Connected" box and
 // nothing else when not), ask question() with OK and Cancel (Cancel: nothing
-// changes), then run(plan(preset), boxes, sender) and, when it returns true,
-// write the plan's summary line to the message log. Neither preset raises
-// a reading frame: their answers show in the pane.
+// changes), then, as one operation on the line, run(plan(preset), boxes, sender)
+// (WeaponOperations::applyPreset) and, when it ends with true, write the plan's
+// summary line to the message log. Neither preset raises a reading frame:
+// their answers show in the pane.
 namespace WeaponPresets {
 
-// Runs one command; true once the server answered it.
-using Sender = std::function<bool(const CommandStep&)>;
+// Runs one command, inside the operation; true once the server answered it.
+using Sender = std::function<QCoro::Task<bool>(CommandStep)>;
 
 enum class Preset
 {
@@ -72,6 +74,6 @@ CommandStep step(int row, int value);
 // without an answer ends the preset there: that box keeps the value it was set
 // to and its flag, the boxes after it are neither set nor sent, and the result
 // is false, so the summary line is not written.
-bool run(const Plan& plan, WeaponBoxes& boxes, const Sender& send);
+[[nodiscard]] QCoro::Task<bool> run(Plan plan, WeaponBoxes& boxes, Sender send);
 
 } // namespace WeaponPresets

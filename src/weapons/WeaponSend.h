@@ -8,9 +8,9 @@
 // Send current to server: the boxes whose changed flag is raised, one command
 // each, in processing order. The tab: check the connection (one "Not Connected"
 // box and nothing else when not), ask question() with OK and Cancel (Cancel:
-// nothing is sent, no flag changes), then, as one operation on the line, send the changed
-// boxes with step() through the toolkit's sendChanged, which stops at the first
-// command without an answer.
+// nothing is sent, no flag changes), then, as one operation on the line, send
+// the changed boxes with step() (WeaponOperations::sendChanged), which stops at
+// the first command without an answer.
 namespace WeaponSend {
 
 // The weapon command: the dvar directly followed by the digit in double quotes,

@@ -134,7 +134,13 @@ struct WeaponsFixture
     TaggedCheckBox* box(int row) const { return tab().weaponBox(row); }
     TaggedCheckBox* box(const QString& name) const { return box(rowOf(name)); }
     QPushButton* button(const QString& name) const { return f.find<QPushButton>(name); }
-    void press(const QString& name) const { button(name)->click(); }
+    // A click only starts its operation: this waits until it, and every box
+    // it left, is over.
+    void press(const QString& name) const
+    {
+        button(name)->click();
+        f.settle();
+    }
     void clickBox(int row) const
     {
         TaggedCheckBox* b = box(row);
@@ -493,7 +499,9 @@ void TestWeapons::paneShowsConsoleRepliesAgainAfterPopulate()
     QVERIFY(w.f.outputs.pane.isEmpty());
 
     w.silentFrom.reset();
-    QCOMPARE(w.f.link.sendinfoPumped(u"status"_s).outcome, RconLink::Outcome::Answered);
+    const auto status = OnLine::run(w.f.link, [&w] { return w.f.link.sendinfo(u"status"_s); });
+    QVERIFY(status);
+    QCOMPARE(status->outcome, RconLink::Outcome::Answered);
     QVERIFY2(w.f.outputs.pane.contains(u"map: mp_toujane"_s), qPrintable(w.f.outputs.pane));
     QVERIFY(w.f.outputs.pane.contains(u">>RCON sent"_s));
 }

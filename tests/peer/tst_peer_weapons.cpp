@@ -2,6 +2,7 @@
 // the game's dvars, and no "dvarlist" command: Populate must end in its failure
 // handling with no box changed, and the program must go on as before.
 #include "peer/PeerWindow.h"
+#include "support/OnLine.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/weapons/WeaponsTab.h"
 #include "ui/windows/ProgressWindow.h"
@@ -25,6 +26,14 @@ private:
         return *page;
     }
 
+    // A click only starts its operation: waits until it, and every box it
+    // left, is over.
+    void settle() const
+    {
+        const Exchange& line = m_peer->link().exchange();
+        QVERIFY(OnLine::waitUntil([&line] { return !line.busy() && !line.boxesPending(); }));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -46,6 +55,7 @@ private Q_SLOTS:
         // Boxes the user changed: none of them may be touched.
         const int g43 = WeaponTable::rowOfCheckBox(u"chkg43").value();
         tab().cmdwepselall_Click();
+        settle();
         tab().weaponBox(g43)->setValue(0);
         m_peer->dialogs.expect(u"Slow Server Response"_s);
         QString answer;
@@ -53,6 +63,7 @@ private Q_SLOTS:
             QObject::connect(&m_peer->link(), &RconLink::answerTaken,
                              [&answer](const QString&, const QString& text) { answer = text; });
         tab().cmdpopwep_Click();
+        settle();
         QObject::disconnect(taken);
         QCOMPARE(m_peer->dialogs.pending(), 0);
         // The engine answered, so the box is the populate's own, not "No response".
@@ -70,8 +81,14 @@ private Q_SLOTS:
     {
         // Answers reach the response pane again.
         const qsizetype before = m_peer->pane().size();
-        QCOMPARE(m_peer->link().sendinfoPumped(u"status"_s).outcome, RconLink::Outcome::Answered);
-        m_peer->link().WaitSecondsPumped(1);
+        RconLink& link = m_peer->link();
+        const auto status = OnLine::run(link, [&link]() -> QCoro::Task<RconLink::Reply> {
+            const RconLink::Reply reply = co_await link.sendinfo(u"status"_s);
+            co_await link.WaitSeconds(1);
+            co_return reply;
+        });
+        QVERIFY(status);
+        QCOMPARE(status->outcome, RconLink::Outcome::Answered);
         const QString shown = m_peer->pane().mid(before);
         QVERIFY2(shown.contains(u"map:"_s), qPrintable(shown));
         QVERIFY(m_peer->connected());

@@ -3,17 +3,16 @@
 #include "ui_WeaponsTab.h"
 
 #include "common/CommonBoxes.h"
-#include "common/RaisedFlag.h"
 #include "link/CommandRunner.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
-#include "link/ReadingScope.h"
 #include "link/SharedState.h"
 #include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/SettingControls.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "weapons/WeaponBoxes.h"
+#include "weapons/WeaponOperations.h"
 #include "weapons/WeaponSend.h"
 #include "weapons/WeaponTable.h"
 
@@ -25,8 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The boxes on screen as the presets and the select buttons see them; a box's
-// own changed flag is the one they read and lower.
+// The boxes on screen as the tab's operations see them; a box's own changed
+// flag is the one they read and lower.
 class BoxesOnScreen final : public WeaponBoxes
 {
 public:
@@ -41,7 +40,7 @@ private:
     const QList<TaggedCheckBox*>& m_boxes;
 };
 
-// The boxes as the toolkit's populate and send go through them.
+// The boxes as the toolkit's controls, for forgetting their values.
 QList<SettingControl> settingControls(const QList<TaggedCheckBox*>& boxes)
 {
     QList<SettingControl> controls;
@@ -49,31 +48,6 @@ QList<SettingControl> settingControls(const QList<TaggedCheckBox*>& boxes)
         controls.append(SettingControl(box));
     }
     return controls;
-}
-
-void showProgressBefore(Outputs& outputs, int row)
-{
-    if (const auto line = WeaponTable::progressBefore(row)) {
-        outputs.ShowProgress(line->text, line->mode);
-    }
-}
-
-// sendinfo has shown its own box for these ("No response", "Not connected",
-// "No Route", "Command too long"); a second box about a slow server would only
-// repeat it, and there is no answer to read.
-bool reportedBySendinfo(RconLink::Outcome outcome)
-{
-    switch (outcome) {
-    case RconLink::Outcome::NoAnswer:
-    case RconLink::Outcome::NotOpen:
-    case RconLink::Outcome::NoRoute:
-    case RconLink::Outcome::TooLong:
-        return true;
-    case RconLink::Outcome::Answered:
-    case RconLink::Outcome::SendFailed:
-        break;
-    }
-    return false;
 }
 
 } // namespace
@@ -147,67 +121,57 @@ QPushButton* WeaponsTab::cmdpopwep() const
 
 void WeaponsTab::cmdpopwep_Click()
 {
-    m_services.link.exchange().request(u"weapons-populate"_s, u"Weapons Populate"_s, [this] {
-        const Services& c = m_services;
-        if (!c.runner.requireConnection()) {
-            return;
-        }
-        RconLink& link = c.link;
-        const ReadingScope reading(link, c.outputs, WeaponTable::progressBefore(0)->text);
-        const RconLink::Reply answer =
-            link.sendinfoPumped(WeaponTable::kListCommand.toString(), true);
-        if (reportedBySendinfo(answer.outcome)) {
-            return;
-        }
-        // The answer of the 21 switches fits in one datagram, so the values are
-        // read as soon as sendinfo returns.
-        const QString& reply = answer.text;
-        const SettingControls::Populated filled = SettingControls::populate(
-            settingControls(m_boxes), reply, SettingControls::EmptyValue::Fail, [&c](int row) {
-                if (row > 0) {
-                    showProgressBefore(c.outputs, row);
-                }
-            });
-        if (!filled.complete) {
-            showBox(c.dialogs, CommonBoxes::slowServerResponseOrMod());
-        }
-    });
+    const Services& c = m_services;
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    c.link.exchange().request(
+        u"weapons-populate"_s, u"Weapons Populate"_s, [this]() -> QCoro::Task<void> {
+            RconLink& link = m_services.link;
+            BoxesOnScreen boxes(m_boxes);
+            const WeaponOperations::Populated filled =
+                co_await WeaponOperations::populate(link, m_services.outputs, boxes);
+            if (filled.read && !filled.complete) {
+                link.exchange().showAfter(CommonBoxes::slowServerResponseOrMod());
+            }
+        });
 }
 
 void WeaponsTab::cmdwepsetserv_Click()
 {
-    m_services.link.exchange().request(
-        u"weapons-send"_s, u"Weapons Send"_s, [this]() -> QCoro::Task<void> {
-            const Services& c = m_services;
-            if (!c.runner.requireConnection()) {
-                co_return;
-            }
-            if (showBox(c.dialogs, WeaponSend::question(), DialogService::Buttons::OkCancel) !=
-                DialogService::Answer::Ok) {
-                co_return;
-            }
-            co_await SettingControls::sendChanged(
-                settingControls(m_boxes), c.link, c.runner, [](int row, const SettingControl& box) {
-                    return QList<CommandStep>{WeaponSend::step(row, box.value().toInt())};
-                });
-        });
+    const Services& c = m_services;
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    if (showBox(c.dialogs, WeaponSend::question(), DialogService::Buttons::OkCancel) !=
+        DialogService::Answer::Ok) {
+        return;
+    }
+    c.link.exchange().request(u"weapons-send"_s, u"Weapons Send"_s, [this]() -> QCoro::Task<void> {
+        BoxesOnScreen boxes(m_boxes);
+        // A box left unsent keeps its flag raised: that is
+        // all the tab shows of it.
+        co_await WeaponOperations::sendChanged(m_services.runner, boxes);
+    });
 }
 
 void WeaponsTab::cmdwepselall_Click()
 {
-    m_services.link.exchange().request(u"weapons-select-all"_s, u"Weapons Select All"_s, [this] {
-        BoxesOnScreen boxes(m_boxes);
-        WeaponBoxOps::setAll(boxes, 1);
-    });
+    selectAll(u"weapons-select-all"_s, u"Weapons Select All"_s, 1);
 }
 
 void WeaponsTab::cmdwepunselall_Click()
 {
-    m_services.link.exchange().request(u"weapons-unselect-all"_s, u"Weapons Unselect All"_s,
-                                       [this] {
-                                           BoxesOnScreen boxes(m_boxes);
-                                           WeaponBoxOps::setAll(boxes, 0);
-                                       });
+    selectAll(u"weapons-unselect-all"_s, u"Weapons Unselect All"_s, 0);
+}
+
+void WeaponsTab::selectAll(const QString& key, const QString& label, int value)
+{
+    m_services.link.exchange().request(key, label, [this, value]() -> QCoro::Task<void> {
+        BoxesOnScreen boxes(m_boxes);
+        // The boxes show it already; their raised flags are what the next Send sends.
+        co_await WeaponOperations::selectAll(boxes, value);
+    });
 }
 
 void WeaponsTab::cmdriflesonly_Click()
@@ -222,26 +186,25 @@ void WeaponsTab::cmdnosnipers_Click()
 
 void WeaponsTab::runPreset(WeaponPresets::Preset preset)
 {
-    m_services.link.exchange().request(
+    const Services& c = m_services;
+    // Checked before any box changes: the screen must not show a policy that
+    // the server never got.
+    if (!c.runner.requireConnection()) {
+        return;
+    }
+    if (showBox(c.dialogs, WeaponPresets::question(preset), DialogService::Buttons::OkCancel) !=
+        DialogService::Answer::Ok) {
+        return;
+    }
+    c.link.exchange().request(
         u"weapons-preset-"_s + QString::number(static_cast<int>(preset)),
         preset == WeaponPresets::Preset::RiflesOnly ? u"Rifles Only"_s : u"No Snipers"_s,
-        [this, preset] {
-            const Services& c = m_services;
-            // Checked here, before any box changes: the screen must not show a policy
-            // that the server never got.
-            if (!c.runner.requireConnection()) {
-                return;
-            }
-            if (showBox(c.dialogs, WeaponPresets::question(preset),
-                        DialogService::Buttons::OkCancel) != DialogService::Answer::Ok) {
-                return;
-            }
-            const WeaponPresets::Plan plan = WeaponPresets::plan(preset);
+        [this, preset]() -> QCoro::Task<void> {
             BoxesOnScreen boxes(m_boxes);
-            if (WeaponPresets::run(plan, boxes, [&c](const CommandStep& step) {
-                    return c.runner.runPumped(step);
-                })) {
-                c.outputs.AddMessageLog(plan.summary);
+            const WeaponOperations::PresetApplied applied =
+                co_await WeaponOperations::applyPreset(m_services.runner, boxes, preset);
+            if (applied.done) {
+                m_services.outputs.AddMessageLog(applied.summary);
             }
         });
 }

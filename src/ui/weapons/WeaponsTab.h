@@ -55,11 +55,13 @@ public:
 private:
     // Captions, tool-tips and the boxes' Tags, all from the weapon table.
     void applyTable();
+    // Each handler checks the connection and asks its question at the click;
+    // the operation itself runs on the line and the tab shows what it did.
     void runPreset(WeaponPresets::Preset preset);
+    void selectAll(const QString& key, const QString& label, int value);
 
     std::unique_ptr<Ui::WeaponsTab> m_ui;
     Services m_services;
     // In processing order.
     QList<TaggedCheckBox*> m_boxes;
-    // An operation waits for the server: the others do not start meanwhile.
 };

@@ -1,11 +1,12 @@
-// The weapon command and the two presets, against a recording sender: which
-// boxes go, in which order and form, what the boxes and their flags show after,
-// and where a command without an answer stops a preset.
+// The weapon command and the two presets, against a recording sender that
+// answers at once: which boxes go, in which order and form, what the boxes and
+// their flags show after, and where a command without an answer stops a preset.
 #include "weapons/WeaponBoxes.h"
 #include "weapons/WeaponPresets.h"
 #include "weapons/WeaponSend.h"
 #include "weapons/WeaponTable.h"
 
+#include <QCoroTask>
 #include <QTest>
 
 #include <optional>
@@ -31,10 +32,10 @@ struct RecordingSender
 
     WeaponPresets::Sender sender()
     {
-        return [this](const CommandStep& step) {
+        return [this](CommandStep step) -> QCoro::Task<bool> {
             const bool answered = !silentAt || steps.size() != *silentAt;
-            steps.append(step);
-            return answered;
+            steps.append(std::move(step));
+            co_return answered;
         };
     }
     QStringList commands() const
@@ -199,7 +200,7 @@ void TestWeaponSend::riflesOnlySendsAllInTableOrder()
     }
     const WeaponPresets::Plan plan = WeaponPresets::plan(WeaponPresets::Preset::RiflesOnly);
     RecordingSender sender;
-    QVERIFY(WeaponPresets::run(plan, boxes, sender.sender()));
+    QVERIFY(QCoro::waitFor(WeaponPresets::run(plan, boxes, sender.sender())));
 
     const QList<int> expected = riflesOnlyValues();
     QStringList commands;
@@ -265,7 +266,7 @@ void TestWeaponSend::noSnipersSendsTheClearedScopedBoxes()
 
     const WeaponPresets::Plan plan = WeaponPresets::plan(WeaponPresets::Preset::NoSnipers);
     RecordingSender sender;
-    QVERIFY(WeaponPresets::run(plan, boxes, sender.sender()));
+    QVERIFY(QCoro::waitFor(WeaponPresets::run(plan, boxes, sender.sender())));
     QCOMPARE(sender.commands(), commands);
     QCOMPARE(valuesOf(boxes), expected);
     QCOMPARE(WeaponBoxOps::changedRows(boxes), stillRaised);
@@ -282,13 +283,13 @@ void TestWeaponSend::noSnipersClearsAllFourBeforeSending()
                                                               {rowOf("chkkar98ksniper"), 0}}));
     // What the screen shows when the first command leaves.
     QList<int> atFirstSend;
-    const WeaponPresets::Sender sender = [&](const CommandStep&) {
+    const WeaponPresets::Sender sender = [&](CommandStep) -> QCoro::Task<bool> {
         if (atFirstSend.isEmpty()) {
             atFirstSend = valuesOf(boxes);
         }
-        return true;
+        co_return true;
     };
-    QVERIFY(WeaponPresets::run(plan, boxes, sender));
+    QVERIFY(QCoro::waitFor(WeaponPresets::run(plan, boxes, sender)));
     QCOMPARE(atFirstSend, valuesOf(boxes));
 }
 
@@ -338,7 +339,7 @@ void TestWeaponSend::presetStopsAtACommandWithoutAnswer()
     RecordingSender sender;
     sender.silentAt = silentAt;
     const WeaponPresets::Plan plan = WeaponPresets::plan(WeaponPresets::Preset(preset));
-    QVERIFY(!WeaponPresets::run(plan, boxes, sender.sender()));
+    QVERIFY(!QCoro::waitFor(WeaponPresets::run(plan, boxes, sender.sender())));
     QCOMPARE(sender.steps.size(), sent);
     QCOMPARE(valuesOf(boxes), values);
     QList<int> sortedRaised = raised;
