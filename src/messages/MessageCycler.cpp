@@ -16,8 +16,6 @@
 #include "settings/IniFile.h"
 #include "settings/UserPrefix.h"
 
-#include <QPointer>
-
 #include <memory>
 #include <utility>
 
@@ -48,8 +46,8 @@ QString sayCommand(QStringView text)
 MessageCycler::MessageCycler(RconLink& link, SharedState& state, Outputs& outputs,
                              DialogService& dialogs, const Clock& clock, MessageSets& sets,
                              QObject* parent)
-    : QObject(parent), m_link(link), m_state(state), m_outputs(outputs), m_dialogs(dialogs),
-      m_sets(sets), m_timer(clock), m_retry(clock),
+    : QObject(parent), m_link(link), m_linkAlive(&link), m_state(state), m_outputs(outputs),
+      m_dialogs(dialogs), m_sets(sets), m_timer(clock), m_retry(clock),
       m_intervalText(QString::number(kDefaultInterval)), m_prefix(u"RemoteUser"_s)
 {
     m_timer.setInterval(kTickMs);
@@ -83,7 +81,7 @@ MessageCycler::MessageCycler(RconLink& link, SharedState& state, Outputs& output
 MessageCycler::~MessageCycler()
 {
     // The body would go on in a cycler that is gone.
-    if (m_link.exchange().runningKey() == kTickKey) {
+    if (m_linkAlive && m_link.exchange().runningKey() == kTickKey) {
         m_link.exchange().cancelRunning();
     }
 }

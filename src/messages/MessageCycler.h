@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -134,6 +135,9 @@ private:
     bool minimized() const { return m_minimized && m_minimized(); }
 
     RconLink& m_link;
+    // Tells whether the link is still there when the cycler goes: the window
+    // may take it down first.
+    QPointer<QObject> m_linkAlive;
     SharedState& m_state;
     Outputs& m_outputs;
     DialogService& m_dialogs;
