@@ -40,6 +40,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -236,22 +237,50 @@ int main(int argc, char* argv[])
     players->applyStartPreferences(state.options());
 
     // How each minute of the cycle ended, and how the tries of held minutes
-    // ended. The cycler's own handler of its timer runs first and emits
-    // tickEnded as it returns, so the last outcome seen when the timer's
-    // signal reaches this handler is that minute's.
+    // ended. The cycler's own handler of its timer runs first: a tick that
+    // stays off the line (or only counts) has emitted tickEnded by the time
+    // the timer's signal reaches this handler; one that went onto the line
+    // reports once its operation has ended, and that report is the minute's.
+    // Ticks that come while it runs report at once, with the line still
+    // taken by it.
+    const QString tickKey = u"cycler-tick"_s;
     QMap<Tick, qint64> minuteEnds;
     qint64 minutes = 0;
     qint64 ticks = 0;
     qint64 broadcasts = 0;
     Tick lastOutcome = Tick::Counted;
+    // A tick went onto the line since the last report.
+    bool startedOnLine = false;
+    bool tickRunning = false;
+    // This minute's tick runs on the line: its report is the minute's.
+    bool minuteOnLine = false;
+    QObject::connect(&link.exchange(), &Exchange::lineChanged, [&] {
+        const bool now = link.exchange().runningKey() == tickKey;
+        if (now && !tickRunning) {
+            startedOnLine = true;
+        }
+        tickRunning = now;
+    });
     QObject::connect(&messages->cycler(), &MessageCycler::tickEnded, [&](Tick outcome) {
         lastOutcome = outcome;
         ++ticks;
         broadcasts += outcome == Tick::Broadcast ? 1 : 0;
+        startedOnLine = false;
+        if (link.exchange().holds(tickKey)) {
+            return;
+        }
+        if (minuteOnLine) {
+            minuteOnLine = false;
+            ++minuteEnds[outcome];
+        }
     });
     QObject::connect(&messages->cycler().tmrmessage(), &ClockTimer::timeout, [&] {
-        ++minuteEnds[lastOutcome];
         ++minutes;
+        if (startedOnLine && tickRunning) {
+            minuteOnLine = true;
+        } else {
+            ++minuteEnds[lastOutcome];
+        }
     });
     qint64 runningSinceMs = -1;
     qint64 runningMs = 0;
@@ -270,7 +299,16 @@ int main(int argc, char* argv[])
     const auto at = [&](double hour) { return startMs + static_cast<qint64>(hour * kHourMs); };
     const auto connectAndStart = [&] {
         state.changeOptions([](Options& o) { o.autoqplayer = true; });
-        if (connection.connectToPumped(row.server, row.port) != ServerConnection::Result::Connected) {
+        // Asked for as the connect button does; the bench waits for its end.
+        std::optional<ServerConnection::Result> result;
+        link.exchange().request(
+            u"soak-connect"_s, u"Connect"_s,
+            [&connection, &result, server = row.server, port = row.port]() -> QCoro::Task<void> {
+                result = co_await connection.connectTo(server, port);
+            });
+        EventPump::waitUntil(clock, clock.nowMs() + 10 * kMinuteMs,
+                             [&result] { return result.has_value(); });
+        if (result != ServerConnection::Result::Connected) {
             std::fprintf(stderr, "no connection to the practice server\n");
         }
         messages->startAtLaunch();
@@ -299,8 +337,9 @@ int main(int argc, char* argv[])
         {6.0 * h + 20.0 / 60.0, "server answers again", [&] { practice.setFaults({}); }},
         {12.0 * h, "an operation holds the line for five minutes",
          [&] {
-             link.exchange().request(u"soak-hold"_s, u"Soak Hold"_s,
-                                     [&] { link.WaitSecondsPumped(5 * 60); });
+             link.exchange().request(
+                 u"soak-hold"_s, u"Soak Hold"_s,
+                 [&link]() -> QCoro::Task<void> { co_await link.WaitSeconds(5 * 60); });
          }},
         {18.0 * h, "disconnect", [&] { connection.disconnect(); }},
         {18.0 * h + 10.0 / 60.0, "connect again", connectAndStart},
@@ -337,6 +376,9 @@ int main(int argc, char* argv[])
     }
     messages->cycler().stop();
     players->chkautoupdate()->setValue(0);
+    // The last minute's tick may still be on the line.
+    EventPump::waitUntil(clock, clock.nowMs() + 2 * kMinuteMs,
+                         [&link] { return !link.exchange().busy(); });
     EventPump::doEvents();
     lastKiB = residentKiB();
     mostGrowthKiB = qMax(mostGrowthKiB, lastKiB - baselineKiB);

@@ -110,6 +110,8 @@ public:
     // A box to open once the running operation has ended (outside an
     // operation: at once, from the event loop).
     void showAfter(const BoxText& box);
+    // True while a box left by an operation with this title is open.
+    bool boxOpen(const QString& title) const { return m_boxOpen && m_openBox.title == title; }
     // True while a box left by an operation is due or open.
     bool boxesPending() const { return m_boxOpen || m_boxesScheduled || !m_boxesDue.isEmpty(); }
 

@@ -325,7 +325,8 @@ void RconLink::boxAfter(const QString& text, const QString& title)
 
 void RconLink::noResponseBox(const QString& text)
 {
-    if (m_abandoned || minimized()) {
+    // One at a time: a command left unanswered while the box is open adds none.
+    if (m_abandoned || minimized() || m_exchange.boxOpen(u"No response"_s)) {
         return;
     }
     boxAfter(text, u"No response"_s);

@@ -32,6 +32,9 @@ std::optional<int> intervalIn(QStringView text)
                                         MessageCycler::kMaxInterval);
 }
 
+// The tick's operation on the line.
+constexpr QStringView kTickKey = u"cycler-tick";
+
 QString sayCommand(QStringView text)
 {
     return u"say "_s + GameCommand::chatText(GameCommand::kBroadcastPrefix.toString() +
@@ -43,8 +46,8 @@ QString sayCommand(QStringView text)
 MessageCycler::MessageCycler(RconLink& link, SharedState& state, Outputs& outputs,
                              DialogService& dialogs, const Clock& clock, MessageSets& sets,
                              QObject* parent)
-    : QObject(parent), m_link(link), m_state(state), m_outputs(outputs), m_dialogs(dialogs),
-      m_sets(sets), m_timer(clock), m_retry(clock),
+    : QObject(parent), m_link(link), m_linkAlive(&link), m_state(state), m_outputs(outputs),
+      m_dialogs(dialogs), m_sets(sets), m_timer(clock), m_retry(clock),
       m_intervalText(QString::number(kDefaultInterval)), m_prefix(u"RemoteUser"_s)
 {
     m_timer.setInterval(kTickMs);
@@ -56,6 +59,16 @@ MessageCycler::MessageCycler(RconLink& link, SharedState& state, Outputs& output
             tmrmessage_Timer();
         }
     });
+    connect(&m_link.exchange(), &Exchange::operationEnded, this,
+            [this](const QString& key, const QString&, Exchange::Ended how) {
+                if (key != kTickKey) {
+                    return;
+                }
+                m_ticking = false;
+                // Cut off at a wait (the connection ended): nothing more was sent.
+                Q_EMIT tickEnded(how == Exchange::Ended::Finished ? m_lineOutcome
+                                                                  : Tick::Interrupted);
+            });
     connect(&m_state, &SharedState::connectionEnded, this, &MessageCycler::stop);
     connect(&m_sets, &MessageSets::aboutToSave, this, [this] {
         if (running()) {
@@ -63,6 +76,14 @@ MessageCycler::MessageCycler(RconLink& link, SharedState& state, Outputs& output
             stop();
         }
     });
+}
+
+MessageCycler::~MessageCycler()
+{
+    // The body would go on in a cycler that is gone.
+    if (m_linkAlive && m_link.exchange().runningKey() == kTickKey) {
+        m_link.exchange().cancelRunning();
+    }
 }
 
 void MessageCycler::load(IniFile& ini)
@@ -192,14 +213,27 @@ bool MessageCycler::startAtLaunch()
 
 // --- The tick -----------------------------------------------------------
 
-MessageCycler::Tick MessageCycler::tmrmessage_Timer()
+void MessageCycler::tmrmessage_Timer()
 {
-    const Tick outcome = tick();
-    Q_EMIT tickEnded(outcome);
-    return outcome;
+    if (const std::optional<Tick> outcome = tickOffLine()) {
+        Q_EMIT tickEnded(*outcome);
+        return;
+    }
+    m_retry.stop();
+    m_ticking = true;
+    m_lineOutcome = Tick::Counted;
+    // Reported by the line's operationEnded, once the tick has let go.
+    const bool ran = m_link.exchange().tryRun(
+        {kTickKey.toString(), u"Message Cycle"_s,
+         [this]() -> QCoro::Task<void> { m_lineOutcome = co_await tickOnLine(); }});
+    if (!ran) {
+        m_ticking = false;
+        m_retry.start();
+        Q_EMIT tickEnded(Tick::LinkBusy);
+    }
 }
 
-MessageCycler::Tick MessageCycler::tick()
+std::optional<MessageCycler::Tick> MessageCycler::tickOffLine()
 {
     // A tick that comes while the one before still waits for the server
     // would put its commands between that one's.
@@ -219,22 +253,15 @@ MessageCycler::Tick MessageCycler::tick()
     }
     // Another operation holds the line (or waits its turn): the tick would put
     // its commands between that one's, so it is tried again a moment later.
-    Exchange& line = m_link.exchange();
-    if (line.busy()) {
+    if (m_link.exchange().busy()) {
         m_retry.start();
         return Tick::LinkBusy;
     }
-    m_retry.stop();
-    Tick outcome = Tick::Counted;
-    line.tryRun(
-        {u"cycler-tick"_s, u"Message Cycle"_s,
-         Exchange::pumped([this, &outcome] { outcome = tickOnLine(); })});
-    return outcome;
+    return std::nullopt;
 }
 
-MessageCycler::Tick MessageCycler::tickOnLine()
+QCoro::Task<MessageCycler::Tick> MessageCycler::tickOnLine()
 {
-
     // A text in the box that is no whole number from 1 to 10 leaves the last
     // good interval in force.
     if (const std::optional<int> minutes = intervalIn(m_intervalText)) {
@@ -244,25 +271,24 @@ MessageCycler::Tick MessageCycler::tickOnLine()
     // never.
     if (m_minuteCount != 0 && m_minuteCount < m_interval) {
         ++m_minuteCount;
-        return Tick::Counted;
+        co_return Tick::Counted;
     }
     m_minuteCount = 1;
 
     const QStringList messages = m_sets.savedSlot(m_cycleSet).messages;
     if (messages.isEmpty()) {
-        return Tick::NothingToSend;
+        co_return Tick::NothingToSend;
     }
     if (m_nextMessage >= messages.size() || m_nextMessage < 0) {
         m_nextMessage = 0;
     }
-    const RaisedFlag ticking(m_ticking);
-    const std::optional<QString> message = filled(messages.at(m_nextMessage));
+    const std::optional<QString> message = co_await filled(messages.at(m_nextMessage));
     if (!message) {
-        return Tick::Interrupted;
+        co_return Tick::Interrupted;
     }
-    const RconLink::Reply sent = m_link.sendinfoPumped(sayCommand(*message), false);
+    const RconLink::Reply sent = co_await m_link.sendinfo(sayCommand(*message), false);
     ++m_nextMessage;
-    return sent.answered() ? Tick::Broadcast : Tick::NoAnswer;
+    co_return sent.answered() ? Tick::Broadcast : Tick::NoAnswer;
 }
 
 bool MessageCycler::connected() const
@@ -276,19 +302,19 @@ bool MessageCycler::stillCycling(quint64 run) const
     return running() && m_run == run && connected();
 }
 
-std::optional<QString> MessageCycler::readDvar(const QString& name)
+QCoro::Task<std::optional<QString>> MessageCycler::readDvar(QString name)
 {
     const quint64 run = m_run;
     // Without capture: the answer shows in the response pane like any other.
-    const RconLink::Reply reply = m_link.sendinfoPumped(u"dvarlist "_s + name, true);
-    m_link.WaitSecondsPumped(1);
+    const RconLink::Reply reply = co_await m_link.sendinfo(u"dvarlist "_s + name, true);
+    co_await m_link.WaitSeconds(1);
     if (!stillCycling(run)) {
-        return std::nullopt;
+        co_return std::nullopt;
     }
-    return ReplyText::dvarValue(reply.text, name);
+    co_return ReplyText::dvarValue(reply.text, name);
 }
 
-std::optional<QString> MessageCycler::filled(QString message)
+QCoro::Task<std::optional<QString>> MessageCycler::filled(QString message)
 {
     using namespace Placeholders;
     const quint64 run = m_run;
@@ -296,20 +322,20 @@ std::optional<QString> MessageCycler::filled(QString message)
         message = fillFirst(message, kAddress, addressText(m_state.server(), m_state.port()));
     }
     if (contains(message, kServerName)) {
-        const std::optional<QString> name = readDvar(kServerNameDvar.toString());
+        const std::optional<QString> name = co_await readDvar(kServerNameDvar.toString());
         if (!stillCycling(run)) {
-            return std::nullopt;
+            co_return std::nullopt;
         }
         message = fillFirst(message, kServerName, name.value_or(QString()));
     }
     if (contains(message, kFriendlyFire)) {
-        const std::optional<QString> value = readDvar(kFriendlyFireDvar.toString());
+        const std::optional<QString> value = co_await readDvar(kFriendlyFireDvar.toString());
         if (!stillCycling(run)) {
-            return std::nullopt;
+            co_return std::nullopt;
         }
         message = fillFirst(message, kFriendlyFire, friendlyFireWord(value));
     }
-    return message;
+    co_return message;
 }
 
 // --- The one-off message -------------------------------------------------
@@ -338,12 +364,16 @@ bool MessageCycler::sendMessage()
     step.quiet = true;
     step.fireAndForget = true;
     step.logLine = MessageTexts::oneOffLogLine(prefix, text);
-    // Asked for now, sent in its turn; the result tells only of one that ran at once.
-    const auto sent = std::make_shared<bool>(false);
+    // Asked for now, sent in its turn.
     const Exchange::Asked asked = m_link.exchange().request(
-        u"one-off:"_s + step.command, u"Send Message"_s, [this, step, sent] {
-            CommandRunner steps(m_link, m_state, m_outputs, m_dialogs);
-            *sent = steps.runPumped(step);
+        u"one-off:"_s + step.command, u"Send Message"_s,
+        [self = QPointer<MessageCycler>(this), link = &m_link, state = &m_state,
+         outputs = &m_outputs, dialogs = &m_dialogs, step]() -> QCoro::Task<void> {
+            CommandRunner steps(*link, *state, *outputs, *dialogs);
+            const bool sent = co_await steps.run(step);
+            if (self) {
+                Q_EMIT self->messageEnded(sent);
+            }
         });
-    return asked == Exchange::Asked::Ran && *sent;
+    return asked != Exchange::Asked::AlreadyAsked;
 }

@@ -4,7 +4,9 @@
 #include "settings/IniResult.h"
 #include "settings/Options.h"
 
+#include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -57,6 +59,8 @@ public:
 
     MessageCycler(RconLink& link, SharedState& state, Outputs& outputs, DialogService& dialogs,
                   const Clock& clock, MessageSets& sets, QObject* parent = nullptr);
+    // A tick still on the line is cancelled: it ends at its wait.
+    ~MessageCycler() override;
 
     // The start-up read of the prefix; prefix changes are written to `ini` from
     // then on.
@@ -99,32 +103,41 @@ public:
     bool startAtLaunch();
 
     // "Send Message": one message typed into an input box, broadcast once with
-    // the prefix and logged.
+    // the prefix and logged. True when it was asked for on the line (it goes
+    // out in its turn); messageEnded tells how it went.
     bool sendMessage();
 
 public Q_SLOTS:
-    // One minute of the cycle; connected to tmrmessage.
-    Tick tmrmessage_Timer();
+    // One minute of the cycle; connected to tmrmessage. tickEnded tells how it
+    // ended: at once when it does not take the line, else once its operation
+    // has ended.
+    void tmrmessage_Timer();
 
 Q_SIGNALS:
     void runningChanged(bool running);
     // The program put a text into the interval box (the automatic start).
     void intervalTextChanged(const QString& text);
     void tickEnded(MessageCycler::Tick outcome);
+    // The one-off message's operation ended: `sent`, it was sent and answered.
+    void messageEnded(bool sent);
 
 private:
-    Tick tick();
+    // How the tick ends when it does not take the line; nullopt: it takes it.
+    std::optional<Tick> tickOffLine();
     // The tick's work once it holds the line.
-    Tick tickOnLine();
+    QCoro::Task<Tick> tickOnLine();
     // The message with its placeholders filled in; nullopt when the cycle was
     // stopped, restarted or disconnected during a read.
-    std::optional<QString> filled(QString message);
-    std::optional<QString> readDvar(const QString& name);
+    QCoro::Task<std::optional<QString>> filled(QString message);
+    QCoro::Task<std::optional<QString>> readDvar(QString name);
     bool connected() const;
     bool stillCycling(quint64 run) const;
     bool minimized() const { return m_minimized && m_minimized(); }
 
     RconLink& m_link;
+    // Tells whether the link is still there when the cycler goes: the window
+    // may take it down first.
+    QPointer<QObject> m_linkAlive;
     SharedState& m_state;
     Outputs& m_outputs;
     DialogService& m_dialogs;
@@ -147,6 +160,9 @@ private:
     // Counts the starts, so a tick can tell that it was stopped and started
     // again while it waited.
     quint64 m_run = 0;
+    // Raised while a tick's operation runs.
     bool m_ticking = false;
+    // What the tick on the line came to, reported when its operation ends.
+    Tick m_lineOutcome = Tick::Counted;
     bool m_notConnectedOpen = false;
 };

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 
@@ -148,6 +149,25 @@ class TestMessagesTab : public QObject
             QTest::keyClick(edit, Qt::Key_End);
         }
         QTest::keyClicks(edit, text);
+    }
+    // One tick of the cycler's timer, and how it ended: at once when it stayed
+    // off the line, else once its operation has ended and the boxes it left
+    // have been shown (the ticks that come meanwhile report first).
+    MessageCycler::Tick tickNow() const
+    {
+        QSignalSpy ended(&tab().cycler(), &MessageCycler::tickEnded);
+        tab().cycler().tmrmessage_Timer();
+        if (!ended.isEmpty()) {
+            return ended.constFirst().constFirst().value<MessageCycler::Tick>();
+        }
+        const Exchange& line = f->link.exchange();
+        if (!OnLine::waitUntil([&] {
+                return !ended.isEmpty() && !line.holds(u"cycler-tick"_s) && !line.boxesPending();
+            })) {
+            QTest::qFail("The tick did not end", __FILE__, __LINE__);
+            return MessageCycler::Tick::Interrupted;
+        }
+        return ended.constLast().constFirst().value<MessageCycler::Tick>();
     }
     // One step of a script, as the user does it.
     void run(const QString& step)
@@ -649,17 +669,27 @@ private Q_SLOTS:
         f->dialogs.setWhileOpen([&](const ScriptedDialogs::Box& box) {
             if (box.title == u"No response"_s && !sent) {
                 sent = true;
-                nestedOutcome = int(f->link.sendinfoPumped(u"status"_s, true).outcome);
+                // Another operation while the box is open: its own "No
+                // response" would be the same box.
+                bool ended = false;
+                f->link.exchange().request(u"status"_s, u"Status"_s, [&]() -> QCoro::Task<void> {
+                    nestedOutcome = int((co_await f->link.sendinfo(u"status"_s, true)).outcome);
+                    ended = true;
+                });
+                QTRY_VERIFY_WITH_TIMEOUT(ended && !f->link.exchange().runningNow(), 60000);
             }
         });
-        QCOMPARE(tab().cycler().tmrmessage_Timer(), MessageCycler::Tick::NoAnswer);
+        QCOMPARE(tickNow(), MessageCycler::Tick::NoAnswer);
         f->dialogs.setWhileOpen(nullptr);
         QCOMPARE(nestedOutcome, int(RconLink::Outcome::NoAnswer));
         QCOMPARE(f->dialogs.titles(), (QStringList{u"Start Message Cycler"_s, u"No response"_s}));
         QCOMPARE(f->dialogs.mostOpen(), 1);
         // Once it is closed, the next send without an answer says so again.
         f->dialogs.expect(u"No response"_s);
-        QCOMPARE(f->link.sendinfoPumped(u"status"_s, true).outcome, RconLink::Outcome::NoAnswer);
+        const auto again =
+            OnLine::run(f->link, [this] { return f->link.sendinfo(u"status"_s, true); });
+        QVERIFY(again);
+        QCOMPARE(again->outcome, RconLink::Outcome::NoAnswer);
         run(u"press cmdmessstop"_s);
     }
 

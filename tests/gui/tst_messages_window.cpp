@@ -356,6 +356,7 @@ private Q_SLOTS:
         typeInto(f->find<QLineEdit>(u"txtprefix"_s), u"Admin"_s);
         f->dialogs.expectInput(typed);
         QTest::mouseClick(f->find<QPushButton>(u"cmdmessage"_s), Qt::LeftButton);
+        f->settle();
         QCOMPARE(f->dialogs.proposedTexts(),
                  QStringList{u"Welcome to our server, enjoy your stay"_s});
         QTRY_COMPARE(f->server.received().size(), 1);
@@ -399,7 +400,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
         QCOMPARE(messageItems(*f), messages);
         // A probe sent now arrives after anything Enter might have sent.
-        f->link().sendOncePumped(u"Status"_s, true);
+        QVERIFY(OnLine::run(f->link(), [&] { return f->link().sendOnce(u"Status"_s, true); }));
         QTRY_COMPARE(f->server.received().size(), 1);
         QCOMPARE(UdpResponder::command(f->server.received().constFirst().bytes),
                  QByteArray("Status"));

@@ -12,6 +12,7 @@
 #include "settings/IniFile.h"
 #include "settings/MessageSetStore.h"
 #include "settings/UserPrefix.h"
+#include "support/OnLine.h"
 #include "support/RecordingOutputs.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UdpResponder.h"
@@ -121,12 +122,46 @@ class TestMessageCycler : public QObject
         QVERIFY(m_cycler->running());
         m_server.clear();
     }
+    // One tick of the timer, and how it ended: at once when it stayed off the
+    // line, else once its operation has ended and the boxes it left are shown.
+    // A tick inside another operation cannot wait for the line.
+    Tick tickNow()
+    {
+        const bool inOperation = m_link.exchange().runningNow();
+        QSignalSpy ended(m_cycler.get(), &MessageCycler::tickEnded);
+        m_cycler->tmrmessage_Timer();
+        if (!ended.isEmpty()) {
+            return ended.constFirst().constFirst().value<Tick>();
+        }
+        // On the line: the ticks that come meanwhile report first, this one
+        // last, when its operation ends.
+        if (!OnLine::waitUntil([&] {
+                return !ended.isEmpty() && !m_link.exchange().holds(u"cycler-tick"_s) &&
+                       (inOperation || !m_link.exchange().boxesPending());
+            })) {
+            QTest::qFail("The tick did not end", __FILE__, __LINE__);
+            return Tick::Interrupted;
+        }
+        return ended.constLast().constFirst().value<Tick>();
+    }
+    // Opens the link towards 127.0.0.1:`port` on the line.
+    bool openTowards(quint16 port)
+    {
+        const QString host = u"127.0.0.1"_s;
+        const auto opened = OnLine::run(m_link, [&] { return m_link.open(host, port); });
+        return opened && opened->isEmpty();
+    }
+    void settle() const
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_link.exchange().busy() && !m_link.exchange().boxesPending(),
+                                 60'000);
+    }
     // The minutes (from 1) of `minutes` ticks that broadcast.
     QList<int> runMinutes(int from, int to)
     {
         QList<int> out;
         for (int minute = from; minute <= to; ++minute) {
-            if (m_cycler->tmrmessage_Timer() == Tick::Broadcast) {
+            if (tickNow() == Tick::Broadcast) {
                 out.append(minute);
             }
         }
@@ -173,7 +208,7 @@ private Q_SLOTS:
         m_sayAtMs.clear();
         m_cyclerClock = &m_slowClock;
         m_state.setOptions(Options());
-        QVERIFY(m_link.openPumped(u"127.0.0.1"_s, m_server.port()).isEmpty());
+        QVERIFY(openTowards(m_server.port()));
         m_state.setConnected(u"127.0.0.1"_s, QString::number(m_server.port()));
     }
     void cleanup()
@@ -340,7 +375,7 @@ private Q_SLOTS:
             m_dvars.insert(d.section(u'=', 0, 0).toLatin1(), d.section(u'=', 1).toLatin1());
         }
         startWith({{u"P"_s, {message}}}, 0, u"1"_s);
-        QCOMPARE(m_cycler->tmrmessage_Timer(), Tick::Broadcast);
+        QCOMPARE(tickNow(), Tick::Broadcast);
 
         QStringList sent;
         for (const QByteArray& c : commands()) {
@@ -367,12 +402,12 @@ private Q_SLOTS:
         PracticeServer practice(options);
         QVERIFY(practice.listen(QHostAddress(QHostAddress::LocalHost), 0));
         QCOMPARE(practice.dvars().set("scr_friendlyfire", "2"), DvarTable::SetResult::Changed);
-        QVERIFY(m_link.openPumped(u"127.0.0.1"_s, practice.port()).isEmpty());
+        QVERIFY(openTowards(practice.port()));
         m_link.setPasswordSource([] { return u"practice"_s; });
         m_state.setConnected(u"127.0.0.1"_s, QString::number(practice.port()));
 
         startWith({{u"Server"_s, {u"Welcome to %sn%, FF %FF%, at %IP%"_s}}}, 0, u"1"_s);
-        QCOMPARE(m_cycler->tmrmessage_Timer(), Tick::Broadcast);
+        QCOMPARE(tickNow(), Tick::Broadcast);
         m_link.setPasswordSource([] { return u"secret"_s; });
 
         QVERIFY(!practice.console().chat().isEmpty());
@@ -404,10 +439,12 @@ private Q_SLOTS:
         QList<int> got = runMinutes(1, 3);
         Tick minute4 = Tick::NothingToSend;
         if (flag == u"held"_s) {
-            m_link.exchange().request(u"other"_s, u"Other"_s,
-                                      [&] { minute4 = m_cycler->tmrmessage_Timer(); });
+            m_link.exchange().request(u"other"_s, u"Other"_s, [&]() -> QCoro::Task<void> {
+                minute4 = tickNow();
+                co_return;
+            });
         } else {
-            minute4 = m_cycler->tmrmessage_Timer();
+            minute4 = tickNow();
         }
         if (minute4 == Tick::Broadcast) {
             got.append(4);
@@ -617,7 +654,7 @@ private Q_SLOTS:
         if (started) {
             QCOMPARE(m_sets->setBoxText(), m_sets->savedSlot(cycleSet).name);
             QCOMPARE(m_sets->shownMessages(), m_sets->savedSlot(cycleSet).messages);
-            QCOMPARE(m_cycler->tmrmessage_Timer(), Tick::Broadcast);
+            QCOMPARE(tickNow(), Tick::Broadcast);
             QCOMPARE(said().size(), 1);
         }
     }
@@ -642,7 +679,7 @@ private Q_SLOTS:
             held = true;
             // Sixty minutes pass while the box is open.
             for (int minute = 0; minute < 60; ++minute) {
-                whileOpen.append(m_cycler->tmrmessage_Timer());
+                whileOpen.append(tickNow());
             }
         });
         m_dialogs.allow(u"Not Connected"_s);
@@ -665,11 +702,11 @@ private Q_SLOTS:
         m_cycler->setMinimizedProbe([&minimized] { return minimized; });
         const QSignalBlocker quiet(&m_state);
         m_state.setDisconnected();
-        QCOMPARE(m_cycler->tmrmessage_Timer(), Tick::NotConnected);
+        QCOMPARE(tickNow(), Tick::NotConnected);
         QCOMPARE(m_dialogs.boxes().size(), 1); // only the start question
         minimized = false;
         m_dialogs.expect(u"Not Connected"_s);
-        QCOMPARE(m_cycler->tmrmessage_Timer(), Tick::NotConnected);
+        QCOMPARE(tickNow(), Tick::NotConnected);
         QCOMPARE(m_cycler->MinuteCount(), 0);
     }
 
@@ -680,10 +717,10 @@ private Q_SLOTS:
         QList<Tick> inner;
         m_onCommand = [&](const QByteArray& command) {
             if (command.startsWith("dvarlist")) {
-                inner.append(m_cycler->tmrmessage_Timer());
+                inner.append(tickNow());
             }
         };
-        QCOMPARE(m_cycler->tmrmessage_Timer(), Tick::Broadcast);
+        QCOMPARE(tickNow(), Tick::Broadcast);
         QCOMPARE(inner, QList<Tick>{Tick::Overlapped});
         QCOMPARE(said().size(), 1);
     }
@@ -713,7 +750,7 @@ private Q_SLOTS:
                 QVERIFY(m_cycler->start());
             }
         };
-        QCOMPARE(m_cycler->tmrmessage_Timer(), Tick::Interrupted);
+        QCOMPARE(tickNow(), Tick::Interrupted);
         QVERIFY(said().isEmpty());
         // The message was not sent: it is still the next one.
         QCOMPARE(m_cycler->NextMessage(), 0);
@@ -748,7 +785,7 @@ private Q_SLOTS:
         QFETCH(int, interval);
 
         startWith(abcSets(), 0, u"3"_s);
-        QCOMPARE(m_cycler->tmrmessage_Timer(), Tick::Broadcast);
+        QCOMPARE(tickNow(), Tick::Broadcast);
         QCOMPARE(m_cycler->MinuteCount(), 1);
         if (!boxText.isEmpty()) {
             m_dialogs.expect(u"Invalid Entry"_s);
@@ -815,7 +852,11 @@ private Q_SLOTS:
         if (boxes.contains(u"Command too long"_s)) {
             m_dialogs.expect(u"Command too long"_s);
         }
-        QCOMPARE(m_cycler->sendMessage(), !command.isEmpty() && !silent);
+        QSignalSpy ended(m_cycler.get(), &MessageCycler::messageEnded);
+        const bool asked = m_cycler->sendMessage();
+        settle();
+        const bool sent = asked && ended.size() == 1 && ended.constFirst().constFirst().toBool();
+        QCOMPARE(sent, !command.isEmpty() && !silent);
         QCOMPARE(m_dialogs.titles(), boxes);
         if (connected) {
             QCOMPARE(m_dialogs.boxes().constFirst().text, u"Type message to send to server"_s);
