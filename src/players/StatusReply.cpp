@@ -20,6 +20,11 @@ QString StatusRow::shownName(bool removeColour) const
     return removeColour ? cleanName() : name;
 }
 
+bool StatusRow::isBot() const
+{
+    return address == u"00000000.000000000000:0" || address == u"bot";
+}
+
 namespace {
 
 // The game prints the address padded to 22 characters and the qport with %5i

@@ -25,6 +25,10 @@ struct StatusRow
     QString cleanName() const;
     // The text of the Player cell: cleanName() when "Remove colour id" is ticked.
     QString shownName(bool removeColour) const;
+    // A bot: the address the game's printer gives its test clients
+    // (00000000.000000000000:0), or ioquake3's "bot". The game shows its bots at
+    // ping 999 for good, so the ping-999 rule leaves them alone.
+    bool isBot() const;
 };
 
 enum class StatusOutcome
