@@ -1,9 +1,11 @@
 // The Players tab against Debian's openarena-server with its two bots. The
-// engine's public query has the game's player lines; its "status" table is the
-// older engine's, without the guid and lastmsg columns, which the populate cannot
-// cut into the game's nine fields.
+// engine's public query has the game's player lines; its "status" table is
+// ioquake3's, without the guid, lastmsg and qport columns and with "bot" for
+// the bots' address, and it reads whole: the bots are players of the list.
+#include "common/Spaces.h"
 #include "peer/PeerWindow.h"
 #include "players/PlayerGrid.h"
+#include "players/StatusReply.h"
 #include "ui/main/Console.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/toolkit/FlexGrid.h"
@@ -84,19 +86,37 @@ private Q_SLOTS:
         QCOMPARE(column(PlayerGrid::Num), QStringList(bots().size()));
     }
 
-    void statusTableOfTheEngineEndsInTheFailureHandling_data()
+    // The engine's own table read by the status reader: whole, every bot a
+    // row with the engine's address for bots.
+    void statusTableOfTheEngineReadsWhole()
+    {
+        const QString answer = m_peer->link().sendinfoPumped(u"status"_s).text;
+        for (const bool capture : {false, true}) {
+            const QString text = capture ? Spaces::collapsed(answer) : answer;
+            const StatusReply reply = parseStatusReply(text);
+            QVERIFY2(reply.outcome == StatusOutcome::Players, qPrintable(text));
+            QCOMPARE(reply.map, m_peer->engine.options().map);
+            QStringList names;
+            for (const StatusRow& row : reply.rows) {
+                QVERIFY2(row.isBot(), qPrintable(row.address));
+                QCOMPARE(row.address, u"bot"_s);
+                QVERIFY(row.guid.isEmpty() && row.lastmsg.isEmpty() && row.qport.isEmpty());
+                names.append(row.cleanName());
+            }
+            QCOMPARE(names, bots());
+        }
+    }
+
+    void statusTableOfTheEngineListsTheBots_data()
     {
         QTest::addColumn<bool>("silent");
         QTest::newRow("populate by hand") << false;
         QTest::newRow("automatic refresh mode") << true;
     }
-    void statusTableOfTheEngineEndsInTheFailureHandling()
+    void statusTableOfTheEngineListsTheBots()
     {
         QFETCH(bool, silent);
         m_peer->window->state().changeOptions([&](Options& o) { o.autoqplayer = silent; });
-        if (!silent) {
-            m_peer->dialogs.expect(u"Slow Server Response"_s);
-        }
         QString answer;
         const QMetaObject::Connection taken =
             QObject::connect(&m_peer->link(), &RconLink::answerTaken,
@@ -105,8 +125,20 @@ private Q_SLOTS:
         QObject::disconnect(taken);
         m_peer->window->state().changeOptions([&](Options& o) { o.autoqplayer = false; });
         QVERIFY2(answer.contains(bots().constFirst()), qPrintable(answer));
+        // No box: neither "Slow Server Response" nor "No players".
         QCOMPARE(m_peer->dialogs.pending(), 0);
-        QCOMPARE(grid()->gridRows(), 1);
+        QStringList expected = bots();
+        expected.sort(Qt::CaseInsensitive);
+        QCOMPARE(column(PlayerGrid::Player), expected);
+        QStringList slots = column(PlayerGrid::Num);
+        slots.sort();
+        QCOMPARE(slots, (QStringList{u"0"_s, u"1"_s}));
+        QCOMPARE(column(PlayerGrid::Address), QStringList(bots().size(), u"bot"_s));
+        for (const QString& ping : column(PlayerGrid::Ping)) {
+            bool number = false;
+            ping.toInt(&number);
+            QVERIFY2(number, qPrintable(ping));
+        }
         QVERIFY(!m_peer->link().capturingNow());
         QVERIFY(!m_peer->window->progress().isVisible());
     }
