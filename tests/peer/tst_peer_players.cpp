@@ -156,6 +156,33 @@ private Q_SLOTS:
         tab().chkplyq()->setValue(0);
         QCOMPARE(grid()->gridRows(), bots().size() + 1);
     }
+
+    // A bot added over rcon while the server runs (the engine was started
+    // with bot_enable 1) is one more row of the list; a populate lists it.
+    void botAddedOverRconIsListed()
+    {
+        const QString added = u"Grism"_s;
+        m_peer->link().sendinfoPumped(u"addbot "_s + added + u" 1"_s);
+        const auto botsInStatus = [this] {
+            QStringList names;
+            const StatusReply reply =
+                parseStatusReply(m_peer->link().sendinfoPumped(u"status"_s, true).text);
+            if (reply.outcome != StatusOutcome::Players) {
+                return QStringList{u"outcome %1"_s.arg(int(reply.outcome))};
+            }
+            for (const StatusRow& row : reply.rows) {
+                if (row.isBot()) {
+                    names.append(row.cleanName());
+                }
+            }
+            return names;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(botsInStatus(), bots() + QStringList{added}, 20000);
+        tab().cmdplypop_Click();
+        QCOMPARE(m_peer->dialogs.pending(), 0);
+        QVERIFY(column(PlayerGrid::Player).contains(added));
+        QCOMPARE(grid()->gridRows(), bots().size() + 2);
+    }
 };
 
 QTEST_MAIN(TestPeerPlayers)
