@@ -680,7 +680,7 @@ void RconLink::learnDialect(qsizetype textBytes, const QString& text)
     // short of the text that would not fit, at no fixed length.
     if (textBytes == GamePieceBytes || text.contains(u"score ping guid"_s)) {
         m_dialect = Dialect::Game;
-    } else if (text.contains(u"num score ping name"_s)) {
+    } else if (text.contains(u"score ping name"_s)) {
         m_dialect = Dialect::Quake3;
     }
 }

@@ -44,17 +44,40 @@ void readInfo(QByteArrayView info, ServerGlance& glance)
     }
 }
 
+struct PlayerLine
+{
+    int ping = 0;
+    QByteArrayView name;
+};
+
+// The names the game gives its bots: "bot" and the bot's number.
+bool botName(QByteArrayView name)
+{
+    if (!name.startsWith("bot") || name.size() == 3 || name.size() > 6) {
+        return false;
+    }
+    for (const char c : name.sliced(3)) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A player line: score, a blank, ping, a blank, the name in double quotes.
-// Only the ping is kept; the line counts when its layout holds.
-std::optional<int> playerPing(QByteArrayView line)
+// The ping and the name are kept; the line counts when its layout holds.
+std::optional<PlayerLine> playerLine(QByteArrayView line)
 {
     const qsizetype scoreEnd = line.indexOf(' ');
     if (scoreEnd <= 0) {
         return std::nullopt;
     }
     const qsizetype pingEnd = line.indexOf(' ', scoreEnd + 1);
-    if (pingEnd < 0 || pingEnd + 1 >= line.size() || line.at(pingEnd + 1) != '"' ||
-        line.indexOf('"', pingEnd + 2) < 0) {
+    if (pingEnd < 0 || pingEnd + 1 >= line.size() || line.at(pingEnd + 1) != '"') {
+        return std::nullopt;
+    }
+    const qsizetype nameEnd = line.indexOf('"', pingEnd + 2);
+    if (nameEnd < 0) {
         return std::nullopt;
     }
     bool ok = false;
@@ -63,7 +86,7 @@ std::optional<int> playerPing(QByteArrayView line)
     if (!ok) {
         return std::nullopt;
     }
-    return value;
+    return PlayerLine{value, line.sliced(pingEnd + 2, nameEnd - pingEnd - 2)};
 }
 
 } // namespace
@@ -99,11 +122,13 @@ std::optional<ServerGlance> parseServerGlance(QByteArrayView datagram)
         if (lineEnd < 0) {
             lineEnd = rest.size();
         }
-        if (const std::optional<int> ping = playerPing(rest.sliced(at, lineEnd - at))) {
+        if (const std::optional<PlayerLine> player = playerLine(rest.sliced(at, lineEnd - at))) {
             ++glance.players;
-            if (*ping == 0) {
+            // The query gives no address: ioquake3 shows its bots at ping 0, and
+            // the game shows its own at 999 under the names it gives them.
+            if (player->ping == 0 || (player->ping == 999 && botName(player->name))) {
                 ++glance.bots;
-            } else if (*ping == 999) {
+            } else if (player->ping == 999) {
                 ++glance.connecting;
             }
         }

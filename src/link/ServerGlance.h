@@ -20,8 +20,12 @@ struct ServerGlance
     QString gameType; // g_gametype
     // sv_maxclients; -1 when the answer does not say.
     int maxClients = -1;
-    // Every player line, and of them the ones the game shows with ping 0 (its
-    // bots) and with ping 999 (still connecting or loading the map).
+    // Every player line, and of them the bots and the ones still connecting or
+    // loading the map (ping 999). The query gives no addresses, so a bot is a
+    // line at ping 0 (ioquake3's bots, and the practice server's), or one at 999
+    // named as the game names its bots, "bot" and a number ("bot0", "bot12"):
+    // the game shows its bots at 999 as long as they are in. A player loading
+    // under such a name is counted as a bot.
     int players = 0;
     int bots = 0;
     int connecting = 0;

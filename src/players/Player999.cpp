@@ -57,6 +57,14 @@ void Player999::Add999(const QString& name, const QString& ping, const QString& 
     }
 }
 
+void Player999::Add999(const StatusRow& row, bool autokick999)
+{
+    if (row.isBot()) {
+        return;
+    }
+    Add999(row.cleanName(), row.ping, row.num, autokick999);
+}
+
 void Player999::clearSeen()
 {
     for (Entry& e : m_entries) {

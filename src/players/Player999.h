@@ -1,5 +1,7 @@
 #pragma once
 
+#include "players/StatusReply.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -43,6 +45,11 @@ public:
     // name in each refresh: a player who reconnected on another slot is kicked
     // where he is now, not where somebody else may have taken his old slot.
     void Add999(const QString& name, const QString& ping, const QString& num, bool autokick999);
+    // The same for a row of the "status" table, by its name without colour
+    // codes. A bot's row is passed over: the game shows its bots at ping 999 as
+    // long as they are in, and they are never kicked for it; a player of the
+    // same name keeps his entry as it was.
+    void Add999(const StatusRow& row, bool autokick999);
 
     // Before a refresh: nobody has been seen yet.
     void clearSeen();

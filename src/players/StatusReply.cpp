@@ -20,6 +20,11 @@ QString StatusRow::shownName(bool removeColour) const
     return removeColour ? cleanName() : name;
 }
 
+bool StatusRow::isBot() const
+{
+    return address == u"00000000.000000000000:0" || address == u"bot";
+}
+
 namespace {
 
 // The game prints the address padded to 22 characters and the qport with %5i
@@ -78,14 +83,30 @@ bool isOctet(QStringView text)
            text.toInt(&ok) <= 255 && ok;
 }
 
+bool isHex(QStringView text)
+{
+    for (QChar c : text) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
+            return false;
+        }
+    }
+    return !text.isEmpty();
+}
+
 // "ip:port" as the game prints a client's address (ports above 32767
-// negative), or a word such as "bot" or "loopback" for clients without one.
+// negative); the address printer's IPX form, "00000000.000000000000:0", which
+// the game gives its bots; or a word such as "bot" (ioquake3's bots),
+// "loopback" (a listen server's own player) or "unknown" (the older engine's
+// demo client) for clients without one.
 bool isAddress(QStringView text)
 {
     if (text.isEmpty()) {
         return false;
     }
     const qsizetype colon = text.indexOf(u':');
+    if (colon == 21 && text.at(8) == u'.' && isHex(text.first(8)) && isHex(text.sliced(9, 12))) {
+        return isWholeNumber(text.sliced(colon + 1));
+    }
     if (colon < 0) {
         for (QChar c : text) {
             if (c < u'a' || c > u'z') {
@@ -116,15 +137,28 @@ bool isPing(QStringView text)
     return text == u"CNCT" || text == u"ZMBI" || isWholeNumber(text);
 }
 
-// Characters the game draws of a name: a "^" and the character after it are a
-// colour code. The game's own count and the stricter digits-only reading of
-// the codes agree on every name but those with "^" before a letter; both
-// paddings are taken.
-qsizetype drawnLoose(QStringView name)
+enum class CodeRule
 {
+    AnyButCaret,  // "^" and any character but another "^"
+    LetterOrDigit // "^" and a letter or a digit (ioquake3)
+};
+
+// Characters the engine draws of a name, by one reading of what a colour code
+// is. The engines count the padding of the name by their own reading, and the
+// names that tell the readings apart ("^" before a letter, "_" or ";", mixed
+// with codes of digits) must read all the same: every reading's padding is
+// taken.
+qsizetype drawn(QStringView name, CodeRule rule)
+{
+    const auto isCode = [rule](QChar c) {
+        if (rule == CodeRule::AnyButCaret) {
+            return c != u'^';
+        }
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    };
     qsizetype count = 0;
     for (qsizetype i = 0; i < name.size(); ++i) {
-        if (name.at(i) == u'^' && i + 1 < name.size() && name.at(i + 1) != u'^') {
+        if (name.at(i) == u'^' && i + 1 < name.size() && isCode(name.at(i + 1))) {
             ++i;
             continue;
         }
@@ -133,11 +167,17 @@ qsizetype drawnLoose(QStringView name)
     return count;
 }
 
-bool paddingFits(QStringView name, qsizetype padding)
+// `minimum` is the blanks printed whatever the name's length: none in the
+// game's table, one in ioquake3's.
+bool paddingFits(QStringView name, qsizetype padding, qsizetype minimum = 0)
 {
-    const auto expected = [](qsizetype drawn) { return std::max<qsizetype>(0, NameWidth - drawn); };
+    const auto expected = [minimum](qsizetype count) {
+        return std::max<qsizetype>(minimum, NameWidth - count);
+    };
     return padding == expected(StripColourCodes(name.toString()).size()) ||
-           padding == expected(drawnLoose(name));
+           padding == expected(drawn(name, CodeRule::AnyButCaret)) ||
+           padding == expected(drawn(name, CodeRule::LetterOrDigit)) ||
+           (minimum > 0 && padding == expected(name.size()));
 }
 
 // The fields every reading checks: a row that holds another kind of text in
@@ -312,23 +352,37 @@ std::optional<StatusRow> readStatusRow(QStringView line)
     if (addressAt < 1 || line.at(addressAt - 1) != u' ') {
         return std::nullopt;
     }
-    const qsizetype lastmsgAt = numberStart(line, addressAt - 1, 7);
-    if (lastmsgAt < nameAt) {
+    // The name, the "^7" after it and its padding fill what is left before
+    // lastmsg. A client silent for hours has a lastmsg of eight digits or more,
+    // wider than its field: it meets the padding, or the "^7" of a long name,
+    // and each width is tried until the name before it fits.
+    const qsizetype lastmsgEnd = addressAt - 1;
+    qsizetype digitsAt = lastmsgEnd;
+    while (digitsAt > nameAt && line.at(digitsAt - 1) >= u'0' && line.at(digitsAt - 1) <= u'9') {
+        --digitsAt;
+    }
+    const auto nameFits = [&](qsizetype lastmsgAt) {
+        const QStringView field = line.sliced(nameAt, lastmsgAt - nameAt);
+        qsizetype nameEnd = field.size();
+        while (nameEnd > 0 && field.at(nameEnd - 1) == u' ') {
+            --nameEnd;
+        }
+        const QStringView name = field.first(nameEnd);
+        if (!name.endsWith(u"^7") || !paddingFits(name.chopped(2), field.size() - nameEnd)) {
+            return false;
+        }
+        row.name = name.toString();
+        row.lastmsg = Spaces::trimmed(line.sliced(lastmsgAt, lastmsgEnd - lastmsgAt)).toString();
+        return true;
+    };
+    const qsizetype fieldAt = numberStart(line, lastmsgEnd, 7);
+    bool fits = fieldAt >= nameAt && nameFits(fieldAt);
+    for (qsizetype at = lastmsgEnd - 8; !fits && at >= digitsAt; --at) {
+        fits = nameFits(at);
+    }
+    if (!fits) {
         return std::nullopt;
     }
-    row.lastmsg = Spaces::trimmed(line.sliced(lastmsgAt, addressAt - 1 - lastmsgAt)).toString();
-
-    // The name, the "^7" after it and its padding fill what is left.
-    const QStringView field = line.sliced(nameAt, lastmsgAt - nameAt);
-    qsizetype nameEnd = field.size();
-    while (nameEnd > 0 && field.at(nameEnd - 1) == u' ') {
-        --nameEnd;
-    }
-    const QStringView name = field.first(nameEnd);
-    if (!name.endsWith(u"^7") || !paddingFits(name.chopped(2), field.size() - nameEnd)) {
-        return std::nullopt;
-    }
-    row.name = name.toString();
     if (!fieldsFit(row)) {
         return std::nullopt;
     }
@@ -337,6 +391,133 @@ std::optional<StatusRow> readStatusRow(QStringView line)
 
 namespace {
 
+// ioquake3's table: slot %2i, score %5i, ping %4i (or CNCT, ZMBI), the name
+// padded to 16 drawn characters with at least one blank, "^7" and the address
+// padded to 39, a blank and the rate %5i. No guid, lastmsg or qport: those
+// fields stay empty.
+constexpr qsizetype IoqAddressWidth = 39;
+
+bool ioqAddressPaddingFits(qsizetype length, qsizetype blanks)
+{
+    // An address as wide as its column or wider is followed by one blank, or two.
+    return length < IoqAddressWidth ? blanks == IoqAddressWidth - length + 1
+                                    : blanks == 1 || blanks == 2;
+}
+
+bool ioqFieldsFit(const StatusRow& row)
+{
+    return row.num.size() <= 3 && SettingValues::isDigits(row.num) && isWholeNumber(row.score) &&
+           isPing(row.ping) && !row.name.isEmpty() && isAddress(row.address) &&
+           SettingValues::isDigits(row.rate);
+}
+
+std::optional<StatusRow> readIoqRow(QStringView line)
+{
+    StatusRow row;
+    qsizetype pos = numberEnd(line, 0, 2);
+    if (pos < 0 || pos >= line.size()) {
+        return std::nullopt;
+    }
+    row.num = Spaces::trimmed(line.first(pos)).toString();
+    const qsizetype scoreAt = pos + 1;
+    pos = numberEnd(line, scoreAt, 5);
+    if (pos < 0 || pos >= line.size()) {
+        return std::nullopt;
+    }
+    row.score = Spaces::trimmed(line.sliced(scoreAt, pos - scoreAt)).toString();
+    const qsizetype pingAt = pos + 1;
+    if (pingAt + 4 <= line.size() &&
+        (line.sliced(pingAt, 4) == u"CNCT" || line.sliced(pingAt, 4) == u"ZMBI")) {
+        pos = pingAt + 4;
+    } else {
+        pos = numberEnd(line, pingAt, 4);
+    }
+    if (pos < 0 || pos >= line.size() || line.at(pos) != u' ') {
+        return std::nullopt;
+    }
+    row.ping = Spaces::trimmed(line.sliced(pingAt, pos - pingAt)).toString();
+    const qsizetype nameAt = pos + 1;
+
+    // From the right: the rate, the address's padding, "^7" and the address.
+    const qsizetype rateAt = numberStart(line, line.size(), 5);
+    if (rateAt <= nameAt) {
+        return std::nullopt;
+    }
+    row.rate = Spaces::trimmed(line.sliced(rateAt)).toString();
+    qsizetype addressEnd = rateAt;
+    while (addressEnd > nameAt && line.at(addressEnd - 1) == u' ') {
+        --addressEnd;
+    }
+    qsizetype addressAt = addressEnd;
+    while (addressAt > nameAt && line.at(addressAt - 1) != u' ') {
+        --addressAt;
+    }
+    const QStringView word = line.sliced(addressAt, addressEnd - addressAt);
+    if (!word.startsWith(u"^7") || !ioqAddressPaddingFits(word.size() - 2, rateAt - addressEnd)) {
+        return std::nullopt;
+    }
+    row.address = word.sliced(2).toString();
+
+    const QStringView field = line.sliced(nameAt, addressAt - nameAt);
+    qsizetype nameEnd = field.size();
+    while (nameEnd > 0 && field.at(nameEnd - 1) == u' ') {
+        --nameEnd;
+    }
+    const QStringView name = field.first(nameEnd);
+    if (name.isEmpty() || !paddingFits(name, field.size() - nameEnd, 1)) {
+        return std::nullopt;
+    }
+    row.name = name.toString();
+    if (!ioqFieldsFit(row)) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+// The same row with its runs of blanks reduced: three words from the left, the
+// rate and the "^7"-led address from the right, the name between.
+std::optional<StatusRow> cutIoqLine(QStringView line)
+{
+    const QStringView text = Spaces::trimmed(line);
+    const qsizetype rateAt = text.lastIndexOf(u' ');
+    if (rateAt < 0) {
+        return std::nullopt;
+    }
+    const QStringView rest = Spaces::trimmed(text.first(rateAt));
+    const qsizetype addressAt = rest.lastIndexOf(u' ');
+    if (addressAt < 0) {
+        return std::nullopt;
+    }
+    const QStringView word = rest.sliced(addressAt + 1);
+    if (!word.startsWith(u"^7")) {
+        return std::nullopt;
+    }
+    StatusRow row;
+    row.rate = text.sliced(rateAt + 1).toString();
+    row.address = word.sliced(2).toString();
+    QStringView left = rest.first(addressAt);
+    for (QString* field : {&row.num, &row.score, &row.ping}) {
+        left = Spaces::trimmed(left);
+        const qsizetype blank = left.indexOf(u' ');
+        if (blank < 0) {
+            return std::nullopt;
+        }
+        *field = left.first(blank).toString();
+        left = left.sliced(blank + 1);
+    }
+    row.name = Spaces::collapsed(Spaces::trimmed(left));
+    if (!ioqFieldsFit(row)) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+const QString IoqHeadingWords = u"cl score ping name address rate"_s;
+const QString IoqRawHeading =
+    u"cl score ping name            address                                 rate "_s;
+const QString IoqDashWords =
+    u"-- ----- ---- --------------- --------------------------------------- -----"_s;
+
 const QString HeadingWords = u"num score ping guid name lastmsg address qport rate"_s;
 const QString RawHeading =
     u"num score ping guid   name            lastmsg address               qport rate"_s;
@@ -344,11 +525,15 @@ const QString RawHeading =
 // slots: a row begins with a blank (two where datagrams join inside the
 // padding) and its digits. A piece of a row after a lost datagram that begins
 // inside "12" must not read as the row of slot 2.
-bool reducedRowStart(QStringView line)
+// ioquake3 pads the slot to two characters, so slots from 10 on begin the line.
+bool reducedRowStart(QStringView line, bool ioq)
 {
     qsizetype blanks = 0;
     while (blanks < line.size() && line.at(blanks) == u' ') {
         ++blanks;
+    }
+    if (ioq && blanks == 0) {
+        return line.size() > 2 && SettingValues::isDigits(line.first(2)) && line.at(2) == u' ';
     }
     return (blanks == 1 || blanks == 2) && blanks < line.size() &&
            SettingValues::isDigits(line.sliced(blanks, 1));
@@ -368,6 +553,7 @@ StatusReply parseStatusReply(QStringView reply)
     // where datagrams of 1294 bytes join.
     bool headingSeen = false;
     bool rawHeading = false;
+    bool ioq = false;
     for (qsizetype at = 0, n = 0; n < 3; ++n) {
         const qsizetype lf = reply.indexOf(u'\n', at);
         if (lf < 0) {
@@ -377,8 +563,10 @@ StatusReply parseStatusReply(QStringView reply)
         if (line.endsWith(u'\r')) {
             line.chop(1);
         }
-        rawHeading = rawHeading || line == RawHeading;
-        headingSeen = headingSeen || Spaces::collapsed(Spaces::trimmed(line)) == HeadingWords;
+        const QString words = Spaces::collapsed(Spaces::trimmed(line));
+        rawHeading = rawHeading || line == RawHeading || line == IoqRawHeading;
+        ioq = ioq || words == IoqHeadingWords;
+        headingSeen = headingSeen || words == HeadingWords || words == IoqHeadingWords;
         at = lf + 1;
     }
     const bool asSent = rawHeading || (!headingSeen && reply.contains(u"   "));
@@ -420,7 +608,8 @@ StatusReply parseStatusReply(QStringView reply)
             ++i;
         }
     }
-    for (const QString& words : {HeadingWords, DashWords}) {
+    for (const QString& words :
+         {ioq ? IoqHeadingWords : HeadingWords, ioq ? IoqDashWords : DashWords}) {
         if (i < lines.size() && (i + 1 < lines.size() || lastHasEnd) &&
             Spaces::collapsed(Spaces::trimmed(lines.at(i))) == words) {
             sawTable = true;
@@ -444,11 +633,25 @@ StatusReply parseStatusReply(QStringView reply)
             whole = false;
             break;
         }
-        std::optional<StatusRow> row =
-            asSent ? readStatusRow(line)
-                   : (reducedRowStart(line) ? cutStatusLine(line) : std::nullopt);
-        if (row && !asSent && !fieldsFit(*row)) {
-            row.reset();
+        // Without the heading (its datagram lost) a row of either table is
+        // taken: neither reads as the other, whose fields do not fit it.
+        const auto gameRow = [&]() -> std::optional<StatusRow> {
+            if (asSent) {
+                return readStatusRow(line);
+            }
+            std::optional<StatusRow> cut =
+                reducedRowStart(line, false) ? cutStatusLine(line) : std::nullopt;
+            return cut && fieldsFit(*cut) ? cut : std::nullopt;
+        };
+        const auto ioqRow = [&]() -> std::optional<StatusRow> {
+            if (asSent) {
+                return readIoqRow(line);
+            }
+            return reducedRowStart(line, true) ? cutIoqLine(line) : std::nullopt;
+        };
+        std::optional<StatusRow> row = ioq ? ioqRow() : gameRow();
+        if (!row && !headingSeen) {
+            row = ioqRow();
         }
         // The game lists each slot once (in ascending order); a slot read
         // again is a datagram that came twice, or a row joined to another.

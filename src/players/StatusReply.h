@@ -25,6 +25,10 @@ struct StatusRow
     QString cleanName() const;
     // The text of the Player cell: cleanName() when "Remove colour id" is ticked.
     QString shownName(bool removeColour) const;
+    // A bot: the address the game's printer gives its test clients
+    // (00000000.000000000000:0), or ioquake3's "bot". The game shows its bots at
+    // ping 999 for good, so the ping-999 rule leaves them alone.
+    bool isBot() const;
 };
 
 enum class StatusOutcome
@@ -52,12 +56,21 @@ struct StatusReply
 // its empty line. The text is the answer as the server sent it (LF or CR LF
 // line ends); text whose runs of blanks were reduced on arrival is read word by
 // word instead, where fewer joins can be told from a row.
+// ioquake3's table (its heading "cl score ping name address rate") is read by
+// its own layout: slot %2i, score %5i, ping, the name padded to 16 drawn
+// characters with at least one blank, "^7" and the address padded to 39, a
+// blank and the rate; its rows leave guid, lastmsg and qport empty.
+// Clients without an internet address are rows like any other: the game's bots
+// (the IPX form "00000000.000000000000:0"), ioquake3's "bot", "loopback" and
+// "unknown".
 StatusReply parseStatusReply(QStringView reply);
 
 // One row in the game's fixed layout (without its line end): slot %3i, score
 // %5i, ping %4i (or CNCT, ZMBI), guid %6i, the name and "^7" padded to 16 drawn
-// characters, lastmsg %7i, the address padded to 22, qport %5i, rate " %5i".
-// nullopt when any field or padding does not fit.
+// characters, lastmsg %7i (wider without a blank before it, for a client silent
+// for hours), the address padded to 22, qport %5i, rate " %5i". The padding of
+// the name may be counted by any engine's reading of colour codes. nullopt when
+// any field or padding does not fit.
 std::optional<StatusRow> readStatusRow(QStringView line);
 
 // Cuts one player line (without its line feed) into its nine fields: four words

@@ -1,9 +1,11 @@
 // The Players tab against Debian's openarena-server with its two bots. The
-// engine's public query has the game's player lines; its "status" table is the
-// older engine's, without the guid and lastmsg columns, which the populate cannot
-// cut into the game's nine fields.
+// engine's public query has the game's player lines; its "status" table is
+// ioquake3's, without the guid, lastmsg and qport columns and with "bot" for
+// the bots' address, and it reads whole: the bots are players of the list.
+#include "common/Spaces.h"
 #include "peer/PeerWindow.h"
 #include "players/PlayerGrid.h"
+#include "players/StatusReply.h"
 #include "support/OnLine.h"
 #include "ui/main/Console.h"
 #include "ui/players/PlayersTab.h"
@@ -92,19 +94,40 @@ private Q_SLOTS:
         QCOMPARE(column(PlayerGrid::Num), QStringList(bots().size()));
     }
 
-    void statusTableOfTheEngineEndsInTheFailureHandling_data()
+    // The engine's own table read by the status reader: whole, every bot a
+    // row with the engine's address for bots.
+    void statusTableOfTheEngineReadsWhole()
+    {
+        RconLink& link = m_peer->link();
+        const auto asked = OnLine::run(link, [&link] { return link.sendinfo(u"status"_s); });
+        QVERIFY(asked);
+        const QString answer = asked->text;
+        for (const bool capture : {false, true}) {
+            const QString text = capture ? Spaces::collapsed(answer) : answer;
+            const StatusReply reply = parseStatusReply(text);
+            QVERIFY2(reply.outcome == StatusOutcome::Players, qPrintable(text));
+            QCOMPARE(reply.map, m_peer->engine.options().map);
+            QStringList names;
+            for (const StatusRow& row : reply.rows) {
+                QVERIFY2(row.isBot(), qPrintable(row.address));
+                QCOMPARE(row.address, u"bot"_s);
+                QVERIFY(row.guid.isEmpty() && row.lastmsg.isEmpty() && row.qport.isEmpty());
+                names.append(row.cleanName());
+            }
+            QCOMPARE(names, bots());
+        }
+    }
+
+    void statusTableOfTheEngineListsTheBots_data()
     {
         QTest::addColumn<bool>("silent");
         QTest::newRow("populate by hand") << false;
         QTest::newRow("automatic refresh mode") << true;
     }
-    void statusTableOfTheEngineEndsInTheFailureHandling()
+    void statusTableOfTheEngineListsTheBots()
     {
         QFETCH(bool, silent);
         m_peer->window->state().changeOptions([&](Options& o) { o.autoqplayer = silent; });
-        if (!silent) {
-            m_peer->dialogs.expect(u"Slow Server Response"_s);
-        }
         QString answer;
         const QMetaObject::Connection taken =
             QObject::connect(&m_peer->link(), &RconLink::answerTaken,
@@ -114,8 +137,20 @@ private Q_SLOTS:
         QObject::disconnect(taken);
         m_peer->window->state().changeOptions([&](Options& o) { o.autoqplayer = false; });
         QVERIFY2(answer.contains(bots().constFirst()), qPrintable(answer));
+        // No box: neither "Slow Server Response" nor "No players".
         QCOMPARE(m_peer->dialogs.pending(), 0);
-        QCOMPARE(grid()->gridRows(), 1);
+        QStringList expected = bots();
+        expected.sort(Qt::CaseInsensitive);
+        QCOMPARE(column(PlayerGrid::Player), expected);
+        QStringList slots = column(PlayerGrid::Num);
+        slots.sort();
+        QCOMPARE(slots, (QStringList{u"0"_s, u"1"_s}));
+        QCOMPARE(column(PlayerGrid::Address), QStringList(bots().size(), u"bot"_s));
+        for (const QString& ping : column(PlayerGrid::Ping)) {
+            bool number = false;
+            ping.toInt(&number);
+            QVERIFY2(number, qPrintable(ping));
+        }
         QVERIFY(!m_peer->link().capturingNow());
         QVERIFY(!m_peer->window->progress().isVisible());
     }
@@ -136,6 +171,37 @@ private Q_SLOTS:
         tab().chkplyq()->setValue(0);
         settle();
         QCOMPARE(grid()->gridRows(), bots().size() + 1);
+    }
+
+    // A bot added over rcon while the server runs (the engine was started
+    // with bot_enable 1) is one more row of the list; a populate lists it.
+    void botAddedOverRconIsListed()
+    {
+        const QString added = u"Grism"_s;
+        RconLink& link = m_peer->link();
+        QVERIFY(OnLine::run(
+            link, [&link, added] { return link.sendinfo(u"addbot "_s + added + u" 1"_s); }));
+        const auto botsInStatus = [&link] {
+            QStringList names;
+            const auto asked =
+                OnLine::run(link, [&link] { return link.sendinfo(u"status"_s, true); });
+            const StatusReply reply = parseStatusReply(asked ? asked->text : QString());
+            if (reply.outcome != StatusOutcome::Players) {
+                return QStringList{u"outcome %1"_s.arg(int(reply.outcome))};
+            }
+            for (const StatusRow& row : reply.rows) {
+                if (row.isBot()) {
+                    names.append(row.cleanName());
+                }
+            }
+            return names;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(botsInStatus(), bots() + QStringList{added}, 20000);
+        tab().cmdplypop_Click();
+        settle();
+        QCOMPARE(m_peer->dialogs.pending(), 0);
+        QVERIFY(column(PlayerGrid::Player).contains(added));
+        QCOMPARE(grid()->gridRows(), bots().size() + 2);
     }
 };
 

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+
 // Builds "status" answers the way the game prints them (fixed-width columns,
 // names padded to 16 drawn characters), cuts them into datagrams as the game
 // does, and collects them as the arrival handler does with capture on: header
@@ -26,7 +28,34 @@ struct Player
     QString address;
     int qport = 0;
     int rate = 25000;
+    // The name's padding counted as ioquake3 counts it, where "^" and a letter
+    // are a colour code too; else by codes of digits only.
+    bool lettersAreCodes = false;
 };
+
+// The address the game's printer gives a bot (its IPX branch), 23 characters.
+inline const QString BotAddress = u"00000000.000000000000:0"_s;
+
+// A bot as the game lists it: guid 0, ping 999, lastmsg 50, qport 0, rate 5000.
+inline Player bot(int num)
+{
+    return Player{num, 0, u"999"_s, 0, u"bot"_s + QString::number(num), 50, BotAddress, 0, 5000};
+}
+
+// Drawn characters when "^" and a letter or digit are a colour code.
+inline qsizetype drawnLettersAsCodes(const QString& name)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar next = i + 1 < name.size() ? name.at(i + 1) : QChar();
+        if (name.at(i) == u'^' && next.isLetterOrNumber() && next.unicode() < 128) {
+            ++i;
+            continue;
+        }
+        ++count;
+    }
+    return count;
+}
 
 inline QString padLeft(const QString& s, int width)
 {
@@ -41,10 +70,11 @@ inline QString padRight(const QString& s, qsizetype drawn, int width)
 inline QString line(const Player& p)
 {
     const QString name = p.name + u"^7"_s;
+    const qsizetype drawn =
+        p.lettersAreCodes ? drawnLettersAsCodes(name) : StripColourCodes(name).size();
     return padLeft(QString::number(p.num), 3) + u' ' + padLeft(QString::number(p.score), 5) + u' ' +
            padLeft(p.ping, 4) + u' ' + padLeft(QString::number(p.guid), 6) + u' ' +
-           padRight(name, StripColourCodes(name).size(), 16) +
-           padLeft(QString::number(p.lastmsg), 7) + u' ' +
+           padRight(name, drawn, 16) + padLeft(QString::number(p.lastmsg), 7) + u' ' +
            padRight(p.address, p.address.size(), 22) + padLeft(QString::number(p.qport), 5) + u' ' +
            padLeft(QString::number(p.rate), 5) + u'\n';
 }
@@ -56,6 +86,31 @@ inline QString printed(const QList<Player>& players, const QString& map = u"mp_t
     text += u"--- ----- ---- ------ --------------- ------- --------------------- ----- -----\n"_s;
     for (const Player& p : players) {
         text += line(p);
+    }
+    text += u'\n';
+    return text;
+}
+
+// ioquake3's table (openarena-server prints it): slot %2i, score %5i, ping %4i,
+// the name padded to 16 drawn characters (at least one blank), "^7" and the
+// address padded to 39, a blank, the rate %5i. Guid, lastmsg and qport are not
+// printed.
+inline QString ioqLine(const Player& p)
+{
+    const qsizetype drawn = drawnLettersAsCodes(p.name);
+    return padLeft(QString::number(p.num), 2) + u' ' + padLeft(QString::number(p.score), 5) + u' ' +
+           padLeft(p.ping, 4) + u' ' + p.name + QString(std::max<qsizetype>(1, 16 - drawn), u' ') +
+           u"^7"_s + p.address + QString(std::max<qsizetype>(0, 39 - p.address.size()) + 1, u' ') +
+           padLeft(QString::number(p.rate), 5) + u'\n';
+}
+
+inline QString ioqPrinted(const QList<Player>& players, const QString& map = u"oa_dm1"_s)
+{
+    QString text = u"map: "_s + map + u'\n';
+    text += u"cl score ping name            address                                 rate \n"_s;
+    text += u"-- ----- ---- --------------- --------------------------------------- -----\n"_s;
+    for (const Player& p : players) {
+        text += ioqLine(p);
     }
     text += u'\n';
     return text;

@@ -51,7 +51,8 @@ QByteArray pingColumn(const PracticePlayer& player)
         return "CNCT";
     if (player.state == PracticePlayer::State::Zombie)
         return "ZMBI";
-    const int ping = player.loadingTicks > 0 ? 999 : qMin(player.ping, 9999);
+    // The game's bots send no packets of their own: status shows them at 999 for good.
+    const int ping = player.loadingTicks > 0 || player.bot ? 999 : qMin(player.ping, 9999);
     return QByteArray::number(ping).rightJustified(4, ' ');
 }
 
@@ -80,6 +81,14 @@ void PlayerRoster::resetToStock()
     newbie.state = PracticePlayer::State::Connecting;
     newbie.connectTicks = 2;
     m_players.append(newbie);
+}
+
+PracticePlayer PlayerRoster::makeBot(int number)
+{
+    PracticePlayer bot = makePlayer(-1, "bot" + QByteArray::number(number), 0, 0, 0,
+                                    "00000000.000000000000:0", 0, 5000, 50);
+    bot.bot = true;
+    return bot;
 }
 
 PracticePlayer* PlayerRoster::find(int slot)
@@ -153,8 +162,9 @@ QByteArray PlayerRoster::statusTable(QByteArrayView mapName) const
         text += player.name + "^7";
         text += QByteArray(qMax(0, 16 - ConsoleLine::drawLength(player.name)), ' ');
         text += QByteArray::number(player.lastMsg).rightJustified(7, ' ') + ' ';
-        // Ports above 32767 print negative, so the longest address has 22 characters, and
-        // the padding to 22 then leaves no blank before a five-digit qport.
+        // Ports above 32767 print negative, so the longest internet address has 22
+        // characters, and the padding to 22 then leaves no blank before a five-digit qport;
+        // a bot's address of 23 characters gets no padding at all.
         text += player.address;
         text += QByteArray(qMax<qsizetype>(0, 22 - player.address.size()), ' ');
         text += QByteArray::number(player.qport).rightJustified(5, ' ');

@@ -23,7 +23,7 @@ struct PracticePlayer
     int ping = 0;
     State state = State::Active;
     bool stuck = false; // an interrupted download: shows ping 999 until kicked
-    bool bot = false;   // a test client: ping 0, never leaves
+    bool bot = false;   // a test client: never leaves; ping 999 in status, 0 in getstatus
     quint32 guid = 0;   // 0 = not authenticated
     QByteArray address;
     int qport = 0;
@@ -47,6 +47,10 @@ public:
     // whose address of 22 characters meets his five-digit qport with no blank between.
     void resetToStock();
     void clear() { m_players.clear(); }
+    // A test client as the game lists it: named "bot<number>", guid 0, qport 0, rate 5000,
+    // lastmsg 50, and the address printer's IPX form for a client without an internet
+    // address, 23 characters: "00000000.000000000000:0".
+    static PracticePlayer makeBot(int number);
 
     const QList<PracticePlayer>& players() const { return m_players; }
     PracticePlayer* find(int slot);

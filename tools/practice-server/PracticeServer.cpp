@@ -54,15 +54,8 @@ PracticeServer::PracticeServer(PracticeOptions options, QObject* parent)
     m_players.resetToStock();
     if (!m_options.hostName.isEmpty())
         m_dvars.force("sv_hostname", m_options.hostName);
-    for (int i = 0; i < qBound(0, m_options.bots, PlayerRoster::MaxSlots); ++i) {
-        PracticePlayer bot;
-        bot.slot = -1;
-        bot.name = "bot" + QByteArray::number(i);
-        bot.ping = 0;
-        bot.bot = true;
-        bot.address = "bot";
-        m_players.add(bot);
-    }
+    for (int i = 0; i < qBound(0, m_options.bots, PlayerRoster::MaxSlots); ++i)
+        m_players.add(PlayerRoster::makeBot(i));
     m_simulationTimer = new ClockTimer(m_clock, this);
     m_simulationTimer->setInterval(m_options.simulateIntervalMs);
     connect(m_simulationTimer, &ClockTimer::timeout, this, &PracticeServer::stepSimulation);

@@ -112,8 +112,10 @@ int main(int argc, char* argv[])
         u"ms"_s, u"0"_s);
     const QCommandLineOption hostName(
         u"hostname"_s, u"The server's name, colour codes and all (sv_hostname)."_s, u"text"_s);
-    const QCommandLineOption bots(u"bots"_s, u"Bots to add to the players (ping 0 in getstatus)."_s,
-                                  u"count"_s, u"0"_s);
+    const QCommandLineOption bots(
+        u"bots"_s,
+        u"Bots to add to the players (as the game lists them in status; ping 0 in getstatus)."_s,
+        u"count"_s, u"0"_s);
     const QCommandLineOption quiet(u"quiet"_s, u"Do not log datagrams."_s);
     parser.addOptions({host,       port,     password,     noPassword, chunk,    noThrottle,
                        load,       seed,     noSimulation, filler,     oldTexts, silent,

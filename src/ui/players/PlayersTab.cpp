@@ -258,7 +258,8 @@ StatusOutcome PlayersTab::fillFromStatus(const QString& reply)
     const StatusReply parsed = parseStatusReply(reply);
     const bool removeColour = ticked(m_ui->chkremcol);
     for (const StatusRow& row : parsed.rows) {
-        Add999(row.cleanName(), row.ping, row.num);
+        // Bots show 999 for good: the rule leaves them alone.
+        m_player999.Add999(row, m_services.state.options().autokick999);
         m_ui->msfplayers->addGridRow(PlayerGrid::statusRowText(row, removeColour));
     }
     Q_EMIT statusRowsRead(parsed.rows);

@@ -23,11 +23,12 @@ const QByteArray kGameStatus = "map: mp_toujane\n"
                                "               qport rate\n"
                                "--- ----- ---- ------ --------------- ------- ---------"
                                "------------ ----- -----\n\n";
-const QByteArray kQuake3Status = "map: q3dm17\n"
-                                 "num score ping name            lastmsg address"
-                                 "               qport rate\n"
-                                 "--- ----- ---- --------------- ------- ---------"
-                                 "------------ ----- -----\n\n";
+// As openarena-server prints it.
+const QByteArray kQuake3Status = "map: oa_dm1\n"
+                                 "cl score ping name            address"
+                                 "                                 rate \n"
+                                 "-- ----- ---- --------------- ---------------------"
+                                 "------------------ -----\n\n";
 
 } // namespace
 

@@ -63,6 +63,17 @@ private Q_SLOTS:
         QTest::newRow("players, a bot and one loading")
             << answer("12 48 \"^1Ace^7Pilot\"\n0 0 \"bot1\"\n3 999 \"Joe\"\n") << true
             << u"^2Fleet ^7One"_s << u"mp_toujane"_s << 20 << 3 << 1 << 1;
+        // The game shows its bots at 999, under the names it gives them.
+        QTest::newRow("the game's bots at 999")
+            << answer("0 999 \"bot0\"\n0 999 \"bot1\"\n12 48 \"Ace\"\n0 999 \"bot12\"\n") << true
+            << u"^2Fleet ^7One"_s << u"mp_toujane"_s << 20 << 4 << 3 << 0;
+        QTest::newRow("bots at 999 and a player loading")
+            << answer("0 999 \"bot0\"\n3 999 \"Joe\"\n0 0 \"Angelyss\"\n") << true
+            << u"^2Fleet ^7One"_s << u"mp_toujane"_s << 20 << 3 << 2 << 1;
+        QTest::newRow("names like a bot's that are not")
+            << answer("0 999 \"bot\"\n0 999 \"bots\"\n0 999 \"^1bot0\"\n0 999 \"bot0 \"\n"
+                      "0 999 \"robot1\"\n0 999 \"bot1234\"\n")
+            << true << u"^2Fleet ^7One"_s << u"mp_toujane"_s << 20 << 6 << 0 << 6;
         QTest::newRow("empty server")
             << answer("") << true << u"^2Fleet ^7One"_s << u"mp_toujane"_s << 20 << 0 << 0 << 0;
         QTest::newRow("no header") << QByteArray("statusResponse\n\\mapname\\x\n") << false

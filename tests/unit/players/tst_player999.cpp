@@ -54,7 +54,87 @@ private Q_SLOTS:
     void kickSelectionInOrder();
     void countStopsAtItsTop();
     void autoRefresh();
+    void botsAreNeverKicked_data();
+    void botsAreNeverKicked();
 };
+
+Q_DECLARE_METATYPE(QList<QList<StatusRow>>)
+
+void TestPlayer999::botsAreNeverKicked_data()
+{
+    QTest::addColumn<QList<QList<StatusRow>>>("refreshes");
+    QTest::addColumn<QStringList>("kicks");
+    QTest::addColumn<QStringList>("tracked");
+
+    const auto row = [](const QString& num, const QString& ping, const QString& name,
+                        const QString& address) {
+        StatusRow r;
+        r.num = num;
+        r.ping = ping;
+        r.name = name + u"^7"_s;
+        r.address = address;
+        return r;
+    };
+    const StatusRow gameBot = row(u"1"_s, u"999"_s, u"bot0"_s, u"00000000.000000000000:0"_s);
+    const StatusRow ioqBot = row(u"2"_s, u"999"_s, u"Angelyss"_s, u"bot"_s);
+    const StatusRow tom = row(u"4"_s, u"999"_s, u"^1Tom"_s, u"10.0.0.7:28961"_s);
+    // A player who calls himself bot0 has an address of his own: he counts.
+    const StatusRow fakeBot = row(u"5"_s, u"999"_s, u"bot0"_s, u"10.0.0.8:28960"_s);
+    const StatusRow tomIsBot = row(u"6"_s, u"999"_s, u"^1Tom"_s, u"00000000.000000000000:0"_s);
+    const StatusRow tom80 = row(u"4"_s, u"80"_s, u"^1Tom"_s, u"10.0.0.7:28961"_s);
+
+    QTest::newRow("the game's bot at 999")
+        << QList<QList<StatusRow>>{{gameBot}, {gameBot}, {gameBot}}
+        << QStringList{u""_s, u""_s, u""_s} << QStringList{};
+    QTest::newRow("ioquake3's bot at 999") << QList<QList<StatusRow>>{{ioqBot}, {ioqBot}, {ioqBot}}
+                                           << QStringList{u""_s, u""_s, u""_s} << QStringList{};
+    QTest::newRow("bots and a loading player")
+        << QList<QList<StatusRow>>{{gameBot, tom, ioqBot},
+                                   {gameBot, tom, ioqBot},
+                                   {gameBot, tom, ioqBot}}
+        << QStringList{u""_s, u""_s, u"4"_s} << QStringList{};
+    QTest::newRow("a player named like a bot")
+        << QList<QList<StatusRow>>{{gameBot, fakeBot}, {gameBot, fakeBot}, {gameBot, fakeBot}}
+        << QStringList{u""_s, u""_s, u"5"_s} << QStringList{};
+    QTest::newRow("a bot of a tracked player's name leaves his entry")
+        << QList<QList<StatusRow>>{{tom}, {tom, tomIsBot}} << QStringList{u""_s, u""_s}
+        << QStringList{u"Tom:2:4"_s};
+    QTest::newRow("a bot's other ping drops no entry")
+        << QList<QList<StatusRow>>{{tom}, {tom, row(u"6"_s, u"0"_s, u"^1Tom"_s, u"bot"_s)}}
+        << QStringList{u""_s, u""_s} << QStringList{u"Tom:2:4"_s};
+    QTest::newRow("the player's own ping still drops it")
+        << QList<QList<StatusRow>>{{tom}, {tom80, tomIsBot}} << QStringList{u""_s, u""_s}
+        << QStringList{};
+}
+
+void TestPlayer999::botsAreNeverKicked()
+{
+    QFETCH(QList<QList<StatusRow>>, refreshes);
+    QFETCH(QStringList, kicks);
+    QFETCH(QStringList, tracked);
+    Player999 tracker;
+    QStringList got;
+    for (const QList<StatusRow>& refresh : refreshes) {
+        tracker.clearSeen();
+        for (const StatusRow& r : refresh) {
+            tracker.Add999(r, true);
+        }
+        QStringList kicked;
+        for (const Player999::Entry& e : tracker.takeKicks(3)) {
+            kicked.append(e.num);
+        }
+        tracker.cleanUp();
+        got.append(kicked.join(u','));
+    }
+    QCOMPARE(got, kicks);
+    QStringList entries;
+    for (const Player999::Entry& e : tracker.entries()) {
+        if (!e.isBlank()) {
+            entries.append(u"%1:%2:%3"_s.arg(e.name).arg(e.count).arg(e.num));
+        }
+    }
+    QCOMPARE(entries, tracked);
+}
 
 void TestPlayer999::refreshes_data()
 {

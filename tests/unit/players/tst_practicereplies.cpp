@@ -39,7 +39,7 @@ QString pingText(const PracticePlayer& player)
     if (player.state == PracticePlayer::State::Zombie) {
         return u"ZMBI"_s;
     }
-    return QString::number(player.loadingTicks > 0 ? 999 : qMin(player.ping, 9999));
+    return QString::number(player.loadingTicks > 0 || player.bot ? 999 : qMin(player.ping, 9999));
 }
 
 // "num|score|ping|guid|name|lastmsg|address|qport|rate" of each player.
@@ -83,6 +83,8 @@ class TestPracticeReplies : public QObject
 
 private Q_SLOTS:
     void stockTableReadsBack();
+    void botsReadBack_data();
+    void botsReadBack();
     void simulatedCrowdReadsBack();
     void actionAnswers_data();
     void actionAnswers();
@@ -104,6 +106,51 @@ void TestPracticeReplies::stockTableReadsBack()
         const StatusReply reply = parseStatusReply(collected(printed, chunk, true));
         QCOMPARE(reply.outcome, StatusOutcome::Players);
         QCOMPARE(parsedRows(reply), expected);
+    }
+}
+
+void TestPracticeReplies::botsReadBack_data()
+{
+    QTest::addColumn<int>("bots");
+    QTest::addColumn<QStringList>("botRows");
+    const auto row = [](int slot, int number) {
+        return u"%1|0|999|0|bot%2^7|50|00000000.000000000000:0|0|5000"_s.arg(slot).arg(number);
+    };
+    // The stock crowd leaves slot 4 free; the bots take it and the slots after 7.
+    QTest::newRow("one bot") << 1 << QStringList{row(4, 0)};
+    QTest::newRow("three bots") << 3 << QStringList{row(4, 0), row(8, 1), row(9, 2)};
+    QTest::newRow("twelve bots") << 12
+                                 << QStringList{row(4, 0),  row(8, 1),  row(9, 2),   row(10, 3),
+                                                row(11, 4), row(12, 5), row(13, 6),  row(14, 7),
+                                                row(15, 8), row(16, 9), row(17, 10), row(18, 11)};
+}
+
+void TestPracticeReplies::botsReadBack()
+{
+    // The server's bots are players of the list: the table with them reads
+    // whole, cut anywhere, and every bot is a row.
+    QFETCH(int, bots);
+    QFETCH(QStringList, botRows);
+    ManualClock clock;
+    PracticeOptions options = quietOptions(&clock);
+    options.bots = bots;
+    PracticeServer server(options);
+    const QStringList expected = expectedRows(server.players());
+    for (const QString& botRow : botRows) {
+        QVERIFY2(expected.contains(botRow), qPrintable(botRow));
+    }
+    const QByteArray printed = server.console().run("status");
+    for (const bool capture : {true, false}) {
+        for (const int chunk : {1294, 1, 3, 23, 64, 97, 500}) {
+            const StatusReply reply = parseStatusReply(collected(printed, chunk, capture));
+            QCOMPARE(reply.outcome, StatusOutcome::Players);
+            QCOMPARE(parsedRows(reply), expected);
+            qsizetype botsRead = 0;
+            for (const StatusRow& r : reply.rows) {
+                botsRead += r.isBot() ? 1 : 0;
+            }
+            QCOMPARE(botsRead, bots);
+        }
     }
 }
 

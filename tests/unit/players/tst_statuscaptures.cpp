@@ -118,6 +118,10 @@ private Q_SLOTS:
                 << u"status_gaps_in_slots.txt"_s << 3 << u"mp_burgundy"_s << on;
             QTest::addRow("no players, %s", mode)
                 << u"status_no_players.txt"_s << 0 << u"mp_decoy"_s << on;
+            QTest::addRow("bots and names of mixed codes, %s", mode)
+                << u"status_bots.txt"_s << 9 << u"mp_toujane"_s << on;
+            QTest::addRow("ioquake3's table with bots, %s", mode)
+                << u"status_ioq3_bots.txt"_s << 8 << u"oa_dm1"_s << on;
         }
     }
     void statusTables()

@@ -50,6 +50,10 @@ private Q_SLOTS:
     void printedByTheGame();
     void splitAnywhereGivesTheSameRows_data();
     void splitAnywhereGivesTheSameRows();
+    void botsAndOtherClients_data();
+    void botsAndOtherClients();
+    void ioquake3Table_data();
+    void ioquake3Table();
     void fullServerInDatagrams();
     void capturedFixture();
     void rowCells();
@@ -321,6 +325,135 @@ void TestStatusReply::splitAnywhereGivesTheSameRows()
         QCOMPARE(split.outcome, StatusOutcome::Players);
         QCOMPARE(flat(split.rows), flat(whole.rows));
     }
+}
+
+void TestStatusReply::botsAndOtherClients_data()
+{
+    using StatusReplyBuilder::Player;
+    QTest::addColumn<QList<Player>>("players");
+    QTest::addColumn<QStringList>("rows");
+
+    const Player joe{3, -2, u"112"_s, 123456, u"Joe"_s, 50, u"10.0.0.7:28961"_s, 4321, 5000};
+    const QString joeRow = u"3|-2|112|123456|Joe^7|50|10.0.0.7:28961|4321|5000"_s;
+    // The game prints a bot's address through its printer's IPX branch: 23
+    // characters, past the padding, so it touches the qport's field.
+    QTest::newRow("a bot of the game") << QList<Player>{StatusReplyBuilder::bot(1)}
+                                       << QStringList{u"1|0|999|0|bot1^7|50|"
+                                                      u"00000000.000000000000:0|0|5000"_s};
+    QTest::newRow("bots among players")
+        << QList<Player>{StatusReplyBuilder::bot(0), StatusReplyBuilder::bot(1), joe,
+                         StatusReplyBuilder::bot(4)}
+        << QStringList{u"0|0|999|0|bot0^7|50|00000000.000000000000:0|0|5000"_s,
+                       u"1|0|999|0|bot1^7|50|00000000.000000000000:0|0|5000"_s, joeRow,
+                       u"4|0|999|0|bot4^7|50|00000000.000000000000:0|0|5000"_s};
+    QTest::newRow("ioquake3's bot address")
+        << QList<Player>{{6, 15, u"0"_s, 0, u"bot0"_s, 0, u"bot"_s, 0, 16384}}
+        << QStringList{u"6|15|0|0|bot0^7|0|bot|0|16384"_s};
+    QTest::newRow("a listen server's own player")
+        << QList<Player>{{0, 2, u"0"_s, 0, u"^1Host"_s, 0, u"loopback"_s, 0, 25000}, joe}
+        << QStringList{u"0|2|0|0|^1Host^7|0|loopback|0|25000"_s, joeRow};
+    QTest::newRow("the older engine's demo client")
+        << QList<Player>{{2, 0, u"0"_s, 0, u"Demo"_s, 0, u"unknown"_s, 0, 5000}}
+        << QStringList{u"2|0|0|0|Demo^7|0|unknown|0|5000"_s};
+    // A "^" before a letter is a colour code by one count and not by the
+    // other; with "^" before "_" or ";" in the same name the counts differ
+    // three ways.
+    Player smiley{3, 5, u"80"_s, 0, u"^_^Smiley^;)"_s, 0, u"10.0.0.7:28961"_s, 4321, 5000};
+    smiley.lettersAreCodes = true;
+    Player admin{4, 3, u"60"_s, 424242, u"^aDmin^=Tom"_s, 0, u"1.2.3.4:5"_s, 600, 25000};
+    admin.lettersAreCodes = true;
+    QTest::newRow("names of mixed codes, letters counted as codes")
+        << QList<Player>{smiley, admin}
+        << QStringList{u"3|5|80|0|^_^Smiley^;)^7|0|10.0.0.7:28961|4321|5000"_s,
+                       u"4|3|60|424242|^aDmin^=Tom^7|0|1.2.3.4:5|600|25000"_s};
+    smiley.lettersAreCodes = false;
+    admin.lettersAreCodes = false;
+    QTest::newRow("names of mixed codes, digits counted as codes")
+        << QList<Player>{smiley, admin}
+        << QStringList{u"3|5|80|0|^_^Smiley^;)^7|0|10.0.0.7:28961|4321|5000"_s,
+                       u"4|3|60|424242|^aDmin^=Tom^7|0|1.2.3.4:5|600|25000"_s};
+    // A player silent for hours: eight digits, wider than lastmsg's field.
+    QTest::newRow("eight-digit lastmsg after a short name")
+        << QList<Player>{{5, 0, u"999"_s, 0, u"Sleeper"_s, 12345678, u"1.2.3.4:5"_s, 600, 5000}}
+        << QStringList{u"5|0|999|0|Sleeper^7|12345678|1.2.3.4:5|600|5000"_s};
+    QTest::newRow("eight-digit lastmsg stuck to a long name")
+        << QList<Player>{{7, -1, u"140"_s, 551100, u"^4TheLongest^2Sleeper"_s, 23456789,
+                          u"203.0.113.9:28960"_s, 40112, 20000}}
+        << QStringList{u"7|-1|140|551100|^4TheLongest^2Sleeper^7|23456789|203.0.113.9:28960|"
+                       u"40112|20000"_s};
+    QTest::newRow("eight-digit lastmsg after a name ending in digits")
+        << QList<Player>{{8, 0, u"20"_s, 1, u"ABCDEFGHIJKLMNO77"_s, 99999999, u"1.2.3.4:5"_s, 6, 7}}
+        << QStringList{u"8|0|20|1|ABCDEFGHIJKLMNO77^7|99999999|1.2.3.4:5|6|7"_s};
+}
+
+void TestStatusReply::botsAndOtherClients()
+{
+    using StatusReplyBuilder::Player;
+    QFETCH(QList<Player>, players);
+    QFETCH(QStringList, rows);
+    const QString text = StatusReplyBuilder::printed(players);
+    // As the game sent it, with its runs of blanks reduced on arrival, and cut
+    // into datagrams anywhere.
+    const StatusReply asSent = parseStatusReply(text);
+    QCOMPARE(flat(asSent.rows), rows);
+    QCOMPARE(asSent.outcome, StatusOutcome::Players);
+    for (int chunk : {1 << 20, 1, 7, 13, 40, 77, 200}) {
+        const StatusReply reduced =
+            parseStatusReply(StatusReplyBuilder::capturedStatus(players, chunk));
+        QCOMPARE(reduced.outcome, StatusOutcome::Players);
+        QCOMPARE(flat(reduced.rows).join(u'\n').simplified(), rows.join(u'\n').simplified());
+    }
+}
+
+void TestStatusReply::ioquake3Table_data()
+{
+    using StatusReplyBuilder::Player;
+    QTest::addColumn<QList<Player>>("players");
+    QTest::addColumn<QStringList>("rows");
+    // Guid, lastmsg and qport are not printed: those cells stay empty.
+    const auto oa = [](int num, int score, const QString& ping, const QString& name,
+                       const QString& address,
+                       int rate) { return Player{num, score, ping, 0, name, 0, address, 0, rate}; };
+    QTest::newRow("openarena-server's two bots")
+        << QList<Player>{oa(0, 0, u"0"_s, u"Angelyss"_s, u"bot"_s, 16384),
+                         oa(1, 0, u"0"_s, u"Arachna"_s, u"bot"_s, 16384)}
+        << QStringList{u"0|0|0||Angelyss||bot||16384"_s, u"1|0|0||Arachna||bot||16384"_s};
+    QTest::newRow("players, bots and two-digit slots")
+        << QList<Player>{oa(2, 7, u"48"_s, u"^1Big Bad ^7Wolf"_s, u"81.12.34.56:27960"_s, 25000),
+                         oa(4, 3, u"CNCT"_s, u"^aDmin^=Tom"_s, u"192.168.100.200:27960"_s, 3000),
+                         oa(11, 0, u"0"_s, u"Sergei"_s, u"bot"_s, 16384),
+                         oa(12, 0, u"ZMBI"_s, u"Gone"_s, u"198.51.100.77:27960"_s, 5000)}
+        << QStringList{u"2|7|48||^1Big Bad ^7Wolf||81.12.34.56:27960||25000"_s,
+                       u"4|3|CNCT||^aDmin^=Tom||192.168.100.200:27960||3000"_s,
+                       u"11|0|0||Sergei||bot||16384"_s,
+                       u"12|0|ZMBI||Gone||198.51.100.77:27960||5000"_s};
+    QTest::newRow("a name past sixteen drawn and mixed codes")
+        << QList<Player>{oa(3, -2, u"112"_s, u"^_^Smiley^;)"_s, u"10.0.0.7:27961"_s, 5000),
+                         oa(5, 1, u"63"_s, u"^3TheLongestNameOnServer"_s, u"203.0.113.9:27960"_s,
+                            20000)}
+        << QStringList{u"3|-2|112||^_^Smiley^;)||10.0.0.7:27961||5000"_s,
+                       u"5|1|63||^3TheLongestNameOnServer||203.0.113.9:27960||20000"_s};
+}
+
+void TestStatusReply::ioquake3Table()
+{
+    using StatusReplyBuilder::Player;
+    QFETCH(QList<Player>, players);
+    QFETCH(QStringList, rows);
+    const QString text = StatusReplyBuilder::ioqPrinted(players);
+    const StatusReply asSent = parseStatusReply(text);
+    QCOMPARE(flat(asSent.rows), rows);
+    QCOMPARE(asSent.outcome, StatusOutcome::Players);
+    QCOMPARE(asSent.map, u"oa_dm1"_s);
+    // ioquake3 cuts at about 1007 bytes; cut anywhere, the pieces read alike.
+    for (int chunk : {1007, 1, 5, 16, 39, 80, 200}) {
+        const StatusReply reduced = parseStatusReply(
+            StatusReplyBuilder::captured(StatusReplyBuilder::datagrams(text, chunk)));
+        QCOMPARE(reduced.outcome, StatusOutcome::Players);
+        QCOMPARE(flat(reduced.rows).join(u'\n').simplified(), rows.join(u'\n').simplified());
+    }
+    // Without its empty line the list may go on in a datagram that is missing.
+    QCOMPARE(parseStatusReply(text.chopped(1)).outcome, StatusOutcome::Incomplete);
 }
 
 void TestStatusReply::fullServerInDatagrams()

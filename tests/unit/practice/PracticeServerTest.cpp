@@ -91,6 +91,8 @@ private Q_SLOTS:
     void cutsAnywhere();
     void followsTheChunkSize();
     void answersGetstatusInOneDatagram();
+    void listsBotsAsTheGame_data();
+    void listsBotsAsTheGame();
     void showsSettingsInGetstatus();
     void runsNoLongCommandLine_data();
     void runsNoLongCommandLine();
@@ -340,6 +342,53 @@ void PracticeServerTest::answersGetstatusInOneDatagram()
     QCOMPARE(lines.at(6), QByteArray("0 999 \"^5Lagger\""));
     QCOMPARE(lines.at(7), QByteArray("0 999 \"^3Newbie\""));
     QCOMPARE(lines.at(8), QByteArray());
+}
+
+void PracticeServerTest::listsBotsAsTheGame_data()
+{
+    QTest::addColumn<int>("bots");
+    QTest::addColumn<QByteArrayList>("statusRows");
+    QTest::addColumn<QByteArrayList>("queryLines");
+    // Slot 4 is the stock crowd's free one; then the slots after 7.
+    QTest::newRow("one bot") << 1
+                             << QByteArrayList{"  4     0  999      0 bot0^7                 50 "
+                                               "00000000.000000000000:0    0  5000\n"}
+                             << QByteArrayList{"\n0 0 \"bot0\"\n"};
+    QTest::newRow("three bots")
+        << 3
+        << QByteArrayList{"\n  4     0  999      0 bot0^7                 50 "
+                          "00000000.000000000000:0    0  5000\n  5",
+                          "\n  8     0  999      0 bot1^7                 50 "
+                          "00000000.000000000000:0    0  5000\n  9     0  999      0 bot2^7"
+                          "                 50 00000000.000000000000:0    0  5000\n\n"}
+        << QByteArrayList{"\n0 0 \"bot0\"\n0 37 ", "\n0 0 \"bot1\"\n0 0 \"bot2\"\n"};
+}
+
+void PracticeServerTest::listsBotsAsTheGame()
+{
+    // In status a bot is the game's test client: guid 0, ping 999, lastmsg 50, the address
+    // printer's IPX form touching the qport's field, qport 0, rate 5000. The public query
+    // shows it at ping 0.
+    QFETCH(int, bots);
+    QFETCH(QByteArrayList, statusRows);
+    QFETCH(QByteArrayList, queryLines);
+    PracticeOptions options;
+    options.bots = bots;
+    Rig rig(options);
+    QVERIFY(rig.listening);
+    rig.peer->sendOutOfBand("rcon practice status");
+    QTRY_COMPARE(rig.peer->received.size(), 1);
+    const QByteArray status = text(rig.peer->received);
+    for (const QByteArray& rows : statusRows)
+        QVERIFY2(status.contains(rows), status.constData());
+    rig.peer->received.clear();
+    rig.passThrottle();
+    rig.peer->sendOutOfBand("getstatus");
+    QTRY_COMPARE(rig.peer->received.size(), 1);
+    const QByteArray query = rig.peer->received.first();
+    QVERIFY(query.startsWith(StatusHeader));
+    for (const QByteArray& lines : queryLines)
+        QVERIFY2(query.contains(lines), query.constData());
 }
 
 void PracticeServerTest::showsSettingsInGetstatus()
