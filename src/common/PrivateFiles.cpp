@@ -22,8 +22,8 @@ bool isLink(const QString& path)
 
 int openForAppend(const QString& path)
 {
-    // O_NONBLOCK keeps a FIFO planted at the name from holding the open; it
-    // is refused below with everything else that is not a plain file.
+    // O_NONBLOCK keeps a FIFO planted at the name from holding the open (with
+    // no reader it fails with ENXIO); it is taken off again for the writes.
     const int fd =
         ::open(QFile::encodeName(path).constData(),
                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
@@ -31,19 +31,21 @@ int openForAppend(const QString& path)
     if (fd < 0) {
         return -1;
     }
-    struct stat st
-    {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = errno != 0 && !S_ISREG(st.st_mode) ? EINVAL : errno;
-        ::close(fd);
-        errno = error == 0 ? EINVAL : error;
-        return -1;
-    }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) {
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     return fd;
+}
+
+bool restrict(int fd)
+{
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        return false;
+    }
+    return (st.st_mode & 07777) == (S_IRUSR | S_IWUSR) || ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
 }
 
 bool createEmpty(const QString& path)
@@ -65,12 +67,7 @@ bool restrict(const QString& path)
     if (fd < 0) {
         return errno == ENOENT;
     }
-    struct stat st
-    {};
-    bool done = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
-        done = (st.st_mode & 07777) == (S_IRUSR | S_IWUSR) || ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    }
+    const bool done = restrict(fd);
     ::close(fd);
     return done;
 }

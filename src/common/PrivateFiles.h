@@ -13,8 +13,8 @@ namespace PrivateFiles {
 bool isLink(const QString& path);
 
 // Opens `path` for appending, creating it 0600 when missing. A symbolic link
-// at the name is not followed: the open fails with ELOOP. Anything but a plain
-// file fails with EINVAL. Returns the descriptor, or -1 with errno set.
+// at the name is not followed: the open fails with ELOOP. Returns the
+// descriptor, or -1 with errno set.
 int openForAppend(const QString& path);
 
 // Creates `path` empty and 0600 when nothing is at its name; true when it was
@@ -24,6 +24,8 @@ bool createEmpty(const QString& path);
 // Makes an existing plain file of the user's own 0600 without following a
 // link at its name. True when the file is missing or now private.
 bool restrict(const QString& path);
+// The same for an open file: true when it is a plain file of the user's, now 0600.
+bool restrict(int fd);
 
 // Makes the missing folders of `path` 0700 (folders there already keep their
 // mode). True when the folder is there afterwards.
