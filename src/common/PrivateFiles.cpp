@@ -90,7 +90,11 @@ bool makeFolder(const QString& path)
         at = up;
     }
     for (const QString& folder : missing) {
-        if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) != 0 && errno != EEXIST) {
+        const QByteArray name = QFile::encodeName(folder);
+        if (::mkdir(name.constData(), S_IRWXU) == 0) {
+            // Whatever the umask: the owner needs all three to make the next one.
+            ::chmod(name.constData(), S_IRWXU);
+        } else if (errno != EEXIST) {
             return false;
         }
     }
