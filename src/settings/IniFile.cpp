@@ -193,6 +193,12 @@ IniResult IniFile::write(const QList<IniChange>& changes)
     if (!out.open(QIODevice::WriteOnly)) {
         return fileFailure(out);
     }
+    // QSaveFile looks for a link once, as it opens: one planted since the
+    // check above is refused here as well.
+    if (PrivateFiles::isLink(m_path)) {
+        out.cancelWriting();
+        return IniResult::failure(IniResult::Link, PrivateFiles::linkRefusal(m_path));
+    }
     // Server addresses and passwords: the file is its owner's alone, whatever
     // mode the file it replaces had.
     if (::fchmod(out.handle(), S_IRUSR | S_IWUSR) != 0) {
