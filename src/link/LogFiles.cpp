@@ -1,11 +1,18 @@
 #include "link/LogFiles.h"
 
 #include "common/Cp1252.h"
+#include "common/PrivateFiles.h"
 #include "common/TimeText.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 #include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,18 +44,51 @@ QString messageLogText(const QStringList& newestFirst)
     return text;
 }
 
+namespace {
+
+// The folders whose logs have failed in this run: each is told once.
+QString noticeOnce(const QString& path, const Result& failure)
+{
+    static QMutex lock;
+    static QSet<QString> told;
+    const QString folder = QFileInfo(path).absolutePath();
+    const QMutexLocker locked(&lock);
+    if (told.contains(folder)) {
+        return {};
+    }
+    told.insert(folder);
+    return u"Logs cannot be written in %1 (%2): they are not saved there until this is mended"_s
+        .arg(QDir::toNativeSeparators(folder), failure.errorText);
+}
+
+Result withNotice(const QString& path, Result failure)
+{
+    failure.notice = noticeOnce(path, failure);
+    return failure;
+}
+
+} // namespace
+
 Result append(const QString& path, const QString& text)
 {
-    QFile file(path);
-    errno = 0;
-    const auto failed = [&file]() {
-        const int err = errno != 0 ? errno : static_cast<int>(file.error());
-        return Result{false, err, file.errorString()};
-    };
     // A new log is its owner's alone: it holds what the server printed and
     // what was typed. An existing one keeps the mode it has.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
-                   QFile::ReadOwner | QFile::WriteOwner)) {
+    errno = 0;
+    const int fd = PrivateFiles::openForAppend(path);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ELOOP && PrivateFiles::isLink(path)) {
+            return withNotice(path, Result{false, err, PrivateFiles::linkRefusal(path), {}});
+        }
+        return withNotice(path, Result{false, err, QString::fromLocal8Bit(std::strerror(err)), {}});
+    }
+    QFile file;
+    const auto failed = [&file, &path]() {
+        const int err = errno != 0 ? errno : static_cast<int>(file.error());
+        return withNotice(path, Result{false, err, file.errorString(), {}});
+    };
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return failed();
     }
     const QByteArray bytes = Cp1252::encode(text);

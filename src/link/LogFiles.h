@@ -13,6 +13,10 @@ struct Result
     bool ok = true;
     int errorNumber = 0;
     QString errorText;
+    // Set on the first failed write into a folder in this run, empty on every
+    // later one: the line that tells the user the folder's logs are not being
+    // written, said once rather than at every save.
+    QString notice;
 };
 
 enum class Record
@@ -30,7 +34,10 @@ QString responseLogText(const QString& paneText);
 QString messageLogText(const QStringList& newestFirst);
 
 // Appends `text` to the file at `path`, creating it when missing, readable and
-// writable by its owner alone (0600). Pass text through SecretMask first.
+// writable by its owner alone (0600). A symbolic link at the name is never
+// written through (anyone who can write to a shared working folder could
+// point one at a file of the user's): the append fails with ELOOP. Pass text
+// through SecretMask first.
 Result append(const QString& path, const QString& text);
 
 } // namespace LogFiles

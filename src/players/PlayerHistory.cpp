@@ -1,5 +1,6 @@
 #include "players/PlayerHistory.h"
 
+#include "common/PrivateFiles.h"
 #include "players/ColourCodes.h"
 
 #include <QDir>
@@ -137,9 +138,27 @@ bool PlayerHistory::open()
         return false;
     }
     const QFileInfo file(m_path);
-    if (!QDir().mkpath(file.absolutePath())) {
+    // The history holds addresses, GUIDs and notes: the folders made for it
+    // are 0700 and the file 0600. SQLite gives its -wal and -shm files the
+    // mode of the database, so making the database first, 0600, covers them;
+    // older files of the user's are made 0600 here.
+    if (!PrivateFiles::makeFolder(file.absolutePath())) {
         fail(u"cannot make the folder "_s + QDir::toNativeSeparators(file.absolutePath()));
         return false;
+    }
+    // SQLite follows a link at any of its three names: a planted one would
+    // have the history written over the link's target.
+    const QStringList names = {m_path, m_path + u"-wal"_s, m_path + u"-shm"_s};
+    for (const QString& name : names) {
+        if (PrivateFiles::isLink(name)) {
+            fail(u"the file "_s + QDir::toNativeSeparators(name) +
+                 u" is a symbolic link, which is not written through"_s);
+            return false;
+        }
+    }
+    PrivateFiles::createEmpty(m_path);
+    for (const QString& name : names) {
+        PrivateFiles::restrict(name);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
     db.setDatabaseName(m_path);

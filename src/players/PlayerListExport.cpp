@@ -1,10 +1,15 @@
 #include "players/PlayerListExport.h"
 
 #include "common/Cp1252.h"
+#include "common/PrivateFiles.h"
 #include "players/PlayerGrid.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -130,7 +135,10 @@ PlayerListExport::Result PlayerListExport::append(const QString& host, const QSt
 
     // One unbuffered write of the whole save: whatever the file held before
     // stays, and a failure is seen at the write, not later at close.
-    QFile file(path);
+    // The file holds addresses and GUIDs: it is made 0600, and an older one of
+    // the user's is made so. A link at its name (planted in a shared working
+    // folder) is never written through.
+    QFile file;
     const auto fail = [&](const QFile& f) {
         result.ok = false;
         result.errorCode = static_cast<int>(f.error());
@@ -138,7 +146,21 @@ PlayerListExport::Result PlayerListExport::append(const QString& host, const QSt
         result.headingWritten = false;
         return result;
     };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    const int fd = PrivateFiles::openForAppend(path);
+    if (fd < 0) {
+        const int reason = errno;
+        result.ok = false;
+        result.errorCode = static_cast<int>(QFileDevice::OpenError);
+        result.errorText = reason == ELOOP && PrivateFiles::isLink(path)
+                               ? PrivateFiles::linkRefusal(path)
+                               : QString::fromLocal8Bit(std::strerror(reason));
+        result.headingWritten = false;
+        return result;
+    }
+    PrivateFiles::restrict(fd);
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return fail(file);
     }
     if (!out.isEmpty() && file.write(out) != out.size()) {

@@ -1,5 +1,7 @@
 #include "settings/IniFile.h"
 
+#include "common/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -141,6 +143,13 @@ IniResult IniFile::write(const QList<IniChange>& changes)
     // goes first, so that a big file is not held twice.
     m_document = IniDocument();
     m_cached = false;
+    // A link at the file's name (planted in a shared folder, or made by hand)
+    // is not followed: its target would be rewritten. QSaveFile would write
+    // through it, so it is refused here; the rename at the end replaces
+    // whatever is at the name then and follows nothing.
+    if (PrivateFiles::isLink(m_path)) {
+        return IniResult::failure(IniResult::Link, PrivateFiles::linkRefusal(m_path));
+    }
     IniDocument doc;
     QByteArray before;
     bool existed = false;
@@ -183,6 +192,20 @@ IniResult IniFile::write(const QList<IniChange>& changes)
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly)) {
         return fileFailure(out);
+    }
+    // QSaveFile looks for a link once, as it opens: one planted since the
+    // check above is refused here as well.
+    if (PrivateFiles::isLink(m_path)) {
+        out.cancelWriting();
+        return IniResult::failure(IniResult::Link, PrivateFiles::linkRefusal(m_path));
+    }
+    // Server addresses and passwords: the file is its owner's alone, whatever
+    // mode the file it replaces had.
+    if (::fchmod(out.handle(), S_IRUSR | S_IWUSR) != 0) {
+        const int reason = errno;
+        out.cancelWriting();
+        return IniResult::failure(static_cast<int>(QFileDevice::PermissionsError),
+                                  QString::fromLocal8Bit(std::strerror(reason)));
     }
     // The explicit flush matters: QSaveFile::commit() in Qt 6.4 does not see a
     // failure of its own final flush (disk full, file size limit) and would

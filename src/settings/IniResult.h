@@ -15,11 +15,12 @@ class [[nodiscard]] IniResult
 public:
     enum Code : int
     {
-        BadName = 101,   // a section or key name that a settings line cannot hold
-        BadValue = 102,  // a value with a line break in it
-        TooLarge = 103,  // the settings file is larger than the program will rewrite
-        KeyFile = 104,   // the password key file cannot be made or read
-        Protection = 105 // the password could not be put in its protected form
+        BadName = 101,    // a section or key name that a settings line cannot hold
+        BadValue = 102,   // a value with a line break in it
+        TooLarge = 103,   // the settings file is larger than the program will rewrite
+        KeyFile = 104,    // the password key file cannot be made or read
+        Protection = 105, // the password could not be put in its protected form
+        Link = 106        // the settings file is a symbolic link, which is never written through
     };
 
     IniResult() = default;

@@ -222,6 +222,29 @@ OptionChanges changesFor(const IniFile& ini, PasswordProtector& protector, const
         out.changes.append({section, s.name.toString(), std::move(value)});
         out.included.append(key);
     }
+    if (!out.changes.isEmpty()) {
+        out.changes.append(sealClearPasswords(ini, protector, keys));
+    }
+    return out;
+}
+
+QList<IniChange> sealClearPasswords(const IniFile& ini, PasswordProtector& protector,
+                                    const QList<OptionKey>& except)
+{
+    QList<IniChange> out;
+    for (const OptionEntry& s : kTable) {
+        if (s.form != OptionForm::Password || except.contains(s.key)) {
+            continue;
+        }
+        const QString stored = ini.read(kSection, s.name, IniFile::kNoLimit).value_or(QString());
+        if (stored.isEmpty() || PasswordProtector::isProtected(stored)) {
+            continue;
+        }
+        PasswordProtector::Protected sealed = IniPasswords::keep(protector, stored);
+        if (sealed.result) {
+            out.append({kSection.toString(), s.name.toString(), std::move(sealed.stored)});
+        }
+    }
     return out;
 }
 

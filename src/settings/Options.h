@@ -103,7 +103,8 @@ const OptionEntry& entry(OptionKey key);
 Options read(const IniFile& ini, PasswordProtector& protector);
 
 // The changes that write `keys` from `options`, each in its form, for one
-// IniFile::write. autoconnectrcon goes in protected; a stored value that
+// IniFile::write (with sealClearPasswords for the keys left out).
+// autoconnectrcon goes in protected; a stored value that
 // cannot be opened here stays as it is while the password is empty (nothing
 // was typed over it). A key whose password cannot be protected is left out,
 // with the reason.
@@ -116,6 +117,14 @@ struct OptionChanges
 };
 OptionChanges changesFor(const IniFile& ini, PasswordProtector& protector, const Options& options,
                          const QList<OptionKey>& keys);
+
+// The changes that put a password key's clear value (autoconnectrcon written
+// by hand, or by an old version) in protected form, for every password key
+// but those of `except`: each write that can protect goes along with them, as
+// the [rcon] entries are protected at each write of the server list. A value
+// that cannot be protected now stays as it is, for the next write.
+QList<IniChange> sealClearPasswords(const IniFile& ini, PasswordProtector& protector,
+                                    const QList<OptionKey>& except = {});
 
 // The outcome of a Save of several keys.
 struct SaveOutcome

@@ -1,6 +1,7 @@
 #include "settings/PasswordProtector.h"
 
 #include "common/Cp1252.h"
+#include "common/PrivateFiles.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -226,7 +227,8 @@ Status ensureFolder(const QString& folder)
     }
     const QFileInfo info(folder);
     const QString parent = info.absolutePath();
-    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) {
+    // The folders made above the key's are the user's alone too.
+    if (!QFileInfo(parent).isDir() && !PrivateFiles::makeFolder(parent)) {
         return {State::Unreadable, u"Cannot make the folder %1"_s.arg(native(parent))};
     }
     const QByteArray name = QFile::encodeName(info.absoluteFilePath());

@@ -1,6 +1,7 @@
 #include "settings/SavedServers.h"
 
 #include "settings/IniPasswords.h"
+#include "settings/Options.h"
 
 #include <algorithm>
 
@@ -146,6 +147,8 @@ SavedServers::WriteOutcome SavedServers::write(IniFile& ini, PasswordProtector& 
                 owners.at(c).kind, owners.at(c).number);
         }
     }
+    // A clear autoconnectrcon is protected along with the list's passwords.
+    changes.append(OptionsIni::sealClearPasswords(ini, protector));
     if (IniResult r = ini.write(changes); !r) {
         return failed(std::move(r), owners.first().kind, owners.first().number);
     }

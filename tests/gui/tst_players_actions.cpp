@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using Action = int;
 
@@ -796,7 +798,15 @@ private Q_SLOTS:
             if (!QFile::exists(u"/dev/full"_s)) {
                 QSKIP("no /dev/full here");
             }
-            QVERIFY(QFile::link(u"/dev/full"_s, csvPath()));
+            // The device itself at the file's name: a link to it is refused
+            // before anything is written.
+            struct stat full
+            {};
+            QVERIFY(::stat("/dev/full", &full) == 0);
+            if (::mknod(QFile::encodeName(csvPath()).constData(), S_IFCHR | 0600, full.st_rdev) !=
+                0) {
+                QSKIP("cannot make a device node here");
+            }
         } else {
             QVERIFY(QDir(p->f->work.path()).mkdir(u"playerlist.csv"_s));
         }

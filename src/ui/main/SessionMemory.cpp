@@ -1,7 +1,10 @@
 #include "ui/main/SessionMemory.h"
 
+#include "common/PrivateFiles.h"
 #include "link/SecretMask.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 using namespace Qt::StringLiterals;
@@ -29,10 +32,28 @@ SessionMemory SessionMemory::read(const QString& file)
     return memory;
 }
 
-void SessionMemory::write(const QString& file, const QString& password) const
+QString SessionMemory::prepareFile(const QString& file)
+{
+    if (PrivateFiles::isLink(file)) {
+        return PrivateFiles::linkRefusal(file);
+    }
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!PrivateFiles::makeFolder(folder)) {
+        return u"The folder %1 cannot be made"_s.arg(QDir::toNativeSeparators(folder));
+    }
+    // Made 0600 before QSettings replaces it, so that the replacement is too.
+    PrivateFiles::createEmpty(file);
+    PrivateFiles::restrict(file);
+    return {};
+}
+
+QString SessionMemory::write(const QString& file, const QString& password) const
 {
     if (file.isEmpty()) {
-        return;
+        return {};
+    }
+    if (QString problem = prepareFile(file); !problem.isEmpty()) {
+        return problem;
     }
     QStringList kept;
     for (const QString& command : history.mid(qMax<qsizetype>(0, history.size() - kHistoryKept))) {
@@ -48,4 +69,10 @@ void SessionMemory::write(const QString& file, const QString& password) const
     stored.setValue(u"rconDirect"_s, kept);
     stored.setValue(u"messageInterval"_s, interval);
     stored.setValue(u"playerSort"_s, sort);
+    stored.endGroup();
+    stored.sync();
+    if (stored.status() != QSettings::NoError) {
+        return u"The file %1 cannot be written"_s.arg(QDir::toNativeSeparators(file));
+    }
+    return {};
 }

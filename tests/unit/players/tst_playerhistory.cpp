@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #endif
 #include <unistd.h>
 
@@ -332,6 +333,97 @@ private Q_SLOTS:
         QVERIFY(h.search(PlayerHistory::SearchBy::Name, u"a"_s).isEmpty());
         QVERIFY(!h.open());
         QCOMPARE(said.size(), 1);
+    }
+
+    // A link planted at the database's name or at one of its -wal and -shm
+    // names would have the history written over the link's target: the
+    // history is off for the run, said once, and the target is untouched.
+    void linksAreNotWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("database, link to a file") << QString() << true;
+        QTest::newRow("database, dangling link") << QString() << false;
+        QTest::newRow("-wal") << u"-wal"_s << true;
+        QTest::newRow("-shm") << u"-shm"_s << false;
+    }
+    void linksAreNotWrittenThrough()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(bool, targetExists);
+        QTemporaryDir home;
+        QTemporaryDir data;
+        const QString target = home.filePath(u".bashrc"_s);
+        if (targetExists) {
+            putFile(target, "alias ls='ls -F'\n");
+        }
+        const QString file = data.filePath(u"player-history.sqlite"_s);
+        QVERIFY(QFile::link(target, file + suffix));
+        PlayerHistory h(file);
+        QSignalSpy said(&h, &PlayerHistory::unavailable);
+        QVERIFY(!h.open());
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.at(0).at(0).toString().contains(u"symbolic link"_s),
+                 qPrintable(said.at(0).at(0).toString()));
+        QVERIFY(!h.record(u"s:1"_s, {seen(u"1"_s, u"A"_s, u"1.1.1.1"_s)}, T0));
+        QCOMPARE(said.size(), 1);
+        QVERIFY(QFileInfo(file + suffix).isSymLink());
+        if (targetExists) {
+            QCOMPARE(fileBytes(target), "alias ls='ls -F'\n"_ba);
+        } else {
+            QVERIFY(!QFileInfo::exists(target));
+        }
+    }
+
+    // Addresses, GUIDs and notes are the owner's alone: the database and its
+    // -wal and -shm files are 0600 whatever the umask, older ones are made so,
+    // and the folders made for them are 0700.
+    void filesAreTheOwnersAlone_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("existing"); // mode of the files made before; 0: none
+        QTest::newRow("new, umask 022") << 022 << 0;
+        QTest::newRow("new, umask 000") << 0 << 0;
+        QTest::newRow("0644 before") << 022 << 0644;
+    }
+    void filesAreTheOwnersAlone()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, existing);
+        QTemporaryDir data;
+        const QString folder = data.filePath(u"share/Tallowmere"_s);
+        const QString file = folder + u"/player-history.sqlite"_s;
+        const QStringList names = {file, file + u"-wal"_s, file + u"-shm"_s};
+        const auto modeOf = [](const QString& name) {
+            struct stat st
+            {};
+            return ::lstat(QFile::encodeName(name).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                          : -1;
+        };
+        const mode_t oldMask = ::umask(static_cast<mode_t>(mask));
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        if (existing != 0) {
+            {
+                PlayerHistory first(file);
+                QVERIFY(first.open());
+                QVERIFY(first.record(u"s:1"_s, {seen(u"1"_s, u"A"_s, u"1.1.1.1"_s)}, T0));
+            }
+            for (const QString& name : names) {
+                putFile(name, fileBytes(name)); // there, whatever the first run left
+                QVERIFY(::chmod(QFile::encodeName(name).constData(),
+                                static_cast<mode_t>(existing)) == 0);
+            }
+        }
+        PlayerHistory h(file);
+        QVERIFY(h.open());
+        QVERIFY(h.record(u"s:1"_s, {seen(u"2"_s, u"B"_s, u"2.2.2.2"_s)}, T0.addSecs(60)));
+        for (const QString& name : names) {
+            QCOMPARE(modeOf(name), 0600);
+        }
+        if (existing == 0) {
+            QCOMPARE(modeOf(folder), 0700);
+            QCOMPARE(modeOf(data.filePath(u"share"_s)), 0700);
+        }
     }
 
     void twoCopiesBothRecord()

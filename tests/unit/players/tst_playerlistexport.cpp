@@ -16,6 +16,8 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #endif
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,6 +75,10 @@ private Q_SLOTS:
     void readOnlyFileIsReported();
     void directoryInTheWay();
     void fullDisk();
+    void neverWritesThroughALink_data();
+    void neverWritesThroughALink();
+    void fileIsTheOwnersAlone_data();
+    void fileIsTheOwnersAlone();
     void texts();
 
 private:
@@ -335,11 +341,16 @@ void TestPlayerListExport::fullDisk()
         QSKIP("no /dev/full here");
     }
     QTemporaryDir dir;
-    QVERIFY(QFile::link(u"/dev/full"_s, QDir(dir.path()).filePath(u"playerlist.csv"_s)));
+    // The device itself at the file's name: a link to it is not written through.
+    struct stat full
+    {};
+    QVERIFY(::stat("/dev/full", &full) == 0);
+    if (::mknod(QFile::encodeName(QDir(dir.path()).filePath(u"playerlist.csv"_s)).constData(),
+                S_IFCHR | 0600, full.st_rdev) != 0) {
+        QSKIP("cannot make a device node here");
+    }
     FixedClock clock;
     const PlayerListExport exporter(dir.path(), clock.fn(), m_english);
-    // Opening a device for appending makes Qt try to seek to its end.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Cannot call seek"_s));
     const PlayerListExport::Result r =
         exporter.append(u"h"_s, u"1"_s, {gridRow(u"2"_s, u"c"_s, u"d"_s)}, false);
     QVERIFY(!r.ok);
@@ -350,6 +361,86 @@ void TestPlayerListExport::fullDisk()
     const QString text = PlayerListExport::failedText(r);
     QVERIFY(text.startsWith(u"Could not append to playerlist.csv\rError code "_s));
     QVERIFY(text.endsWith(r.errorText));
+}
+
+// A link planted at playerlist.csv in a shared working folder would have the
+// addresses and GUIDs of the grid appended to its target: the save fails with
+// the link named and the target stays as it was.
+void TestPlayerListExport::neverWritesThroughALink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file") << true;
+    QTest::newRow("dangling link") << false;
+}
+
+void TestPlayerListExport::neverWritesThroughALink()
+{
+    QFETCH(bool, targetExists);
+    QTemporaryDir home;
+    QTemporaryDir shared;
+    const QString target = home.filePath(u".bashrc"_s);
+    if (targetExists) {
+        QFile t(target);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("alias ls='ls -F'\n");
+    }
+    FixedClock clock;
+    const PlayerListExport exporter(shared.path(), clock.fn(), m_english);
+    QVERIFY(QFile::link(target, exporter.filePath()));
+    const PlayerListExport::Result r =
+        exporter.append(u"h"_s, u"1"_s, {gridRow(u"2"_s, u"c"_s, u"d"_s)}, false);
+    QVERIFY(!r.ok);
+    QVERIFY(r.errorCode != 0);
+    QVERIFY2(r.errorText.contains(u"symbolic link"_s), qPrintable(r.errorText));
+    QVERIFY(!r.headingWritten);
+    QCOMPARE(r.rowsWritten, 0);
+    QVERIFY(PlayerListExport::failedText(r).endsWith(r.errorText));
+    QVERIFY(QFileInfo(exporter.filePath()).isSymLink());
+    if (targetExists) {
+        QCOMPARE(readAll(target), QByteArray("alias ls='ls -F'\n"));
+    } else {
+        QVERIFY(!QFileInfo::exists(target));
+    }
+}
+
+// Addresses and GUIDs are the owner's alone: a new file is 0600 whatever the
+// umask, and an older one left readable by others is made 0600 at the next save.
+void TestPlayerListExport::fileIsTheOwnersAlone_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("existing"); // mode of a file there before; 0: none
+    QTest::newRow("new, umask 022") << 022 << 0;
+    QTest::newRow("new, umask 000") << 0 << 0;
+    QTest::newRow("0644 before") << 022 << 0644;
+    QTest::newRow("0666 before") << 0 << 0666;
+}
+
+void TestPlayerListExport::fileIsTheOwnersAlone()
+{
+    QFETCH(int, mask);
+    QFETCH(int, existing);
+    QTemporaryDir dir;
+    FixedClock clock;
+    const PlayerListExport exporter(dir.path(), clock.fn(), m_english);
+    const QByteArray name = QFile::encodeName(exporter.filePath());
+    if (existing != 0) {
+        QFile old(exporter.filePath());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(Heading);
+        old.close();
+        QVERIFY(::chmod(name.constData(), static_cast<mode_t>(existing)) == 0);
+    }
+    const mode_t oldMask = ::umask(static_cast<mode_t>(mask));
+    const PlayerListExport::Result r =
+        exporter.append(u"h"_s, u"1"_s, {gridRow(u"2"_s, u"c"_s, u"d"_s)}, false);
+    ::umask(oldMask);
+    QVERIFY2(r.ok, qPrintable(r.errorText));
+    QCOMPARE(r.headingWritten, existing == 0);
+    struct stat st
+    {};
+    QVERIFY(::lstat(name.constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), 0600);
+    QVERIFY(readAll(exporter.filePath()).startsWith(Heading));
 }
 
 void TestPlayerListExport::texts()

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -439,6 +440,73 @@ private Q_SLOTS:
         IniFile ini(iniPath());
         QVERIFY(ini.write(u"a", u"k", u"2").ok());
         QCOMPARE(QFile::permissions(iniPath()) & ~(QFile::ReadUser | QFile::WriteUser), owner);
+    }
+
+    // Addresses and passwords are the owner's alone: a new file and a
+    // replaced one are 0600 whatever the umask and the old file's mode.
+    void writtenFileIsTheOwnersAlone_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("existing"); // mode of the file there before; 0: none
+        QTest::newRow("new, umask 022") << 022 << 0;
+        QTest::newRow("new, umask 000") << 0 << 0;
+        QTest::newRow("0644 before") << 022 << 0644;
+        QTest::newRow("0666 before") << 0 << 0666;
+    }
+
+    void writtenFileIsTheOwnersAlone()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, existing);
+        const QByteArray name = QFile::encodeName(iniPath());
+        if (existing != 0) {
+            putFile(iniPath(), "[a]\nk=1\n");
+            QVERIFY(::chmod(name.constData(), static_cast<mode_t>(existing)) == 0);
+        }
+        const mode_t oldMask = ::umask(static_cast<mode_t>(mask));
+        IniFile ini(iniPath());
+        const IniResult result = ini.write(u"a", u"k", u"2");
+        ::umask(oldMask);
+        QVERIFY2(result.ok(), qPrintable(result.errorLine()));
+        struct stat st
+        {};
+        QVERIFY(::lstat(name.constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QCOMPARE(ini.read(u"a", u"k", IniFile::kNoLimit), std::optional<QString>(u"2"_s));
+    }
+
+    // A tallowmere.ini that is a symbolic link is not written through: the
+    // write fails with the link's own number and the target stays as it was.
+    void linkIsNotWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("link to a file") << true;
+        QTest::newRow("dangling link") << false;
+    }
+
+    void linkIsNotWrittenThrough()
+    {
+        QFETCH(bool, targetExists);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(u"target.ini"_s);
+        if (targetExists) {
+            putFile(target, "[a]\nk=1\n");
+        }
+        QVERIFY(QFile::link(target, iniPath()));
+        IniFile ini(iniPath());
+        const IniResult result = ini.write(u"a", u"k", u"2");
+        QVERIFY(!result.ok());
+        QCOMPARE(result.errorNumber(), int(IniResult::Link));
+        QVERIFY2(result.errorText().contains(u"symbolic link"_s), qPrintable(result.errorLine()));
+        QVERIFY(QFileInfo(iniPath()).isSymLink());
+        if (targetExists) {
+            QFile t(target);
+            QVERIFY(t.open(QIODevice::ReadOnly));
+            QCOMPARE(t.readAll(), QByteArray("[a]\nk=1\n"));
+        } else {
+            QVERIFY(!QFileInfo::exists(target));
+        }
+        QCOMPARE(ini.replacements(), 0);
     }
 
     void changesOfAnotherWriterAreSeenAndKept()

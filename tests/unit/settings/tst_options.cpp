@@ -288,6 +288,41 @@ private Q_SLOTS:
         }
     }
 
+    // A clear autoconnectrcon (typed into the file by hand) is put in
+    // protected form by the next save of any option, as the [rcon] entries
+    // are at each write of the server list; a protected one is left as it is.
+    void clearPasswordIsProtectedAtTheNextSave_data()
+    {
+        QTest::addColumn<bool>("protectedBefore");
+        QTest::newRow("clear") << false;
+        QTest::newRow("already protected") << true;
+    }
+
+    void clearPasswordIsProtectedAtTheNextSave()
+    {
+        QFETCH(bool, protectedBefore);
+        PasswordProtector protector(keyFolder());
+        QByteArray stored = "hunter2";
+        if (protectedBefore) {
+            const PasswordProtector::Protected sealed = protector.protect(u"hunter2"_s);
+            QVERIFY(sealed.result.ok());
+            stored = sealed.stored.toLatin1();
+        }
+        putFile(iniPath(), "[options]\r\nsavercon=1\r\nautoconnectrcon=" + stored + "\r\n");
+        IniFile ini(iniPath());
+        Options options;
+        options.savercon = false;
+        QVERIFY(OptionsIni::write(ini, protector, options, OptionKey::savercon).ok());
+        const QByteArray after = fileBytes(iniPath());
+        QVERIFY(after.contains("savercon=0\r\n"));
+        QVERIFY(!after.contains("hunter2"));
+        QVERIFY(after.contains("autoconnectrcon=sbx1:"));
+        if (protectedBefore) {
+            QVERIFY(after.contains("autoconnectrcon=" + stored + "\r\n"));
+        }
+        QCOMPARE(OptionsIni::read(IniFile(iniPath()), protector).autoconnectrcon, u"hunter2"_s);
+    }
+
     void historyKeys_data()
     {
         QTest::addColumn<QByteArray>("lines");

@@ -448,6 +448,9 @@ private Q_SLOTS:
         QCOMPARE(modeOf(keyFolder()), mode_t(0700));
         QCOMPARE(modeOf(protector.keyFilePath()), mode_t(0600));
         QCOMPARE(protector.reveal(sealed.stored), u"pw"_s);
+        // The folders made above it are the owner's alone too.
+        QCOMPARE(modeOf(m_dir->filePath(u"config/me"_s)), mode_t(0700));
+        QCOMPARE(modeOf(m_dir->filePath(u"config"_s)), mode_t(0700));
     }
 
     void existingFolderOfTheOwnerIsUsedAsItIs()

@@ -263,6 +263,23 @@ private Q_SLOTS:
         QVERIFY(!protector.unreadableSeen());
     }
 
+    // A clear autoconnectrcon goes in protected with the list's passwords.
+    void listWriteProtectsAClearAutoConnectPassword()
+    {
+        putFile(iniPath(), "[options]\r\nautoconnectrcon=hunter2\r\n");
+        PasswordProtector protector(keyFolder());
+        IniFile ini(iniPath());
+        SavedServers servers;
+        servers.load(ini, protector);
+        QCOMPARE(servers.save(u"new.example", u"28965", u"newpass"),
+                 SavedServers::SaveOutcome::Added);
+        QVERIFY(servers.write(ini, protector).ok());
+        const QByteArray after = fileBytes(iniPath());
+        QVERIFY(!after.contains("hunter2"));
+        QVERIFY(after.contains("autoconnectrcon=sbx1:"));
+        QCOMPARE(OptionsIni::read(IniFile(iniPath()), protector).autoconnectrcon, u"hunter2"_s);
+    }
+
     void unloadKeepsTheRestAndProtectsOldPasswords()
     {
         copyFixture();
