@@ -415,11 +415,6 @@ void PlayersTab::removeRowsOfSlot(const QString& num)
     }
 }
 
-void PlayersTab::Add999(const QString& name, const QString& ping, const QString& num)
-{
-    m_player999.Add999(name, ping, num, m_services.state.options().autokick999);
-}
-
 void PlayersTab::cmdsavenames_Click()
 {
     const Services& s = m_services;

@@ -90,8 +90,6 @@ public:
     void showFreshList(const StatusReply& fresh);
     void chkautoupdate_Click();
     void tmrplayer_Timer();
-    // Counts one "status" row for the ping-999 kick.
-    void Add999(const QString& name, const QString& ping, const QString& num);
     void cmdsavenames_Click();
     void cmdplykick_Click();
     void cmdplyban_Click();
