@@ -2,6 +2,7 @@
 // never answers. The target is under 1 % of one core.
 #include "common/Clock.h"
 #include "link/RconLink.h"
+#include "support/OnLine.h"
 #include "support/QuietDialogs.h"
 
 #include <QCoreApplication>
@@ -32,14 +33,19 @@ int main(int argc, char* argv[])
     SteadyClock clock;
     QuietDialogs dialogs;
     RconLink link(dialogs, clock);
-    if (!link.openPumped(QStringLiteral("127.0.0.1"), silentServer.localPort()).isEmpty()) {
+    const quint16 port = silentServer.localPort();
+    const std::optional<QString> opened = OnLine::run(
+        link, [&link, port] { return link.open(QStringLiteral("127.0.0.1"), port); },
+        QStringLiteral("Open"));
+    if (!opened || !opened->isEmpty()) {
         std::fprintf(stderr, "could not open the socket\n");
         return 1;
     }
     QElapsedTimer wall;
     wall.start();
     const double cpuBefore = cpuSeconds();
-    link.sendinfoPumped(QStringLiteral("status"), true);
+    // The command as an operation of the line; the wait goes on in the event loop.
+    OnLine::run(link, [&link] { return link.sendinfo(QStringLiteral("status"), true); });
     const double cpu = cpuSeconds() - cpuBefore;
     const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
     const double share = 100.0 * cpu / seconds;
