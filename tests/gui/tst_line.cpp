@@ -441,25 +441,41 @@ private Q_SLOTS:
         bool loading = false;
         std::optional<qint64> connectAskedMs;
         std::optional<qint64> firstArrivalMs;
+        std::optional<qint64> restartArrivalMs;
         connect(&practice, &PracticeServer::logged, &practice, [&](const QString& line) {
             if (line.contains(u"loading "_s)) {
                 loading = true;
+            }
+            if (!restartArrivalMs && line.contains(u"<- "_s) && line.contains(u"map_restart"_s)) {
+                restartArrivalMs = f.clock.nowMs();
             }
             if (connectAskedMs && !firstArrivalMs && line.contains(u"<- "_s)) {
                 firstArrivalMs = f.clock.nowMs();
             }
         });
+        bool loadOver = false;
+        connect(&practice, &PracticeServer::logged, &practice,
+                [&](const QString& line) { loadOver = loadOver || line.contains(u" loaded "_s); });
         auto* button = f.find<QPushButton>(u"cmdconnect"_s);
         click(f, u"cmdrestartmap"_s);
         QTRY_VERIFY_WITH_TIMEOUT(loading, 10'000);
+        // The click only asked for the restart: the load is still on.
+        QVERIFY(!loadOver);
         // Disconnect, then Connect at once.
         button->click();
         QVERIFY(!f.state().connected());
         connectAskedMs = f.clock.nowMs();
         button->click();
         QTRY_VERIFY_WITH_TIMEOUT(firstArrivalMs.has_value(), 10'000);
+        // On this clock one real millisecond of the event loop's turns and the
+        // timers' precision counts twenty: a few of them are allowed for.
+        constexpr qint64 kTurnsMs = static_cast<qint64>(5 * WindowFixture::Speed);
         const qint64 after = *firstArrivalMs - *connectAskedMs;
-        QVERIFY2(after <= RconLink::SendSpacingMs, qPrintable(QString::number(after)));
+        QVERIFY2(after <= RconLink::SendSpacingMs + kTurnsMs, qPrintable(QString::number(after)));
+        // Not so soon that the game's throttle would drop it.
+        QVERIFY(restartArrivalMs.has_value());
+        const qint64 gap = *firstArrivalMs - *restartArrivalMs;
+        QVERIFY2(gap >= RconLink::ServerThrottleMs, qPrintable(QString::number(gap)));
         // The new connect's questions would wait out the load: the user ends it.
         f.window->connection().disconnect();
         QTRY_VERIFY_WITH_TIMEOUT(settled(f), 10'000);
