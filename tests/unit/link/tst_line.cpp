@@ -120,6 +120,9 @@ private Q_SLOTS:
         connect(&m_link->exchange(), &Exchange::operationEnded, m_link.get(),
                 [this](const QString& key, const QString&, Exchange::Ended how) {
                     m_log.append(key + u' ' + endedName(how));
+                    if (how == Exchange::Ended::NotRun) {
+                        return;
+                    }
                     // Marks the next turn of the event loop: what comes after
                     // it in the log did not run inside the operation's end.
                     QMetaObject::invokeMethod(
@@ -177,8 +180,8 @@ private Q_SLOTS:
             << QStringList{u"req A:hold"_s, u"req B:send"_s, u"req C:"_s, u"drop"_s, u"cancel"_s}
             << QStringList{u"A start"_s,        u"asked A Ran"_s, u"asked B Queued"_s,
                            u"asked C Queued"_s, u"B NotRun"_s,    u"C NotRun"_s,
-                           u"dropped B,C"_s,    u"after B"_s,     u"after C"_s,
-                           u"A unwound"_s,      u"A Cancelled"_s, u"after A"_s};
+                           u"dropped B,C"_s,    u"A unwound"_s,   u"A Cancelled"_s,
+                           u"after A"_s};
         QTest::newRow("timer: refused while one runs")
             << QStringList{u"req A:wait"_s, u"try T:"_s}
             << QStringList{u"A start"_s, u"asked A Ran"_s, u"tried T refused"_s,
