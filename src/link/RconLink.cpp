@@ -10,7 +10,6 @@
 #include "link/CommandKind.h"
 #include "link/ReplyText.h"
 
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QHostInfo>
 #include <QScopeGuard>
@@ -19,6 +18,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <coroutine>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +35,71 @@ constexpr qint64 kLookupMs = 10'000;
 // Datagrams taken off the socket in one go; a flood's rest waits for the next
 // turn of the event loop, so that timers and clicks are not starved.
 constexpr int kDatagramsPerTurn = 64;
+
+// Resumes the waiting coroutine from the event loop at the link's next woke()
+// or once `timeout` has passed, whichever comes first, and only once. A woke()
+// still queued when the wait is over, or when the waiting coroutine is gone,
+// finds the wait over and does nothing.
+class WokeOrTimeout
+{
+public:
+    WokeOrTimeout(RconLink* link, std::chrono::milliseconds timeout)
+        : m_link(link), m_timeout(timeout), m_state(std::make_shared<State>())
+    {}
+    // Copies share the one wait; the last of them to go ends it.
+    ~WokeOrTimeout()
+    {
+        if (m_state.use_count() == 1 && m_state->awaiting) {
+            m_state->end();
+        }
+    }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> awaiting)
+    {
+        m_state->awaiting = awaiting;
+        const std::shared_ptr<State> state = m_state;
+        m_state->woke = QObject::connect(
+            m_link, &RconLink::woke, m_link, [state] { state->fire(); }, Qt::QueuedConnection);
+        const std::weak_ptr<State> watched = m_state;
+        m_state->timer.setSingleShot(true);
+        QObject::connect(&m_state->timer, &QTimer::timeout, m_link, [watched] {
+            if (const std::shared_ptr<State> alive = watched.lock()) {
+                alive->fire();
+            }
+        });
+        m_state->timer.start(m_timeout);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    struct State
+    {
+        std::coroutine_handle<> awaiting;
+        QMetaObject::Connection woke;
+        QTimer timer;
+        bool over = false;
+
+        void end()
+        {
+            over = true;
+            QObject::disconnect(woke);
+            timer.stop();
+        }
+        void fire()
+        {
+            if (over) {
+                return;
+            }
+            end();
+            awaiting.resume();
+        }
+    };
+
+    RconLink* m_link;
+    std::chrono::milliseconds m_timeout;
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace
 
@@ -187,7 +253,7 @@ QCoro::Task<void> RconLink::waitFor(qint64 deadlineMs, std::function<bool()> don
         }
         const qint64 realMs =
             qBound(qint64{1}, m_clock.toRealMs(deadlineMs - now), qint64{24} * 3600 * 1000);
-        co_await qCoro(this, &RconLink::woke, std::chrono::milliseconds(realMs));
+        co_await WokeOrTimeout(this, std::chrono::milliseconds(realMs));
     }
 }
 
