@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QUdpSocket>
 
 #include <cstdio>
@@ -44,8 +45,16 @@ int main(int argc, char* argv[])
     QElapsedTimer wall;
     wall.start();
     const double cpuBefore = cpuSeconds();
-    // The command as an operation of the line; the wait goes on in the event loop.
-    OnLine::run(link, [&link] { return link.sendinfo(QStringLiteral("status"), true); });
+    // The command as an operation of the line, the event loop idle meanwhile
+    // (only what the wait itself costs is measured, not a loop that polls).
+    QEventLoop idle;
+    QObject::connect(&link.exchange(), &Exchange::operationEnded, &idle, &QEventLoop::quit);
+    link.exchange().request(
+        QStringLiteral("status"), QStringLiteral("Status"),
+        [&link]() -> QCoro::Task<void> { co_await link.sendinfo(QStringLiteral("status"), true); });
+    if (link.exchange().busy()) {
+        idle.exec();
+    }
     const double cpu = cpuSeconds() - cpuBefore;
     const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
     const double share = 100.0 * cpu / seconds;
