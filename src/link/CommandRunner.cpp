@@ -47,9 +47,14 @@ QCoro::Task<bool> CommandRunner::run(QList<CommandStep> steps)
         if (count > 1) {
             m_outputs.showStep(u"command %1 of %2: %3"_s.arg(i + 1).arg(count).arg(step.command));
         }
-        const RconLink::Reply reply = step.fireAndForget
-                                          ? co_await m_link.sendOnce(step.command, step.quiet)
-                                          : co_await m_link.sendinfo(step.command, step.quiet);
+        // Two statements, not one conditional expression: GCC 12 destroys the
+        // result of a co_await inside ?: twice.
+        RconLink::Reply reply;
+        if (step.fireAndForget) {
+            reply = co_await m_link.sendOnce(step.command, step.quiet);
+        } else {
+            reply = co_await m_link.sendinfo(step.command, step.quiet);
+        }
         const bool unanswered = reply.outcome == RconLink::Outcome::NoAnswer;
         // A set sent once needs no answer to count (the latched game type); a
         // command that acts does: without one nobody knows it was done.
