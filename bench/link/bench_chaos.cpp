@@ -210,7 +210,7 @@ int main(int argc, char* argv[])
         ask();
         ++asked;
     }
-    while (line.busy() && wall.elapsed() < 900'000) {
+    while ((line.busy() || line.boxesPending()) && wall.elapsed() < 900'000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 

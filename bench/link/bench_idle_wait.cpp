@@ -2,10 +2,12 @@
 // never answers. The target is under 1 % of one core.
 #include "common/Clock.h"
 #include "link/RconLink.h"
+#include "support/OnLine.h"
 #include "support/QuietDialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QUdpSocket>
 
 #include <cstdio>
@@ -32,14 +34,27 @@ int main(int argc, char* argv[])
     SteadyClock clock;
     QuietDialogs dialogs;
     RconLink link(dialogs, clock);
-    if (!link.openPumped(QStringLiteral("127.0.0.1"), silentServer.localPort()).isEmpty()) {
+    const quint16 port = silentServer.localPort();
+    const std::optional<QString> opened = OnLine::run(
+        link, [&link, port] { return link.open(QStringLiteral("127.0.0.1"), port); },
+        QStringLiteral("Open"));
+    if (!opened || !opened->isEmpty()) {
         std::fprintf(stderr, "could not open the socket\n");
         return 1;
     }
     QElapsedTimer wall;
     wall.start();
     const double cpuBefore = cpuSeconds();
-    link.sendinfoPumped(QStringLiteral("status"), true);
+    // The command as an operation of the line, the event loop idle meanwhile
+    // (only what the wait itself costs is measured, not a loop that polls).
+    QEventLoop idle;
+    QObject::connect(&link.exchange(), &Exchange::operationEnded, &idle, &QEventLoop::quit);
+    link.exchange().request(
+        QStringLiteral("status"), QStringLiteral("Status"),
+        [&link]() -> QCoro::Task<void> { co_await link.sendinfo(QStringLiteral("status"), true); });
+    if (link.exchange().busy()) {
+        idle.exec();
+    }
     const double cpu = cpuSeconds() - cpuBefore;
     const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
     const double share = 100.0 * cpu / seconds;

@@ -113,7 +113,7 @@ Result run(const QList<Op>& ops, int spacingMs)
     qobject_cast<PasswordBox*>(find("txtPWD"))->setText(QStringLiteral("practice"));
     qobject_cast<QPushButton*>(find("cmdconnect"))->click();
     Exchange& line = window.link().exchange();
-    if (!waitFor([&line] { return !line.busy(); }, 30'000)) {
+    if (!waitFor([&line] { return !line.busy() && !line.boxesPending(); }, 30'000)) {
         qFatal("the connect did not end");
     }
 
@@ -162,7 +162,12 @@ Result run(const QList<Op>& ops, int spacingMs)
     lastBeat = beat.elapsed();
     ask(ops.constFirst());
     // The ones asked for later may not have been asked yet.
-    waitFor([&] { return wall.elapsed() > (ops.size() - 1) * spacingMs && !line.busy(); }, 120'000);
+    waitFor(
+        [&] {
+            return wall.elapsed() > (ops.size() - 1) * spacingMs && !line.busy() &&
+                   !line.boxesPending();
+        },
+        120'000);
     result.wallMs = wall.elapsed();
     ticker.stop();
     result.ran = server.ranCommands();

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -100,6 +101,16 @@ public:
     using RconLink::setCapture;
 };
 
+void pumpUntil(const std::function<bool()>& done, const char* what)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        check(waited.elapsed() < 5000, what);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
 struct Rig
 {
     SteadyClock clock;
@@ -115,7 +126,14 @@ struct Rig
         check(stranger.bind(QHostAddress::LocalHost, 0), "binding the stranger's socket");
         link = new FuzzLink(dialogs, clock);
         dialogs.link = link;
-        check(link->openPumped(u"127.0.0.1"_s, server.localPort()).isEmpty(), "opening the link");
+        // Opened the way the program opens it: as an operation of the line.
+        std::optional<QString> opened;
+        link->exchange().request(u"Open"_s, u"Open"_s, [this, &opened]() -> QCoro::Task<void> {
+            opened = co_await link->open(u"127.0.0.1"_s, server.localPort());
+        });
+        pumpUntil([&] { return opened.has_value() && !link->exchange().busy(); },
+                  "the link did not open");
+        check(opened->isEmpty(), "opening the link");
         QObject::connect(link, &RconLink::outputText, [this](const QString& t) { shown += t; });
     }
 };
@@ -128,16 +146,6 @@ Rig& rig()
     static QCoreApplication app(argc, argv);
     static Rig r;
     return r;
-}
-
-void pumpUntil(const std::function<bool()>& done, const char* what)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        check(waited.elapsed() < 5000, what);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
 }
 
 } // namespace

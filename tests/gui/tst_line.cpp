@@ -3,6 +3,8 @@
 // whole, after the first, with its own answer; a timer's work asked for then
 // is skipped. What the server ran matches the message log.
 #include "gui/WindowFixture.h"
+#include "link/ServerConnection.h"
+#include "messages/MessageCycler.h"
 #include "practice-server/PracticeServer.h"
 #include "ui/main/Console.h"
 #include "ui/main/MainOutputs.h"
@@ -16,10 +18,16 @@
 #include "ui/toolkit/TaggedCheckBox.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -157,6 +165,38 @@ class TestLine : public QObject
     Q_OBJECT
 
 private:
+    // Nothing runs or waits on the line and the boxes it left have been shown.
+    static bool settled(const WindowFixture& f)
+    {
+        return !f.link().exchange().busy() && !f.link().exchange().boxesPending();
+    }
+
+    // A practice server on the window's clock, without the player simulation.
+    static PracticeOptions practiceOptions(const WindowFixture& f)
+    {
+        PracticeOptions options;
+        options.clock = &f.clock;
+        options.simulate = false;
+        options.loadSeconds = 0.2;
+        return options;
+    }
+    static void listenOrDie(PracticeServer& practice)
+    {
+        if (!practice.listen(QHostAddress(QHostAddress::LocalHost), 0)) {
+            qFatal("no port for the practice server");
+        }
+    }
+    // The connection row's Connect towards the practice server, to its end.
+    static void connectWindow(WindowFixture& f, const PracticeServer& practice)
+    {
+        f.find<QComboBox>(u"comserver"_s)->setEditText(u"127.0.0.1"_s);
+        f.find<QComboBox>(u"comport"_s)->setEditText(QString::number(practice.port()));
+        f.find<PasswordBox>(u"txtPWD"_s)->setText(u"practice"_s);
+        f.find<QPushButton>(u"cmdconnect"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(f), 10'000);
+        QVERIFY(f.state().connected());
+    }
+
     static QStringList logLines(WindowFixture& f)
     {
         auto* outputs = dynamic_cast<MainOutputs*>(&f.outputs());
@@ -199,7 +239,7 @@ private:
         f.find<QComboBox>(u"comport"_s)->setEditText(QString::number(practice.port()));
         f.find<PasswordBox>(u"txtPWD"_s)->setText(u"practice"_s);
         f.find<QPushButton>(u"cmdconnect"_s)->click();
-        if (!QTest::qWaitFor([&] { return !f.link().exchange().busy(); }, 10'000)) {
+        if (!QTest::qWaitFor([&] { return settled(f); }, 10'000)) {
             qFatal("connect did not end");
         }
         for (const QString& name : names) {
@@ -236,8 +276,7 @@ private:
             }
         }
         // Whatever waited its turn runs from the event loop.
-        if (!QTest::qWaitFor(
-                [&] { return (!inside || secondAsked) && !f.link().exchange().busy(); }, 30'000)) {
+        if (!QTest::qWaitFor([&] { return (!inside || secondAsked) && settled(f); }, 30'000)) {
             run.log.append(u"THE LINE STAYED TAKEN"_s);
         }
         QTest::qWait(50);
@@ -381,6 +420,230 @@ private Q_SLOTS:
         QVERIFY2(run.pane.contains(u"was cut: it went on for over 10 seconds"_s),
                  qPrintable(run.pane.right(400)));
         QVERIFY(run.ran.contains("dir maps/mp d3dbsp"));
+    }
+
+    // Disconnect while a map load keeps the server silent (20 s on the game's
+    // clock): the load's operation ends there, quietly, and the next Connect's
+    // first datagram goes out as soon as the send spacing allows, not once the
+    // load is over.
+    void connectAfterADisconnectDuringALoadGoesOutAtOnce()
+    {
+        WindowFixture f;
+        f.dialogs.allow(u"Slow Server Response"_s);
+        PracticeOptions options = practiceOptions(f);
+        options.loadSeconds = 20.0;
+        PracticeServer practice(options);
+        listenOrDie(practice);
+        connectWindow(f, practice);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        bool loading = false;
+        std::optional<qint64> connectAskedMs;
+        std::optional<qint64> firstArrivalMs;
+        std::optional<qint64> restartArrivalMs;
+        connect(&practice, &PracticeServer::logged, &practice, [&](const QString& line) {
+            if (line.contains(u"loading "_s)) {
+                loading = true;
+            }
+            if (!restartArrivalMs && line.contains(u"<- "_s) && line.contains(u"map_restart"_s)) {
+                restartArrivalMs = f.clock.nowMs();
+            }
+            if (connectAskedMs && !firstArrivalMs && line.contains(u"<- "_s)) {
+                firstArrivalMs = f.clock.nowMs();
+            }
+        });
+        bool loadOver = false;
+        connect(&practice, &PracticeServer::logged, &practice,
+                [&](const QString& line) { loadOver = loadOver || line.contains(u" loaded "_s); });
+        auto* button = f.find<QPushButton>(u"cmdconnect"_s);
+        click(f, u"cmdrestartmap"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(loading, 10'000);
+        // The click only asked for the restart: the load is still on.
+        QVERIFY(!loadOver);
+        // Disconnect, then Connect at once.
+        button->click();
+        QVERIFY(!f.state().connected());
+        connectAskedMs = f.clock.nowMs();
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(firstArrivalMs.has_value(), 10'000);
+        // On this clock one real millisecond of the event loop's turns and the
+        // timers' precision counts twenty: a few of them are allowed for.
+        constexpr qint64 kTurnsMs = static_cast<qint64>(5 * WindowFixture::Speed);
+        const qint64 after = *firstArrivalMs - *connectAskedMs;
+        QVERIFY2(after <= RconLink::SendSpacingMs + kTurnsMs, qPrintable(QString::number(after)));
+        // Not so soon that the game's throttle would drop it.
+        QVERIFY(restartArrivalMs.has_value());
+        const qint64 gap = *firstArrivalMs - *restartArrivalMs;
+        QVERIFY2(gap >= RconLink::ServerThrottleMs, qPrintable(QString::number(gap)));
+        // The new connect's questions would wait out the load: the user ends it.
+        f.window->connection().disconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(f), 10'000);
+        QVERIFY2(f.dialogs.boxes().isEmpty(), qPrintable(f.dialogs.titles().join(u", "_s)));
+        f.verifyNoUnexpectedBoxes();
+    }
+
+    // A "No response" box left open does not hold the line: the player refresh
+    // and the message cycler's tick that came due while the operation waited
+    // run while the box is still open, and neither is lost.
+    void timersRunWhileANoResponseBoxIsOpen()
+    {
+        // A saved set of messages for the cycle.
+        QTemporaryDir keys;
+        QTemporaryDir work;
+        {
+            QFile ini(QDir(work.path()).filePath(u"tallowmere.ini"_s));
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write("[options]\nsavercon=0\nsavemessages=0\n"
+                      "[set0]\nname=A\nmess0=cycled one\nmess1=cycled two\nmess2=\n");
+        }
+        WindowFixture f(keys.path(), work.path());
+        f.window->load();
+        f.dialogs.allow(u"Slow Server Response"_s);
+        PracticeServer practice(practiceOptions(f));
+        listenOrDie(practice);
+        connectWindow(f, practice);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        PlayersTab& players = f.window->players();
+        MessageCycler& cycler = f.window->messages().cycler();
+        f.dialogs.expect(u"Start Message Cycler"_s);
+        f.window->messages().cmdmessstart()->click();
+        QVERIFY(cycler.running());
+        QStringList ended;
+        connect(&f.link().exchange(), &Exchange::operationEnded, &practice,
+                [&ended](const QString&, const QString& label, Exchange::Ended how) {
+                    if (how == Exchange::Ended::Finished) {
+                        ended.append(label);
+                    }
+                });
+        QList<MessageCycler::Tick> ticks;
+        connect(&cycler, &MessageCycler::tickEnded, &practice,
+                [&ticks](MessageCycler::Tick tick) { ticks.append(tick); });
+        const auto bothRan = [&ended] {
+            return ended.contains(u"Player Refresh"_s) && ended.contains(u"Message Cycle"_s);
+        };
+
+        bool ranWhileOpen = false;
+        bool lineFreeWhileOpen = false;
+        f.dialogs.expect(u"No response"_s);
+        f.dialogs.setWhileOpen([&](const ScriptedDialogs::Box& box) {
+            if (box.title != u"No response"_s) {
+                return;
+            }
+            lineFreeWhileOpen = !f.link().exchange().runningNow();
+            // The server answers again, and the refresh's next tick comes
+            // while the box is open; the cycler tries its held tick again itself.
+            practice.setFaults({});
+            players.tmrplayer_Timer();
+            ranWhileOpen = QTest::qWaitFor(bothRan, 10'000);
+        });
+
+        bool dueAsked = false;
+        connect(&practice, &PracticeServer::logged, &practice, [&](const QString& line) {
+            if (dueAsked || !line.contains(u"ignored: silent fault"_s)) {
+                return;
+            }
+            dueAsked = true;
+            // Both come due while the operation waits for the silent server.
+            QTimer::singleShot(0, &practice, [&] {
+                players.tmrplayer_Timer();
+                cycler.tmrmessage_Timer();
+            });
+        });
+        PracticeFaults silent;
+        silent.silent = true;
+        practice.setFaults(silent);
+        click(f, u"cmdservpop"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(f) && f.dialogs.pending() == 0, 30'000);
+        f.dialogs.setWhileOpen({});
+
+        QVERIFY(dueAsked);
+        QVERIFY(lineFreeWhileOpen);
+        QVERIFY2(ranWhileOpen, qPrintable(ended.join(u", "_s)));
+        // The tick held by the operation was tried again, not dropped.
+        QVERIFY(!ticks.isEmpty());
+        QCOMPARE(ticks.constFirst(), MessageCycler::Tick::LinkBusy);
+        QVERIFY(ticks.constLast() != MessageCycler::Tick::LinkBusy);
+        QCOMPARE(ended.count(u"Message Cycle"_s), 1);
+        f.verifyNoUnexpectedBoxes();
+    }
+
+    // Two servers, two links, each with its own line: an operation on each at
+    // once takes about as long as the longer of the two alone.
+    void twoLinesRunSideBySide()
+    {
+        ScriptedDialogs dialogs;
+        ScaledClock clock(WindowFixture::Speed);
+        struct Server
+        {
+            std::unique_ptr<PracticeServer> practice;
+            std::unique_ptr<RconLink> link;
+            int commands = 0;
+        };
+        QList<std::shared_ptr<Server>> servers;
+        for (int commands : {4, 6}) {
+            auto server = std::make_shared<Server>();
+            PracticeOptions options;
+            options.clock = &clock;
+            options.simulate = false;
+            server->practice = std::make_unique<PracticeServer>(options);
+            listenOrDie(*server->practice);
+            server->link = std::make_unique<RconLink>(dialogs, clock);
+            server->link->setPasswordSource([] { return u"practice"_s; });
+            server->commands = commands;
+            RconLink& link = *server->link;
+            const quint16 port = server->practice->port();
+            const std::optional<QString> opened =
+                OnLine::run(link, [&link, port] { return link.open(u"127.0.0.1"_s, port); });
+            QVERIFY(opened && opened->isEmpty());
+            servers.append(server);
+        }
+        // Its commands, one after the other, each answered; the time it took.
+        const auto ask = [](Server& server, bool& answeredAll) {
+            RconLink& link = *server.link;
+            return link.exchange().request(
+                u"Ask"_s, u"Ask"_s,
+                [&link, &answeredAll, n = server.commands]() -> QCoro::Task<void> {
+                    for (int i = 0; i < n; ++i) {
+                        const RconLink::Reply reply = co_await link.sendinfo(u"serverinfo"_s, true);
+                        answeredAll = answeredAll && reply.answered();
+                    }
+                });
+        };
+        const auto timed = [&](const QList<int>& which) {
+            QList<bool> all(servers.size(), true);
+            const qint64 start = clock.nowMs();
+            for (int i : which) {
+                bool& flag = all[i];
+                ask(*servers.at(i), flag);
+            }
+            const bool ended = QTest::qWaitFor(
+                [&] {
+                    return std::none_of(servers.cbegin(), servers.cend(), [](const auto& s) {
+                        return s->link->exchange().busy() || s->link->exchange().boxesPending();
+                    });
+                },
+                60'000);
+            const bool ok =
+                ended && std::all_of(all.cbegin(), all.cend(), [](bool b) { return b; });
+            return ok ? clock.nowMs() - start : qint64{-1};
+        };
+        const qint64 first = timed({0});
+        const qint64 second = timed({1});
+        const qint64 both = timed({0, 1});
+        QVERIFY2(first > 0 && second > 0 && both > 0,
+                 qPrintable(u"%1 %2 %3"_s.arg(first).arg(second).arg(both)));
+        const qint64 longer = std::max(first, second);
+        // Side by side, not one after the other.
+        QVERIFY2(
+            both < longer + std::min(first, second) / 2,
+            qPrintable(u"alone %1 and %2 ms, together %3 ms"_s.arg(first).arg(second).arg(both)));
+        QVERIFY2(
+            static_cast<double>(both) <= 1.2 * static_cast<double>(longer),
+            qPrintable(u"alone %1 and %2 ms, together %3 ms"_s.arg(first).arg(second).arg(both)));
+        QVERIFY2(dialogs.boxes().isEmpty(), qPrintable(dialogs.titles().join(u", "_s)));
     }
 };
 

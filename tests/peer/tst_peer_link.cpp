@@ -3,6 +3,7 @@
 // dialect lacks the game's dvarlist.
 #include "link/ReplyText.h"
 #include "peer/PeerWindow.h"
+#include "support/OnLine.h"
 #include "ui/misc/MiscTab.h"
 
 #include <QListWidget>
@@ -72,7 +73,11 @@ private Q_SLOTS:
         QObject counter;
         QObject::connect(&peer.link(), &RconLink::outputText, &counter,
                          [&datagrams] { ++datagrams; });
-        const QString reply = peer.link().sendinfoPumped(u"cvarlist"_s).text;
+        RconLink& link = peer.link();
+        const std::optional<RconLink::Reply> answered =
+            OnLine::run(link, [&link] { return link.sendinfo(u"cvarlist"_s); });
+        QVERIFY(answered.has_value());
+        const QString reply = answered->text;
         QVERIFY2(datagrams > 3, qPrintable(QString::number(datagrams)));
         QVERIFY(reply.contains(u"total cvars"_s));
         QVERIFY(reply.trimmed().endsWith(u"cvar indexes"_s));
@@ -87,7 +92,11 @@ private Q_SLOTS:
         REQUIRE_ENGINE(peer);
         peer.connectWith(QString::fromLatin1(peer.engine.password()));
         const RaisedFlag capture = peer.link().capturing();
-        const QString reply = peer.link().askStatusPumped().collapsed();
+        RconLink& link = peer.link();
+        const std::optional<RconLink::Reply> answered =
+            OnLine::run(link, [&link] { return link.askStatus(); });
+        QVERIFY(answered.has_value());
+        const QString reply = answered->collapsed();
         QVERIFY(reply.contains(u"statusResponse"_s));
         for (const QString& key :
              {u"sv_hostname"_s, u"mapname"_s, u"g_gametype"_s, u"sv_maxclients"_s, u"protocol"_s}) {

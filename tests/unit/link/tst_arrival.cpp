@@ -3,6 +3,7 @@
 #include "common/RaisedFlag.h"
 #include "link/RconLink.h"
 #include "support/FakeWireLink.h"
+#include "support/OnLine.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UdpResponder.h"
 
@@ -77,9 +78,16 @@ private:
     ScriptedDialogs m_dialogs;
     ScaledClock m_clock{20.0};
 
-    void openTowards(FakeWireLink& link, UdpResponder& server)
+    static void openTowards(RconLink& link, quint16 port)
     {
-        QVERIFY(link.openPumped(u"127.0.0.1"_s, server.port()).isEmpty());
+        const std::optional<QString> error = OnLine::run(
+            link, [&link, port] { return link.open(u"127.0.0.1"_s, port); }, u"Open"_s);
+        QVERIFY(error.has_value());
+        QVERIFY2(error->isEmpty(), qPrintable(*error));
+    }
+    static void openTowards(RconLink& link, UdpResponder& server)
+    {
+        openTowards(link, server.port());
     }
 
 private Q_SLOTS:
@@ -213,7 +221,7 @@ private Q_SLOTS:
         // The pane still hears of everything; keeping it bounded is the window's part.
         QCOMPARE(shownChars, capture ? 0 : qsizetype(count) * 8006);
         // The next command starts from nothing, and its end gives the memory back.
-        link.sendOncePumped(u"say x"_s, true);
+        QVERIFY(OnLine::run(link, [&link] { return link.sendOnce(u"say x"_s, true); }));
         QVERIFY(link.answerSoFar().isEmpty());
         QCOMPARE(link.answerSoFar().capacity(), 0);
     }
@@ -266,9 +274,13 @@ private Q_SLOTS:
             server.sendToPeerFrom(kHeader + "while open\n", link.localPort());
             server.sendToPeerFrom(kHeader + QByteArray(9000, 'y'), link.localPort());
             flowed = QTest::qWaitFor([&] { return link.answerSoFar().contains(u"yyyy"_s); }, 5000);
-            const RconLink::Reply reply = link.sendinfoPumped(u"status"_s, true);
-            sentMeanwhile = reply.outcome;
-            itsReply = reply.collapsed();
+            // The box does not hold the line: the command runs while it is open.
+            link.exchange().request(u"Meanwhile"_s, u"Meanwhile"_s, [&]() -> QCoro::Task<void> {
+                const RconLink::Reply reply = co_await link.sendinfo(u"status"_s, true);
+                sentMeanwhile = reply.outcome;
+                itsReply = reply.collapsed();
+            });
+            static_cast<void>(QTest::qWaitFor([&] { return sentMeanwhile.has_value(); }, 10'000));
         };
         server.sendToPeerFrom(kHeader + QByteArray(9000, 'x'), link.localPort());
         QTRY_VERIFY(sentMeanwhile.has_value());
@@ -284,13 +296,13 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.boxes().size(), 1);
     }
 
-    void commandSentFromAPumpGetsItsAnswerOnce_data()
+    void commandAskedDuringAnAnswerGetsItsAnswerOnce_data()
     {
         QTest::addColumn<bool>("fromTimer");
         QTest::newRow("a timer fires while the answer comes in") << true;
         QTest::newRow("the pane's slot sends it as a datagram arrives") << false;
     }
-    void commandSentFromAPumpGetsItsAnswerOnce()
+    void commandAskedDuringAnAnswerGetsItsAnswerOnce()
     {
         QFETCH(bool, fromTimer);
         UdpResponder server;
@@ -309,10 +321,13 @@ private Q_SLOTS:
         bool started = false;
         std::optional<RconLink::Outcome> inner;
         QString innerReply;
+        // Asked while the answer of the one before comes in: it waits its turn.
         const auto sendInner = [&] {
-            const RconLink::Reply reply = link.sendinfoPumped(u"serverinfo"_s, true);
-            inner = reply.outcome;
-            innerReply = reply.text;
+            link.exchange().request(u"Inner"_s, u"Inner"_s, [&]() -> QCoro::Task<void> {
+                const RconLink::Reply reply = co_await link.sendinfo(u"serverinfo"_s, true);
+                inner = reply.outcome;
+                innerReply = reply.text;
+            });
         };
         connect(&link, &RconLink::outputText, this, [&](const QString& text) {
             if (started || !text.startsWith(fromTimer ? u"part 1"_s : u"part 3"_s)) {
@@ -325,7 +340,10 @@ private Q_SLOTS:
                 sendInner();
             }
         });
-        const RconLink::Outcome outer = link.sendinfoPumped(u"dvarlist"_s, true).outcome;
+        const std::optional<RconLink::Reply> outerReply =
+            OnLine::run(link, [&link] { return link.sendinfo(u"dvarlist"_s, true); });
+        QVERIFY(outerReply.has_value());
+        const RconLink::Outcome outer = outerReply->outcome;
         QTRY_VERIFY(inner.has_value());
 
         QCOMPARE(*inner, RconLink::Outcome::Answered);
@@ -352,12 +370,14 @@ private Q_SLOTS:
         // The answer comes in the first one-second wait, which then ends at the
         // next whole second, about 550 ms after the send: before the margin is up.
         clock.setNowMs(1'450);
-        if (firstIsAnswered) {
-            link.sendinfoPumped(u"status"_s, true);
-        } else {
-            link.sendOncePumped(u"say one"_s, true);
-        }
-        link.sendinfoPumped(u"status"_s, true);
+        QVERIFY(OnLine::run(link, [&link, firstIsAnswered]() -> QCoro::Task<void> {
+            if (firstIsAnswered) {
+                co_await link.sendinfo(u"status"_s, true);
+            } else {
+                co_await link.sendOnce(u"say one"_s, true);
+            }
+            co_await link.sendinfo(u"status"_s, true);
+        }));
         QCOMPARE(link.sent.size(), 2);
         const qint64 gap = link.sentAtMs.at(1) - link.sentAtMs.at(0);
         QVERIFY2(gap >= 600, qPrintable(QString::number(gap)));
@@ -373,12 +393,12 @@ private Q_SLOTS:
         FakeWireLink link(m_dialogs, m_clock);
         link.setPasswordSource([] { return u" pw "_s; });
         openTowards(link, server);
-        link.sendOncePumped(u"say caf\u00E9"_s, true);
+        QVERIFY(OnLine::run(link, [&link] { return link.sendOnce(u"say caf\u00E9"_s, true); }));
         QCOMPARE(link.sent.size(), 1);
         QCOMPARE(link.sent.constFirst(), QByteArray(4, '\xff') + "rcon  pw  say caf\xe9");
     }
 
-    void replyDuringThePumpEndsWithoutWaiting()
+    void replyDuringTheSendEndsWithoutWaiting()
     {
         // The peer answers from its own thread, as a real server would.
         QThread peerThread;
@@ -392,15 +412,17 @@ private Q_SLOTS:
 
         ScaledClock clock(1.0);
         FakeWireLink link(m_dialogs, clock);
-        QVERIFY(link.openPumped(u"127.0.0.1"_s, port).isEmpty());
+        openTowards(link, port);
         link.pauseAfterSendMs = 100;
         const qint64 start = clock.nowMs();
-        const RconLink::Reply reply = link.sendinfoPumped(u"status"_s, true);
+        const std::optional<RconLink::Reply> reply =
+            OnLine::run(link, [&link] { return link.sendinfo(u"status"_s, true); });
         const qint64 took = clock.nowMs() - start;
         peerThread.quit();
         peerThread.wait();
-        QVERIFY(reply.answered());
-        QCOMPARE(reply.text, u"ok\n"_s);
+        QVERIFY(reply.has_value());
+        QVERIFY(reply->answered());
+        QCOMPARE(reply->text, u"ok\n"_s);
         // No one-second wait ran: only the pause of the send itself.
         QVERIFY2(took < 500, qPrintable(QString::number(took)));
     }
@@ -422,7 +444,7 @@ private Q_SLOTS:
         openTowards(link, server);
         link.next = RconLink::SendResult::NoRoute;
         m_dialogs.expect(u"No Route"_s);
-        link.sendinfoPumped(u"status"_s, true);
+        QVERIFY(OnLine::run(link, [&link] { return link.sendinfo(u"status"_s, true); }));
         QVERIFY(link.noRoute());
         QCOMPARE(link.sent.size(), 1);
         QCOMPARE(m_dialogs.boxes().constFirst().text,
@@ -436,7 +458,10 @@ private Q_SLOTS:
         FakeWireLink link(m_dialogs, m_clock);
         openTowards(link, server);
         link.next = RconLink::SendResult::Failed;
-        QCOMPARE(link.sendOncePumped(u"status"_s, true).outcome, RconLink::Outcome::SendFailed);
+        const std::optional<RconLink::Reply> reply =
+            OnLine::run(link, [&link] { return link.sendOnce(u"status"_s, true); });
+        QVERIFY(reply.has_value());
+        QCOMPARE(reply->outcome, RconLink::Outcome::SendFailed);
         QCOMPARE(link.sent.size(), 1);
         QVERIFY(!link.noRoute());
         QVERIFY(m_dialogs.boxes().isEmpty());
@@ -446,7 +471,10 @@ private Q_SLOTS:
     {
         FakeWireLink link(m_dialogs, m_clock);
         m_dialogs.expect(u"Not connected"_s);
-        QCOMPARE(link.sendOncePumped(u"status"_s).outcome, RconLink::Outcome::NotOpen);
+        const std::optional<RconLink::Reply> reply =
+            OnLine::run(link, [&link] { return link.sendOnce(u"status"_s); });
+        QVERIFY(reply.has_value());
+        QCOMPARE(reply->outcome, RconLink::Outcome::NotOpen);
         QVERIFY(link.sent.isEmpty());
         QCOMPARE(m_dialogs.boxes().constFirst().text, u"Please connect to a server first!"_s);
     }
@@ -480,11 +508,13 @@ private Q_SLOTS:
         RconLink link(m_dialogs, m_clock);
         QString pane;
         connect(&link, &RconLink::outputText, &link, [&pane](const QString& t) { pane += t; });
-        QVERIFY(link.openPumped(u"127.0.0.1"_s, server.port()).isEmpty());
+        openTowards(link, server);
         const RaisedFlag capture = link.capturing();
-        const RconLink::Reply reply = link.sendinfoPumped(command, true);
-        QCOMPARE(reply.outcome, RconLink::Outcome::Answered);
-        QCOMPARE(reply.text, QString::fromLatin1(own));
+        const std::optional<RconLink::Reply> reply =
+            OnLine::run(link, [&link, command] { return link.sendinfo(command, true); });
+        QVERIFY(reply.has_value());
+        QCOMPARE(reply->outcome, RconLink::Outcome::Answered);
+        QCOMPARE(reply->text, QString::fromLatin1(own));
         // Shown as what it is, even while the answers are captured.
         QVERIFY2(pane.contains(RconLink::lateNote()), qPrintable(pane));
         QCOMPARE(commandsOf(server).size(), 1);
@@ -505,12 +535,14 @@ private Q_SLOTS:
             return {};
         });
         RconLink link(m_dialogs, m_clock);
-        QVERIFY(link.openPumped(u"127.0.0.1"_s, server.port()).isEmpty());
+        openTowards(link, server);
         const RaisedFlag capture = link.capturing();
-        const RconLink::Reply reply = link.sendinfoPumped(u"dvarlist scr_*"_s, true);
-        QCOMPARE(reply.outcome, RconLink::Outcome::Answered);
-        QCOMPARE(reply.text, u"piece 1\npiece 2\npiece 3\n"_s);
-        QVERIFY(!reply.cut);
+        const std::optional<RconLink::Reply> reply =
+            OnLine::run(link, [&link] { return link.sendinfo(u"dvarlist scr_*"_s, true); });
+        QVERIFY(reply.has_value());
+        QCOMPARE(reply->outcome, RconLink::Outcome::Answered);
+        QCOMPARE(reply->text, u"piece 1\npiece 2\npiece 3\n"_s);
+        QVERIFY(!reply->cut);
     }
 
     void commandOfTheGamesLimitIsRefused_data()
@@ -531,8 +563,11 @@ private Q_SLOTS:
         if (!sent) {
             m_dialogs.expect(u"Command too long"_s);
         }
-        const RconLink::Outcome outcome =
-            link.sendOncePumped(u"say "_s + QString(length - 4, u'x'), true).outcome;
+        const QString command = u"say "_s + QString(length - 4, u'x');
+        const std::optional<RconLink::Reply> reply =
+            OnLine::run(link, [&link, command] { return link.sendOnce(command, true); });
+        QVERIFY(reply.has_value());
+        const RconLink::Outcome outcome = reply->outcome;
         QCOMPARE(outcome, sent ? RconLink::Outcome::NoAnswer : RconLink::Outcome::TooLong);
         QCOMPARE(link.sent.size(), sent ? 1 : 0);
         QCOMPARE(m_dialogs.pending(), 0);
@@ -543,7 +578,8 @@ private Q_SLOTS:
         UdpResponder server;
         FakeWireLink link(m_dialogs, m_clock);
         openTowards(link, server);
-        link.sendOncePumped(u"say one\nquit\r"_s + QChar(0) + u"x"_s, true);
+        const QString command = u"say one\nquit\r"_s + QChar(0) + u"x"_s;
+        QVERIFY(OnLine::run(link, [&link, command] { return link.sendOnce(command, true); }));
         QCOMPARE(link.sent.size(), 1);
         QVERIFY(link.sent.constFirst().endsWith("say onequitx"));
     }
@@ -561,7 +597,7 @@ private Q_SLOTS:
         QFETCH(qint64, endMs);
         ScaledClock clock(5.0, startMs);
         FakeWireLink link(m_dialogs, clock);
-        link.WaitSecondsPumped(1);
+        QVERIFY(OnLine::run(link, [&link] { return link.WaitSeconds(1); }));
         const qint64 now = clock.nowMs();
         QVERIFY2(now >= endMs && now < endMs + 400, qPrintable(QString::number(now)));
     }
@@ -573,8 +609,17 @@ private Q_SLOTS:
         FakeWireLink link(m_dialogs, m_clock);
         const qint64 start = m_clock.nowMs();
         QTimer::singleShot(0, &link, [&link] { link.abandonWaits(); });
-        link.WaitSecondsPumped(60);
-        link.WaitSecondsPumped(60);
+        std::optional<Exchange::Ended> how;
+        connect(&link.exchange(), &Exchange::operationEnded, this,
+                [&how](const QString&, const QString&, Exchange::Ended ended) { how = ended; });
+        bool secondStarted = false;
+        OnLine::run(link, [&link, &secondStarted]() -> QCoro::Task<void> {
+            co_await link.WaitSeconds(60);
+            secondStarted = true;
+            co_await link.WaitSeconds(60);
+        });
+        QCOMPARE(how, std::optional(Exchange::Ended::Cancelled));
+        QVERIFY(!secondStarted);
         QVERIFY2(m_clock.nowMs() - start < 10'000,
                  qPrintable(QString::number(m_clock.nowMs() - start)));
     }

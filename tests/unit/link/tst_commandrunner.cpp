@@ -56,7 +56,11 @@ private Q_SLOTS:
             return {UdpResponder::print(QByteArray())};
         });
         m_link.setPasswordSource([] { return u"secret"_s; });
-        QVERIFY(m_link.openPumped(u"127.0.0.1"_s, m_server.port()).isEmpty());
+        const quint16 port = m_server.port();
+        const std::optional<QString> error = OnLine::run(
+            m_link, [this, port] { return m_link.open(u"127.0.0.1"_s, port); }, u"Open"_s);
+        QVERIFY(error.has_value());
+        QVERIFY2(error->isEmpty(), qPrintable(*error));
         m_state.setConnected(u"127.0.0.1"_s, QString::number(m_server.port()));
     }
     void cleanup()

@@ -1,4 +1,5 @@
-// The rcon exchange as the window runs it, against a responder on loopback.
+// The datagrams of the rcon exchange as the window sends and reads them,
+// against a responder on loopback.
 #include "gui/WindowFixture.h"
 
 #include <QElapsedTimer>
@@ -15,12 +16,27 @@ QList<QByteArray> answer(const QByteArray& text)
 
 } // namespace
 
-class TestExchange : public QObject
+class TestDatagrams : public QObject
 {
     Q_OBJECT
 
 private:
     std::unique_ptr<WindowFixture> f;
+
+    // One command as an operation of the window's line, its boxes shown.
+    RconLink::Reply send(const QString& command, bool quiet, bool once = false)
+    {
+        RconLink& link = f->link();
+        const std::optional<RconLink::Reply> reply =
+            OnLine::run(link, [&link, command, quiet, once] {
+                return once ? link.sendOnce(command, quiet) : link.sendinfo(command, quiet);
+            });
+        if (!reply) {
+            QTest::qFail("the operation did not finish", __FILE__, __LINE__);
+            return {};
+        }
+        return *reply;
+    }
 
 private Q_SLOTS:
     void init()
@@ -41,7 +57,7 @@ private Q_SLOTS:
                                      UdpResponder::print("wo\nline three"),
                                      UdpResponder::print("\n")};
         });
-        const RconLink::Reply reply = f->link().sendinfoPumped(u"serverinfo"_s);
+        const RconLink::Reply reply = send(u"serverinfo"_s, false);
         QCOMPARE(reply.text, u"line one\nline two\nline three\n"_s);
         const QStringList lines = f->pane().split(u'\n');
         QCOMPARE(lines.mid(0, 3), (QStringList{u"line one"_s, u"line two"_s, u"line three"_s}));
@@ -55,14 +71,14 @@ private Q_SLOTS:
     void heldEndOfAnAnswerShowsWhenNoMoreComes()
     {
         f->server.setHandler([](const QByteArray&) { return answer("word sec"); });
-        QCOMPARE(f->link().sendinfoPumped(u"status"_s, true).text, u"word sec"_s);
+        QCOMPARE(send(u"status"_s, true).text, u"word sec"_s);
         QTRY_COMPARE(f->pane(), u"word sec"_s);
     }
 
     void quietModeLeavesOutTheSentLine()
     {
         f->server.setHandler([](const QByteArray&) { return answer("x\n"); });
-        f->link().sendinfoPumped(u"status"_s, true);
+        send(u"status"_s, true);
         QVERIFY(!f->pane().contains(u">>RCON sent"_s));
         QCOMPARE(f->pane(), u"x\n"_s);
     }
@@ -72,7 +88,7 @@ private Q_SLOTS:
         f->server.setHandler([](const QByteArray&) { return answer("  0  12   48 Ace\n"); });
         const RconLink::Reply reply = [this] {
             const RaisedFlag capture = f->link().capturing();
-            return f->link().sendinfoPumped(u"status"_s, true);
+            return send(u"status"_s, true);
         }();
         QCOMPARE(reply.collapsed(), u" 0 12 48 Ace\n"_s);
         // The text itself keeps the blanks the server sent.
@@ -83,7 +99,7 @@ private Q_SLOTS:
     void headerOnlyDatagramStillCounts()
     {
         f->server.setHandler([](const QByteArray&) { return answer(QByteArray()); });
-        const RconLink::Reply reply = f->link().sendinfoPumped(u"say hi"_s, true);
+        const RconLink::Reply reply = send(u"say hi"_s, true);
         QVERIFY(reply.answered());
         QVERIFY(reply.text.isEmpty());
         QCOMPARE(f->server.received().size(), 1);
@@ -102,7 +118,7 @@ private Q_SLOTS:
         QTimer::singleShot(200, &f->server,
                            [&] { f->server.sendToPeer(UdpResponder::print("real\n")); });
         const RaisedFlag capture = f->link().capturing();
-        const RconLink::Reply reply = f->link().sendinfoPumped(u"status"_s, true);
+        const RconLink::Reply reply = send(u"status"_s, true);
         QVERIFY(reply.answered());
         QCOMPARE(reply.collapsed(), u"real\n"_s);
     }
@@ -110,7 +126,7 @@ private Q_SLOTS:
     void silentServerGetsFiveDatagramsAndOneBox()
     {
         f->dialogs.expect(u"No response"_s);
-        const RconLink::Reply reply = f->link().sendinfoPumped(u"status"_s);
+        const RconLink::Reply reply = send(u"status"_s, false);
         QCOMPARE(f->server.received().size(), 5);
         for (int i = 1; i < 5; ++i) {
             QCOMPARE(f->server.received()[i].bytes, f->server.received()[0].bytes);
@@ -133,7 +149,7 @@ private Q_SLOTS:
     {
         f->dialogs.expect(u"No response"_s);
         const qint64 start = f->clock.nowMs();
-        const RconLink::Reply reply = f->link().sendinfoPumped(u"map mp_toujane"_s, true);
+        const RconLink::Reply reply = send(u"map mp_toujane"_s, true);
         const qint64 took = f->clock.nowMs() - start;
         QVERIFY2(took >= RconLink::LoadLimitMs && took < RconLink::LoadLimitMs + 2000,
                  qPrintable(QString::number(took)));
@@ -146,7 +162,7 @@ private Q_SLOTS:
     void typedFormIsSentOnceWithoutABox()
     {
         const qint64 start = f->clock.nowMs();
-        const RconLink::Reply reply = f->link().sendOncePumped(u"status"_s, true);
+        const RconLink::Reply reply = send(u"status"_s, true, true);
         QVERIFY(f->clock.nowMs() - start >= RconLink::OnceWaitMs);
         QCOMPARE(reply.outcome, RconLink::Outcome::NoAnswer);
         QCOMPARE(f->server.received().size(), 1);
@@ -166,7 +182,7 @@ private Q_SLOTS:
             return UdpResponder::password(request) == "changed" ? answer("ok\n")
                                                                 : QList<QByteArray>{};
         });
-        const RconLink::Reply reply = f->link().sendinfoPumped(u"status"_s, true);
+        const RconLink::Reply reply = send(u"status"_s, true);
         QCOMPARE(f->server.received().size(), 2);
         QCOMPARE(UdpResponder::password(f->server.received()[0].bytes), QByteArray("secret"));
         QCOMPARE(UdpResponder::password(f->server.received()[1].bytes), QByteArray("changed"));
@@ -184,7 +200,7 @@ private Q_SLOTS:
             }
             return QList<QByteArray>{};
         });
-        const RconLink::Reply reply = f->link().sendinfoPumped(u"status"_s, true);
+        const RconLink::Reply reply = send(u"status"_s, true);
         QVERIFY(reply.answered());
         QCOMPARE(f->server.received().size(), 2);
         QCOMPARE(reply.text, u"late\n"_s);
@@ -195,7 +211,7 @@ private Q_SLOTS:
         f->server.setHandler([](const QByteArray&) { return answer(QByteArray(30000, 'y')); });
         f->dialogs.expect(u"Truncated data"_s);
         const RaisedFlag capture = f->link().capturing();
-        const RconLink::Reply reply = f->link().sendinfoPumped(u"dvarlist"_s, true);
+        const RconLink::Reply reply = send(u"dvarlist"_s, true);
         QCOMPARE(reply.text.size(), 8192 - 10);
         QCOMPARE(f->dialogs.titles(), QStringList{u"Truncated data"_s});
     }
@@ -207,7 +223,7 @@ private Q_SLOTS:
         f->server.setHandler([](const QByteArray&) { return answer("ok\n"); });
         const qint64 start = f->clock.nowMs();
         for (int i = 0; i < 4; ++i) {
-            QVERIFY(f->link().sendinfoPumped(u"status"_s, true).answered());
+            QVERIFY(send(u"status"_s, true).answered());
         }
         const qint64 took = f->clock.nowMs() - start;
         QVERIFY2(took < 3 * RconLink::SendSpacingMs + RconLink::ReplySettleMs + 400,
@@ -221,9 +237,9 @@ private Q_SLOTS:
     void rconDatagramsStayHalfASecondApart()
     {
         f->server.setHandler([](const QByteArray&) { return answer("ok\n"); });
-        f->link().sendinfoPumped(u"status"_s, true);
-        f->link().sendinfoPumped(u"serverinfo"_s, true);
-        f->link().sendOncePumped(u"say x"_s, true);
+        send(u"status"_s, true);
+        send(u"serverinfo"_s, true);
+        send(u"say x"_s, true, true);
         QTRY_COMPARE(f->server.received().size(), 3);
         for (int i = 1; i < 3; ++i) {
             const qint64 gap = f->clockGap(i - 1, i);
@@ -231,15 +247,15 @@ private Q_SLOTS:
         }
     }
 
-    void pumpHandlesTimersDuringAWait()
+    void timersRunDuringAWait()
     {
         bool ticked = false;
         QTimer::singleShot(20, f->window.get(), [&ticked] { ticked = true; });
         f->dialogs.expect(u"No response"_s);
-        f->link().sendinfoPumped(u"status"_s, true);
+        send(u"status"_s, true);
         QVERIFY(ticked);
     }
 };
 
-QTEST_MAIN(TestExchange)
-#include "tst_exchange.moc"
+QTEST_MAIN(TestDatagrams)
+#include "tst_datagrams.moc"
