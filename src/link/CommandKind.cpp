@@ -79,11 +79,14 @@ bool canBeginAnswer(QStringView command, QStringView text)
         return true;
     }
     if (is(verb, u"status")) {
-        // The table opens with its map line; a refusal is one line.
-        return line.startsWith(u"map:");
+        // The table opens with its map line; a refusal is one line without
+        // quotes, and a listing of values, a table or a directory is not.
+        return line.startsWith(u"map:") ||
+               (!line.isEmpty() && !line.contains(u'\n') && !line.contains(u'"'));
     }
     if (is(verb, u"serverinfo")) {
-        return line.startsWith(u"Server info settings");
+        // The game always prints its settings.
+        return !line.isEmpty();
     }
     if (is(verb, u"clientkick") || is(verb, u"banclient") || is(verb, u"tempbanclient")) {
         return isKickAnswer(argumentOf(command), line);
@@ -103,8 +106,9 @@ bool canBeginAnswer(QStringView command, QStringView text)
 bool answerIsShaped(QStringView command)
 {
     const QStringView verb = verbOf(command);
-    return is(verb, u"status") || is(verb, u"serverinfo") || is(verb, u"exec") ||
-           is(verb, u"clientkick") || is(verb, u"banclient") || is(verb, u"tempbanclient");
+    // A kick's or ban's answer may be empty (a zombie's slot): a late empty
+    // answer could be taken for it.
+    return is(verb, u"status") || is(verb, u"exec");
 }
 
 Kind of(QStringView command)

@@ -27,7 +27,8 @@ Kind of(QStringView command);
 // answer that comes after its command gave up would be taken for the next
 // one's; where the game always prints something of a known shape, what has
 // another shape is another command's answer, come late. The table of status
-// opens with its "map:" line, serverinfo with its title, a kick or ban with the
+// opens with its "map:" line (or is a one-line refusal), serverinfo is never
+// empty, a kick or ban with the
 // kick line naming its slot or one of the game's refusals for it (or nothing, for
 // a zombie's slot), exec with "execing" or "couldn't exec"; say, tell, set and
 // the map commands take nothing or a line of their own, never another command's
@@ -35,7 +36,7 @@ Kind of(QStringView command);
 bool canBeginAnswer(QStringView command, QStringView text);
 
 // Whether the answer to `command` has a shape of its own that no other
-// command's answer has (status, serverinfo, the kick and ban commands, exec):
+// command's answer has (status, exec):
 // a late answer of another command cannot be taken for it. Any other may be
 // answered with nothing, or with anything.
 bool answerIsShaped(QStringView command);

@@ -59,7 +59,8 @@ ServerConnection::Result ServerConnection::connectToPumped(const QString& server
     return QCoro::waitFor(connectTo(server, port));
 }
 
-QCoro::Task<ServerConnection::Result> ServerConnection::connectTo(QString server, QString port)
+QCoro::Task<ServerConnection::Result> ServerConnection::connectTo(QString server, QString port,
+                                                                  bool quiet)
 {
     const QString openError = co_await m_link.open(server, static_cast<quint16>(port.toUInt()));
     if (!openError.isEmpty()) {
@@ -102,7 +103,6 @@ QCoro::Task<ServerConnection::Result> ServerConnection::connectTo(QString server
     const QString map = ReplyText::statusMap(status.text);
     m_state.setConnected(server, port);
     m_outputs.AddMessageLog(u"Connected to server "_s + server + u':' + port);
-    const bool quiet = m_state.StartingUp();
     if (!quiet) {
         m_outputs.ShowProgress(u"Asking server for status"_s, ProgressMode::Replace);
     }

@@ -45,8 +45,8 @@ public:
 
     // Opens the socket towards the server and runs the questions of a new
     // connection, inside an operation of the line. The fields passed
-    // refusal(). With StartingUp raised no progress is shown.
-    [[nodiscard]] QCoro::Task<Result> connectTo(QString server, QString port);
+    // refusal(). A quiet connect (the one at start-up) shows no progress.
+    [[nodiscard]] QCoro::Task<Result> connectTo(QString server, QString port, bool quiet = false);
     // The older form, waiting inside itself.
     Result connectToPumped(const QString& server, const QString& port);
     // Ends the running operation at once and quietly, drops the waiting ones

@@ -178,8 +178,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!f->link().isOpen());
         QCOMPARE(asked, 1);
         QVERIFY(!window->progress().isVisible());
-        // The refresh still waits its turn as the window goes.
-        QVERIFY(f->link().exchange().busy());
+        // The populate asked meanwhile is dropped as the window goes: it never runs.
+        QVERIFY(!f->link().exchange().busy());
         f->verifyNoUnexpectedBoxes();
         f->window.reset();
         QCoreApplication::processEvents();

@@ -413,12 +413,16 @@ private Q_SLOTS:
 
     // A server that never goes quiet: the answer ends at its time limit, says
     // it was cut, and the operation after it still runs.
-    void dripEndsAtTheAnswerLimit()
+    // A server that never goes quiet (a datagram every 250 ms) no longer
+    // holds each answer to the ten-second limit: the game's last, shorter
+    // piece ends it, and what comes after is shown as late.
+    void dripDoesNotHoldTheAnswer()
     {
         const Run run = runOps({u"Players Populate"_s, u"Maps Populate"_s}, true,
                                [](PracticeOptions& o) { o.faults.dripMs = 250; });
-        QVERIFY2(run.pane.contains(u"was cut: it went on for over 10 seconds"_s),
-                 qPrintable(run.pane.right(400)));
+        QVERIFY2(!run.pane.contains(u"was cut"_s), qPrintable(run.pane.right(400)));
+        QVERIFY(run.pane.contains(RconLink::lateNote().trimmed()));
+        QVERIFY(run.pane.contains(u"drip"_s));
         QVERIFY(run.ran.contains("dir maps/mp d3dbsp"));
     }
 
@@ -532,7 +536,9 @@ private Q_SLOTS:
             if (box.title != u"No response"_s) {
                 return;
             }
-            lineFreeWhileOpen = !f.link().exchange().runningNow();
+            // The populate that left it has let go of the line (another may
+            // have started since: the box holds nothing back).
+            lineFreeWhileOpen = f.link().exchange().running() != u"Server Populate"_s;
             // The server answers again, and the refresh's next tick comes
             // while the box is open; the cycler tries its held tick again itself.
             practice.setFaults({});

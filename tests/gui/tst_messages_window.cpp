@@ -234,6 +234,8 @@ private Q_SLOTS:
         }
         writeIni("[options]\nsavercon=0\nsavemessages=0\n" + connection + options + kThreeSets);
         f->window->load();
+        // The cycle starts once the connect at start-up has ended.
+        f->settle();
 
         MessagesTab& messages = tab(*f);
         QCOMPARE(messages.cycler().running(), running);
@@ -417,6 +419,7 @@ private Q_SLOTS:
         auto* connect = f->find<QPushButton>(u"cmdconnect"_s);
         QTest::mouseClick(connect, Qt::LeftButton);
         QTRY_COMPARE(tagOf(connect), u"YES"_s);
+        f->settle();
 
         f->dialogs.expect(u"Start Message Cycler"_s);
         QTest::mouseClick(tab(*f).cmdmessstart(), Qt::LeftButton);

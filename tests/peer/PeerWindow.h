@@ -72,6 +72,13 @@ struct PeerWindow
         return tagOf(find<QPushButton>(QStringLiteral("cmdconnect"))) == u"YES";
     }
 
+    // What a click asked for has run, and the boxes it left have been shown.
+    void settle() const
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!link().exchange().busy() && !link().exchange().boxesPending(),
+                                 30000);
+    }
+
     void connectWith(const QString& password)
     {
         find<QComboBox>(QStringLiteral("comserver"))->setEditText(QStringLiteral("127.0.0.1"));
@@ -79,8 +86,7 @@ struct PeerWindow
         find<PasswordBox>(QStringLiteral("txtPWD"))->setText(password);
         find<QPushButton>(QStringLiteral("cmdconnect"))->click();
         // The click starts the connect; its questions run on the line.
-        QTRY_VERIFY_WITH_TIMEOUT(!link().exchange().busy() && !link().exchange().boxesPending(),
-                                 30000);
+        settle();
     }
 };
 

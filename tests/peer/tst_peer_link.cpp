@@ -46,6 +46,7 @@ private Q_SLOTS:
         REQUIRE_ENGINE(peer);
         peer.connectWith(QString::fromLatin1(peer.engine.password()));
         peer.find<QPushButton>(u"cmsserverinfo"_s)->click();
+        peer.settle();
         QVERIFY2(peer.pane().contains(u"Server info settings:"_s), qPrintable(peer.pane()));
         QVERIFY(peer.pane().contains(u"mapname"_s));
         QVERIFY(peer.pane().contains(u">>RCON sent"_s) == false);

@@ -198,9 +198,8 @@ void ConnectionRow::startConnect(bool atStartUp)
             // At start-up the connect is quiet: no progress, and its answers
             // read rather than shown in the pane.
             if (atStartUp) {
-                const RaisedFlag startingUp = m_services.state.raiseStartingUp();
                 const RaisedFlag capture = m_services.link.capturing();
-                co_await m_services.connection.connectTo(server, port);
+                co_await m_services.connection.connectTo(server, port, true);
             } else {
                 co_await m_services.connection.connectTo(server, port);
             }

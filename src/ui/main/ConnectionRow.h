@@ -69,14 +69,16 @@ Q_SIGNALS:
     // records are saved and emptied when the preferences ask for it.
     void newServerComing();
 
+public:
+    // The key of the connect's operation on the line.
+    static constexpr QStringView kConnectKey = u"connect";
+
 private:
     void showConnected(bool connected);
     void startConnect(bool atStartUp);
     // "Connecting..." and out of reach from the click until the connect ends.
     void showBusy();
     void showIdle();
-
-    static constexpr QStringView kConnectKey = u"connect";
 
     Services m_services;
     Controls m_controls;

@@ -49,9 +49,11 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
+
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -601,15 +603,30 @@ void MainWindow::autoConnect()
     const Options& o = s.options();
     if (o.autoconnect) {
         m_row->setTexts(o.autoconnectserv, o.autoconnectport, o.autoconnectrcon);
-        if (!o.autoconnectserv.isEmpty() && !o.autoconnectport.isEmpty() &&
-            !o.autoconnectrcon.isEmpty()) {
-            // Its operation holds the start-up flags while it runs.
+        const bool connecting = !o.autoconnectserv.isEmpty() && !o.autoconnectport.isEmpty() &&
+                                !o.autoconnectrcon.isEmpty();
+        if (connecting) {
             m_row->connectAtStartUp();
         }
         if (o.automessage) {
-            const RaisedFlag startingUp = s.raiseStartingUp();
-            const RaisedFlag unattended = s.raiseUnattended();
-            m_messages->startAtLaunch();
+            const auto startMessages = [this] {
+                const RaisedFlag startingUp = m_state->raiseStartingUp();
+                const RaisedFlag unattended = m_state->raiseUnattended();
+                m_messages->startAtLaunch();
+            };
+            if (!connecting || !m_link->exchange().holds(ConnectionRow::kConnectKey.toString())) {
+                startMessages();
+            } else {
+                // The cycle starts once the connect has ended, however it ended.
+                auto ended = std::make_shared<QMetaObject::Connection>();
+                *ended = connect(&m_link->exchange(), &Exchange::operationEnded, this,
+                                 [ended, startMessages](const QString& key) {
+                                     if (key == ConnectionRow::kConnectKey) {
+                                         QObject::disconnect(*ended);
+                                         startMessages();
+                                     }
+                                 });
+            }
         }
     }
 }

@@ -37,7 +37,7 @@ class TestAnswerEnd : public QObject
     Q_OBJECT
 
     ScriptedDialogs m_dialogs;
-    ScaledClock m_clock{10.0};
+    ScaledClock m_clock{4.0};
     std::unique_ptr<UdpResponder> m_server;
     std::unique_ptr<RconLink> m_link;
     QByteArray m_status;
@@ -133,6 +133,36 @@ private Q_SLOTS:
             QVERIFY(reply.text.startsWith(QString::fromLatin1(whole)));
             QVERIFY(reply.cut);
         }
+    }
+
+    // A set asked twice (its first answer late), whose copy is answered later
+    // still: the copy's empty answer must not be taken for the say that comes
+    // next, which the server never answers. The say waits until the copy can
+    // no longer be answered.
+    void emptyAnswerOfACopyIsNotTheNextCommands()
+    {
+        int copies = 0;
+        m_server->setHandler([this, &copies](const QByteArray& request) -> QList<QByteArray> {
+            if (UdpResponder::command(request) != "scr_friendlyfire 0") {
+                return {}; // the say goes unanswered
+            }
+            const qint64 lateMs = ++copies == 1 ? 3200 : 3600;
+            QTimer::singleShot(static_cast<int>(m_clock.toRealMs(lateMs)), m_server.get(),
+                               [this] { m_server->sendToPeer(UdpResponder::print(QByteArray())); });
+            return {};
+        });
+        QVERIFY(ask(u"scr_friendlyfire 0"_s).answered());
+        QCOMPARE(copies, 2);
+        const auto say =
+            OnLine::run(*m_link, [this] { return m_link->sendOnce(u"say hi"_s, true); });
+        QVERIFY(say);
+        QCOMPARE(say->outcome, RconLink::Outcome::NoAnswer);
+        // It went out only once the copy could no longer be answered.
+        const QList<UdpResponder::Received>& got = m_server->received();
+        QCOMPARE(UdpResponder::command(got.constLast().bytes), QByteArray("say hi"));
+        const qint64 gapMs = got.constLast().atMs - got.at(got.size() - 2).atMs;
+        QVERIFY2(m_clock.toRealMs(RconLink::LateAnswerMs) <= gapMs + 5,
+                 qPrintable(QString::number(gapMs)));
     }
 
     // ioquake3's pieces are shorter than the game's: a two-piece answer is kept

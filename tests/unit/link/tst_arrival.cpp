@@ -484,9 +484,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QByteArray>("late");
         QTest::addColumn<QByteArray>("own");
-        // A "say" answered after its wait, an empty header, comes while a kick waits.
-        QTest::newRow("kick <- empty")
-            << u"clientkick 4"_s << QByteArray() << QByteArray("4:Joe^7 EXE_PLAYERKICKED\n");
+        // The table of a status asked twice, its copy's answer late, comes
+        // while a kick waits.
+        QTest::newRow("kick <- a status table")
+            << u"clientkick 4"_s << QByteArray("map: mp_toujane\nnum score ping guid\n")
+            << QByteArray("4:Joe^7 EXE_PLAYERKICKED\n");
+        QTest::newRow("kick <- another slot's kick line")
+            << u"clientkick 4"_s << QByteArray("14:Ann^7 EXE_PLAYERKICKED\n")
+            << QByteArray("4:Joe^7 EXE_PLAYERKICKED\n");
         // The rest of a retried listing comes while the player list is asked for.
         QTest::newRow("status <- listing")
             << u"status"_s

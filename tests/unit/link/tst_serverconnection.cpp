@@ -28,12 +28,12 @@ class TestServerConnection : public QObject
     std::unique_ptr<RconLink> m_link;
     std::unique_ptr<ServerConnection> m_connection;
 
-    ServerConnection::Result connect()
+    ServerConnection::Result connect(bool quiet = false)
     {
         return OnLine::run(*m_link,
-                           [this] {
-                               return m_connection->connectTo(u"127.0.0.1"_s,
-                                                              QString::number(m_server->port()));
+                           [this, quiet] {
+                               return m_connection->connectTo(
+                                   u"127.0.0.1"_s, QString::number(m_server->port()), quiet);
                            })
             .value_or(ServerConnection::Result::NoAnswer);
     }
@@ -220,8 +220,8 @@ private Q_SLOTS:
 
     void startingUpShowsNoProgress()
     {
-        const RaisedFlag startingUp = m_state->raiseStartingUp();
-        QCOMPARE(connect(), ServerConnection::Result::Connected);
+        // The connect at start-up is the quiet one.
+        QCOMPARE(connect(true), ServerConnection::Result::Connected);
         for (const auto& step : m_outputs->progress) {
             QVERIFY2(step.first.isEmpty(), qPrintable(step.first));
         }
