@@ -17,6 +17,10 @@ if(TALLOWMERE_SANITIZE)
 endif()
 if(TALLOWMERE_FUZZ)
   # Coverage for the fuzzers in every library they reach.
-  target_compile_options(tm_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Clang 14 cannot emit coroutines with both coverage and UBSan's function
+  # check ("Cannot represent a difference across sections"): that one check is
+  # left out of the fuzz build.
+  target_compile_options(tm_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=function>)
   target_link_options(tm_options INTERFACE -fsanitize=address,undefined)
 endif()

@@ -542,6 +542,11 @@ private Q_SLOTS:
             // The server answers again, and the refresh's next tick comes
             // while the box is open; the cycler tries its held tick again itself.
             practice.setFaults({});
+            // The line frees itself while the box stays open (the cycler's
+            // retry may take it first); the refresh's tick then runs.
+            const bool freed =
+                QTest::qWaitFor([&f] { return !f.link().exchange().busy(); }, 10'000);
+            lineFreeWhileOpen = lineFreeWhileOpen && freed;
             players.tmrplayer_Timer();
             ranWhileOpen = QTest::qWaitFor(bothRan, 10'000);
         });
