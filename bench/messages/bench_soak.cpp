@@ -13,7 +13,6 @@
 // bench_soak [--scale N] [--hours H] [--hold-minutes M]
 #include "common/Clock.h"
 #include "common/ClockTimer.h"
-#include "common/EventPump.h"
 #include "link/CommandRunner.h"
 #include "link/ConnectionRowView.h"
 #include "link/Outputs.h"
@@ -26,6 +25,7 @@
 #include "settings/IniFile.h"
 #include "settings/MessageSetStore.h"
 #include "settings/PasswordProtector.h"
+#include "support/EventPump.h"
 #include "ui/messages/MessagesTab.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/toolkit/TaggedCheckBox.h"

@@ -17,7 +17,6 @@
 // Usage: bench_server_tab [rounds]   (default 3); BENCH_TRACE=1 also prints the
 // practice server's log with the clock time of each line.
 #include "common/Clock.h"
-#include "common/EventPump.h"
 #include "link/CommandRunner.h"
 #include "link/ConnectionRowView.h"
 #include "link/Outputs.h"
@@ -28,6 +27,7 @@
 #include "serverconfig/ServerSettings.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordProtector.h"
+#include "support/EventPump.h"
 #include "support/QuietDialogs.h"
 #include "ui/server/ServerTab.h"
 

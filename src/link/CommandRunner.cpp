@@ -29,11 +29,6 @@ bool CommandRunner::requireConnection()
     return false;
 }
 
-bool CommandRunner::runPumped(const QList<CommandStep>& steps)
-{
-    return QCoro::waitFor(run(steps));
-}
-
 QCoro::Task<bool> CommandRunner::run(QList<CommandStep> steps)
 {
     const qsizetype count = steps.size();

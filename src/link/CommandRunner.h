@@ -37,9 +37,6 @@ public:
     {
         return run(QList<CommandStep>{std::move(step)});
     }
-    // The older form, waiting inside itself.
-    bool runPumped(const QList<CommandStep>& steps);
-    bool runPumped(const CommandStep& step) { return runPumped(QList<CommandStep>{step}); }
 
     // The log line for a command sent once that got no answer.
     static QString noAnswerLine(const QString& command);

@@ -18,16 +18,6 @@ Exchange::~Exchange()
     m_destroyed = true;
 }
 
-Exchange::Body Exchange::pumped(std::function<void()> body)
-{
-    return [body = std::move(body)]() -> QCoro::Task<void> {
-        if (body) {
-            body();
-        }
-        co_return;
-    };
-}
-
 bool Exchange::holds(const QString& key) const
 {
     if (m_running && m_runningKey == key) {

@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <type_traits>
 
 class DialogService;
 
@@ -70,16 +69,10 @@ public:
 
     // For a user's action.
     Asked request(Operation operation);
-    template <typename F> Asked request(const QString& key, const QString& label, F&& body)
+    Asked request(const QString& key, const QString& label, Body body)
     {
-        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
-            return request(Operation{key, label, pumped(std::forward<F>(body))});
-        } else {
-            return request(Operation{key, label, Body(std::forward<F>(body))});
-        }
+        return request(Operation{key, label, std::move(body)});
     }
-    // A body of the older form, that waits inside itself, as an operation's.
-    static Body pumped(std::function<void()> body);
     // For timer-driven work: starts the body now when the line is free and
     // nothing waits, else does nothing and says so.
     bool tryRun(const Operation& operation);

@@ -95,11 +95,6 @@ QCoro::Task<QString> RconLink::open(const QString& host, quint16 port)
     co_return QString();
 }
 
-QString RconLink::openPumped(const QString& host, quint16 port)
-{
-    return QCoro::waitFor(open(host, port));
-}
-
 void RconLink::close()
 {
     // The next server may speak another dialect, and nothing of this one's
@@ -296,26 +291,6 @@ QCoro::Task<RconLink::Reply> RconLink::sendinfo(const QString& comm, bool quietm
 QCoro::Task<RconLink::Reply> RconLink::sendOnce(const QString& comm, bool quietmode)
 {
     return send(comm, quietmode, true);
-}
-
-RconLink::Reply RconLink::sendinfoPumped(const QString& comm, bool quietmode)
-{
-    return QCoro::waitFor(send(comm, quietmode, false));
-}
-
-RconLink::Reply RconLink::sendOncePumped(const QString& comm, bool quietmode)
-{
-    return QCoro::waitFor(send(comm, quietmode, true));
-}
-
-RconLink::Reply RconLink::askStatusPumped(int attempts)
-{
-    return QCoro::waitFor(askStatus(attempts));
-}
-
-void RconLink::WaitSecondsPumped(int n)
-{
-    QCoro::waitFor(WaitSeconds(n));
 }
 
 void RconLink::boxAfter(const QString& text, const QString& title)

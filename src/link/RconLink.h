@@ -153,20 +153,12 @@ public:
     [[nodiscard]] QCoro::Task<void> WaitSeconds(int n);
     // Waits until the clock reaches `deadlineMs`.
     [[nodiscard]] QCoro::Task<void> waitUntil(qint64 deadlineMs);
-
-    // The older forms, which wait inside themselves; kept while bodies of
-    // that form remain.
-    Reply sendinfoPumped(const QString& comm, bool quietmode = false);
-    Reply sendOncePumped(const QString& comm, bool quietmode = false);
-    Reply askStatusPumped(int attempts = 1);
-    void WaitSecondsPumped(int n);
     // True after a send that ended for want of a route to the server.
     bool noRoute() const { return m_noRoute; }
 
     // Open routine: resolves `host` (a name or dotted address, as typed) and opens
     // the socket towards it. Returns an empty text on success, else why not.
     [[nodiscard]] QCoro::Task<QString> open(const QString& host, quint16 port);
-    QString openPumped(const QString& host, quint16 port);
     // Close routine.
     void close();
     bool isOpen() const;

@@ -53,12 +53,6 @@ void ServerConnection::abandon()
     m_outputs.ShowProgress(QString(), ProgressMode::Replace);
 }
 
-ServerConnection::Result ServerConnection::connectToPumped(const QString& server,
-                                                           const QString& port)
-{
-    return QCoro::waitFor(connectTo(server, port));
-}
-
 QCoro::Task<ServerConnection::Result> ServerConnection::connectTo(QString server, QString port,
                                                                   bool quiet)
 {

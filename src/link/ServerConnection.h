@@ -47,8 +47,6 @@ public:
     // connection, inside an operation of the line. The fields passed
     // refusal(). A quiet connect (the one at start-up) shows no progress.
     [[nodiscard]] QCoro::Task<Result> connectTo(QString server, QString port, bool quiet = false);
-    // The older form, waiting inside itself.
-    Result connectToPumped(const QString& server, const QString& port);
     // Ends the running operation at once and quietly, drops the waiting ones
     // (each with its "Not run" line), closes the socket; the state's
     // connectionEnded() tells the tabs.

@@ -1,7 +1,7 @@
 #include "common/CellCompare.h"
 #include "common/Clock.h"
 #include "common/Cp1252.h"
-#include "common/EventPump.h"
+#include "support/EventPump.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "common/EventPump.h"
+#include "support/EventPump.h"
 
 #include "common/Clock.h"
 

@@ -6,8 +6,10 @@
 
 class Clock;
 
-// Waiting without blocking the window: events, timers and datagrams are handled
-// while the caller waits, and the thread sleeps in the event loop between them.
+// Waiting in a test or a benchmark without blocking the window: events, timers
+// and datagrams are handled while the caller waits, and the thread sleeps in
+// the event loop between them. The program itself never waits this way: its
+// operations await.
 namespace EventPump {
 
 // Runs the events that are pending now, then returns.
