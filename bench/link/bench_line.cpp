@@ -7,9 +7,9 @@
 // alone), and the window's event loop never blocked for more than 50 ms.
 #include "common/Clock.h"
 #include "link/RconLink.h"
-#include "link/SharedState.h"
 #include "practice-server/PracticeServer.h"
 #include "serverconfig/ServerSettings.h"
+#include "state/SharedState.h"
 #include "support/QuietDialogs.h"
 #include "ui/main/MainWindow.h"
 #include "ui/server/ServerTab.h"

@@ -18,17 +18,17 @@
 // practice server's log with the clock time of each line.
 #include "common/Clock.h"
 #include "link/CommandRunner.h"
-#include "link/ConnectionRowView.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "link/ServerConnection.h"
-#include "link/SharedState.h"
 #include "practice-server/PracticeServer.h"
 #include "serverconfig/ServerSettings.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordProtector.h"
+#include "state/SharedState.h"
 #include "support/EventPump.h"
 #include "support/QuietDialogs.h"
+#include "ui/main/ConnectionRowView.h"
 #include "ui/server/ServerTab.h"
 
 #include <QApplication>

@@ -5,15 +5,15 @@
 // interval between two rcon datagrams.
 #include "common/Clock.h"
 #include "link/CommandRunner.h"
-#include "link/ConnectionRowView.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "link/ServerConnection.h"
-#include "link/SharedState.h"
 #include "practice-server/PracticeServer.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordProtector.h"
+#include "state/SharedState.h"
 #include "support/QuietDialogs.h"
+#include "ui/main/ConnectionRowView.h"
 #include "ui/weapons/WeaponsTab.h"
 #include "weapons/WeaponTable.h"
 

@@ -9,9 +9,9 @@
 // Input: one byte of action and slot, one byte of name length, the name, then
 // the answer (Windows-1252).
 #include "common/Cp1252.h"
-#include "link/ReplyText.h"
 #include "link/ServerConnection.h"
 #include "players/PlayerActions.h"
+#include "protocol/ReplyText.h"
 
 #include <cstdint>
 #include <cstdio>

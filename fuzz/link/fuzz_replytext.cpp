@@ -2,7 +2,7 @@
 // name, then the name, then the reply text (Windows-1252).
 #include "common/Cp1252.h"
 #include "common/Spaces.h"
-#include "link/ReplyText.h"
+#include "protocol/ReplyText.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 //
 // Input: one byte of cut size (0 = the game's 1294 bytes, else 1 to 255), then
 // the text of the answer (Windows-1252).
-#include "link/ReplyText.h"
 #include "players/StatusReply.h"
+#include "protocol/ReplyText.h"
 
 #include <QSet>
 

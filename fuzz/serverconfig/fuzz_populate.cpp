@@ -9,7 +9,7 @@
 // Input: the answer (Windows-1252).
 #include "common/Cp1252.h"
 #include "common/SettingValues.h"
-#include "link/ReplyText.h"
+#include "protocol/ReplyText.h"
 #include "serverconfig/QuickCommands.h"
 #include "serverconfig/ServerSettings.h"
 #include "weapons/WeaponTable.h"

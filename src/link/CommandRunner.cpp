@@ -1,10 +1,10 @@
 #include "link/CommandRunner.h"
 
 #include "common/CommonBoxes.h"
-#include "link/CommandKind.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
-#include "link/SharedState.h"
+#include "protocol/CommandKind.h"
+#include "state/SharedState.h"
 
 #include <QCoroTask>
 #include <QScopeGuard>

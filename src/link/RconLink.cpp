@@ -7,8 +7,8 @@
 #include "common/GameCommand.h"
 #include "common/RaisedFlag.h"
 #include "common/TimeText.h"
-#include "link/CommandKind.h"
-#include "link/ReplyText.h"
+#include "protocol/CommandKind.h"
+#include "protocol/ReplyText.h"
 
 #include <QCoroTask>
 #include <QHostInfo>

@@ -5,8 +5,8 @@
 #include "common/RaisedFlag.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
-#include "link/ReplyText.h"
-#include "link/SharedState.h"
+#include "protocol/ReplyText.h"
+#include "state/SharedState.h"
 
 #include <algorithm>
 

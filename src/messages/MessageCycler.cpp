@@ -8,13 +8,13 @@
 #include "link/CommandRunner.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
-#include "link/ReplyText.h"
-#include "link/SharedState.h"
 #include "messages/MessageSets.h"
 #include "messages/MessageTexts.h"
 #include "messages/Placeholders.h"
+#include "protocol/ReplyText.h"
 #include "settings/IniFile.h"
 #include "settings/UserPrefix.h"
+#include "state/SharedState.h"
 
 #include <memory>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "serverconfig/FieldReading.h"
 
 #include "common/SettingValues.h"
-#include "link/ReplyText.h"
+#include "protocol/ReplyText.h"
 
 #include <optional>
 

@@ -5,7 +5,7 @@
 #include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "link/ReadingScope.h"
-#include "link/ReplyText.h"
+#include "protocol/ReplyText.h"
 #include "serverconfig/FieldReading.h"
 
 using namespace Qt::StringLiterals;

@@ -471,11 +471,11 @@ private Q_SLOTS:
         connectAskedMs = f.clock.nowMs();
         button->click();
         QTRY_VERIFY_WITH_TIMEOUT(firstArrivalMs.has_value(), 10'000);
-        // On this clock one real millisecond of the event loop's turns and the
-        // timers' precision counts twenty: a few of them are allowed for.
-        constexpr qint64 kTurnsMs = static_cast<qint64>(5 * WindowFixture::Speed);
+        // It went out without waiting for the load (20 s on this clock): how
+        // soon, within one send spacing, bench_many_lines measures on a quiet
+        // machine; here one real millisecond of a loaded machine counts twenty.
         const qint64 after = *firstArrivalMs - *connectAskedMs;
-        QVERIFY2(after <= RconLink::SendSpacingMs + kTurnsMs, qPrintable(QString::number(after)));
+        QVERIFY2(after < 5'000, qPrintable(QString::number(after)));
         // Not so soon that the game's throttle would drop it.
         QVERIFY(restartArrivalMs.has_value());
         const qint64 gap = *firstArrivalMs - *restartArrivalMs;

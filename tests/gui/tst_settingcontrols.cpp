@@ -4,7 +4,7 @@
 #include "common/GameCommand.h"
 #include "link/CommandRunner.h"
 #include "link/RconLink.h"
-#include "link/SharedState.h"
+#include "state/SharedState.h"
 #include "support/OnLine.h"
 #include "support/RecordingOutputs.h"
 #include "support/ScriptedDialogs.h"

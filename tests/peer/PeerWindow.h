@@ -2,7 +2,7 @@
 
 #include "common/Clock.h"
 #include "link/RconLink.h"
-#include "link/SharedState.h"
+#include "state/SharedState.h"
 #include "support/OpenArenaServer.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/main/MainWindow.h"

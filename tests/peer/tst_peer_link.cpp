@@ -1,8 +1,8 @@
 // The program against Debian's openarena-server: the exchange, a long answer in
 // several datagrams, the refused password, and connecting to an engine whose
 // dialect lacks the game's dvarlist.
-#include "link/ReplyText.h"
 #include "peer/PeerWindow.h"
+#include "protocol/ReplyText.h"
 #include "support/OnLine.h"
 #include "ui/misc/MiscTab.h"
 

@@ -6,7 +6,7 @@
 #include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "link/ServerConnection.h"
-#include "link/SharedState.h"
+#include "state/SharedState.h"
 #include "ui/toolkit/LockableComboBox.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/Tag.h"

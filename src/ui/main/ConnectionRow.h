@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ConnectionRowView.h"
+#include "ui/main/ConnectionRowView.h"
 
 #include <QObject>
 #include <QStringView>

@@ -7,7 +7,7 @@
 #include "link/LogFiles.h"
 #include "link/RconLink.h"
 #include "link/SecretMask.h"
-#include "link/SharedState.h"
+#include "state/SharedState.h"
 #include "ui/main/MainOutputs.h"
 
 #include <QApplication>

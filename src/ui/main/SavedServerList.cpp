@@ -1,7 +1,7 @@
 #include "ui/main/SavedServerList.h"
 
 #include "common/DialogService.h"
-#include "link/SharedState.h"
+#include "state/SharedState.h"
 #include "ui/main/ConnectionRow.h"
 
 #include <QListWidget>

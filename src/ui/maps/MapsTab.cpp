@@ -5,9 +5,9 @@
 #include "link/CommandRunner.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
-#include "link/SharedState.h"
 #include "serverconfig/MapList.h"
 #include "serverconfig/QuickCommands.h"
+#include "state/SharedState.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/TabServices.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -24,14 +26,7 @@ class MapsTab : public QWidget
 
 public:
     // The shared services it works with; they outlive it.
-    struct Services
-    {
-        RconLink& link;
-        SharedState& state;
-        Outputs& outputs;
-        DialogService& dialogs;
-        CommandRunner& runner;
-    };
+    using Services = TabServices;
 
     explicit MapsTab(const Services& services, QWidget* parent = nullptr);
     ~MapsTab() override;
@@ -51,5 +46,4 @@ public:
 private:
     std::unique_ptr<Ui::MapsTab> m_ui;
     Services m_services;
-    // An operation waits for the server: the others do not start meanwhile.
 };

@@ -6,9 +6,9 @@
 #include "link/CommandRunner.h"
 #include "link/RconLink.h"
 #include "link/ServerConnection.h"
-#include "link/SharedState.h"
 #include "serverconfig/MapList.h"
 #include "serverconfig/QuickCommands.h"
+#include "state/SharedState.h"
 #include "ui/toolkit/ClickLabel.h"
 #include "ui/toolkit/ControlGroup.h"
 

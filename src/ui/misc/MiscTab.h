@@ -58,5 +58,4 @@ private:
 
     std::unique_ptr<Ui::MiscTab> m_ui;
     Services m_services;
-    // An operation waits for the server: the others do not start meanwhile.
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/TabServices.h"
+
 #include "serverconfig/GameModes.h"
 
 #include <QWidget>
@@ -28,14 +30,7 @@ class ModesTab : public QWidget
 
 public:
     // The shared services it works with; they outlive it.
-    struct Services
-    {
-        RconLink& link;
-        SharedState& state;
-        Outputs& outputs;
-        DialogService& dialogs;
-        CommandRunner& runner;
-    };
+    using Services = TabServices;
 
     explicit ModesTab(const Services& services, QWidget* parent = nullptr);
     ~ModesTab() override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/TabServices.h"
+
 #include "ui/toolkit/SettingControls.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"
@@ -29,14 +31,7 @@ class OtherTab : public QWidget
 
 public:
     // The shared services it works with; they outlive it.
-    struct Services
-    {
-        RconLink& link;
-        SharedState& state;
-        Outputs& outputs;
-        DialogService& dialogs;
-        CommandRunner& runner;
-    };
+    using Services = TabServices;
 
     explicit OtherTab(const Services& services, QWidget* parent = nullptr);
     ~OtherTab() override;

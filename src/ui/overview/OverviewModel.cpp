@@ -1,8 +1,8 @@
 #include "ui/overview/OverviewModel.h"
 
 #include "link/GlancePoller.h"
-#include "link/SharedState.h"
 #include "players/ColourCodes.h"
+#include "state/SharedState.h"
 #include "ui/main/SavedServerList.h"
 
 #include <QFont>

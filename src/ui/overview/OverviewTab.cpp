@@ -4,7 +4,7 @@
 
 #include "common/ClockTimer.h"
 #include "link/GlancePoller.h"
-#include "link/SharedState.h"
+#include "state/SharedState.h"
 #include "ui/main/SavedServerList.h"
 #include "ui/overview/OverviewModel.h"
 #include "ui/players/PlayerNameDelegate.h"

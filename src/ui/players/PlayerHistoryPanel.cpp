@@ -4,8 +4,8 @@
 
 #include "common/DialogService.h"
 #include "link/Outputs.h"
-#include "link/SharedState.h"
 #include "players/PlayerGrid.h"
+#include "state/SharedState.h"
 #include "ui/toolkit/FlexGrid.h"
 
 #include <QClipboard>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/TabServices.h"
+
 #include "serverconfig/ServerSettings.h"
 #include "ui/toolkit/SettingControls.h"
 #include "ui/toolkit/TaggedCheckBox.h"
@@ -32,14 +34,7 @@ class ServerTab : public QWidget
 
 public:
     // The shared services it works with; they outlive it.
-    struct Services
-    {
-        RconLink& link;
-        SharedState& state;
-        Outputs& outputs;
-        DialogService& dialogs;
-        CommandRunner& runner;
-    };
+    using Services = TabServices;
 
     explicit ServerTab(const Services& services, QWidget* parent = nullptr);
     ~ServerTab() override;

@@ -1,7 +1,7 @@
 #include "ui/toolkit/SettingControls.h"
 
 #include "common/SettingValues.h"
-#include "link/ReplyText.h"
+#include "protocol/ReplyText.h"
 #include "serverconfig/FieldReading.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/toolkit/TaggedCheckBox.h"

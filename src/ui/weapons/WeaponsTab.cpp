@@ -6,7 +6,7 @@
 #include "link/CommandRunner.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
-#include "link/SharedState.h"
+#include "state/SharedState.h"
 #include "ui/toolkit/ControlGroup.h"
 #include "ui/toolkit/SettingControls.h"
 #include "ui/toolkit/Tag.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/TabServices.h"
+
 #include "weapons/WeaponPresets.h"
 
 #include <QList>
@@ -28,14 +30,7 @@ class WeaponsTab : public QWidget
 
 public:
     // The shared services it works with; they outlive it.
-    struct Services
-    {
-        RconLink& link;
-        SharedState& state;
-        Outputs& outputs;
-        DialogService& dialogs;
-        CommandRunner& runner;
-    };
+    using Services = TabServices;
 
     explicit WeaponsTab(const Services& services, QWidget* parent = nullptr);
     ~WeaponsTab() override;

@@ -3,11 +3,11 @@
 #include "ui_PrefsWindow.h"
 
 #include "common/DialogService.h"
-#include "link/SharedState.h"
 #include "players/AutoRefresh.h"
 #include "settings/IniFile.h"
 #include "settings/IniResult.h"
 #include "settings/PasswordProtector.h"
+#include "state/SharedState.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"

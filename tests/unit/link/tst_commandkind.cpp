@@ -1,5 +1,5 @@
 // How a console command is sent, read from its verb, and what can open its answer.
-#include "link/CommandKind.h"
+#include "protocol/CommandKind.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "link/ReplyText.h"
+#include "protocol/ReplyText.h"
 
 #include <QTest>
 

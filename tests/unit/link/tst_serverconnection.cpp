@@ -3,7 +3,7 @@
 #include "common/Clock.h"
 #include "link/RconLink.h"
 #include "link/ServerConnection.h"
-#include "link/SharedState.h"
+#include "state/SharedState.h"
 #include "support/GameScript.h"
 #include "support/OnLine.h"
 #include "support/RecordingOutputs.h"

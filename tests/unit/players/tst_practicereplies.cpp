@@ -3,10 +3,10 @@
 // and its answers to kicks and bans are judged as the game means them.
 #include "common/Cp1252.h"
 #include "common/Spaces.h"
-#include "link/ReplyText.h"
 #include "players/PlayerActions.h"
 #include "players/StatusReply.h"
 #include "practice-server/PracticeServer.h"
+#include "protocol/ReplyText.h"
 #include "support/ManualClock.h"
 
 #include <QRandomGenerator>

@@ -2,10 +2,10 @@
 // cut into the game's datagrams, with datagrams lost.
 #include "common/Cp1252.h"
 #include "common/Spaces.h"
-#include "link/ReplyText.h"
 #include "link/ServerConnection.h"
 #include "players/PlayerActions.h"
 #include "players/StatusReply.h"
+#include "protocol/ReplyText.h"
 
 #include <QDir>
 #include <QFile>

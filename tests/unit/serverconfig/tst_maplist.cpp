@@ -1,7 +1,7 @@
 // The Maps tab and the temporary rotation without a window: the reading of the
 // server's map listing, loading a map and the rotation command.
-#include "link/ReplyText.h"
 #include "practice-server/PracticeServer.h"
+#include "protocol/ReplyText.h"
 #include "serverconfig/MapList.h"
 #include "unit/serverconfig/StepText.h"
 

@@ -3,7 +3,7 @@
 #include "common/Clock.h"
 #include "link/CommandRunner.h"
 #include "link/RconLink.h"
-#include "link/SharedState.h"
+#include "state/SharedState.h"
 #include "support/OnLine.h"
 #include "support/RecordingOutputs.h"
 #include "support/ScriptedDialogs.h"

@@ -3,8 +3,8 @@
 // of the boxes themselves is tested with the Weapons page.
 #include "common/Cp1252.h"
 #include "common/SettingValues.h"
-#include "link/ReplyText.h"
 #include "practice-server/PracticeServer.h"
+#include "protocol/ReplyText.h"
 #include "weapons/WeaponTable.h"
 
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "link/SharedState.h"
+#include "state/SharedState.h"
 
 void SharedState::setOptions(const Options& options)
 {

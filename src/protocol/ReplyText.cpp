@@ -1,4 +1,4 @@
-#include "link/ReplyText.h"
+#include "protocol/ReplyText.h"
 
 #include "common/Cp1252.h"
 #include "common/Spaces.h"

@@ -1,4 +1,4 @@
-#include "link/CommandKind.h"
+#include "protocol/CommandKind.h"
 
 #include "common/PasswordRefusal.h"
 
