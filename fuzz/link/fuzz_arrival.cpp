@@ -94,6 +94,7 @@ class FuzzLink final : public RconLink
 {
 public:
     using RconLink::answerArrived;
+    using RconLink::answerEnded;
     using RconLink::answerSoFar;
     using RconLink::expectAnswer;
     using RconLink::RconLink;
@@ -189,6 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const QString before = link.answerSoFar();
         const bool arrivedBefore = link.answerArrived();
+        const bool endedBefore = link.answerEnded();
         r.shown.clear();
         const quint64 taken = link.datagramsTaken();
         QUdpSocket& from = fromStranger ? r.stranger : r.server;
@@ -205,6 +207,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(link.answerArrived() == arrivedBefore,
                   "a stranger's or headerless datagram counted as an answer");
             check(r.shown.isEmpty(), "a stranger's or headerless datagram reached the pane");
+            continue;
+        }
+        if (endedBefore) {
+            // From a server that speaks the game's dialect, the answer ended at
+            // its shorter last piece: this one is late.
+            check(link.answerSoFar() == before, "a datagram after the answer's end got in");
+            check(r.shown.contains(RconLink::lateNote()),
+                  "a datagram after the end not shown late");
+            boxDue = boxDue || bytes.size() > RconLink::ReceiveBufferSize;
             continue;
         }
         check(link.answerArrived(), "a reply did not count as an answer");

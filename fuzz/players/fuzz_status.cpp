@@ -23,13 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const StatusRow& row : reply.rows) {
         const QString words[] = {row.num,     row.score,   row.ping,  row.guid,
                                  row.lastmsg, row.address, row.qport, row.rate};
+        // ioquake3's table has no guid, lastmsg or qport: all three empty, or none.
+        const bool quake3 = row.guid.isEmpty() && row.lastmsg.isEmpty() && row.qport.isEmpty();
         for (const QString& w : words) {
-            if (w.isEmpty() || w.contains(u' ') || w.contains(u'\n')) {
+            const bool mayBeEmpty =
+                quake3 && (&w == &words[3] || &w == &words[4] || &w == &words[6]);
+            if ((w.isEmpty() && !mayBeEmpty) || w.contains(u' ') || w.contains(u'\n')) {
                 std::abort();
             }
         }
-        // The game ends every name with "^7"; the blanks in it are kept as sent.
-        if (row.name.contains(u'\n') || !row.name.endsWith(u"^7")) {
+        // The game ends every name with "^7" (ioquake3 puts its "^7" before
+        // the address); the blanks in it are kept as sent.
+        if (row.name.contains(u'\n') || (!quake3 && !row.name.endsWith(u"^7"))) {
             std::abort();
         }
         if (row.cleanName().size() > row.name.size()) {

@@ -30,6 +30,7 @@ bool Exchange::holds(const QString& key) const
 Exchange::Asked Exchange::request(Operation operation)
 {
     if (holds(operation.key)) {
+        Q_EMIT alreadyAsked(operation.label);
         return Asked::AlreadyAsked;
     }
     if (busy()) {

@@ -115,6 +115,8 @@ Q_SIGNALS:
     void operationEnded(const QString& key, const QString& label, Exchange::Ended how);
     // The running operation is to stop: whatever it waits on ends now.
     void cancelRequested();
+    // A request was not queued: the same operation runs or waits already.
+    void alreadyAsked(const QString& label);
 
 private:
     void run(Operation operation);

@@ -213,6 +213,8 @@ protected:
         m_awaiting = true;
     }
     bool answerArrived() const { return m_arrivedNow; }
+    // The game's last, shorter piece of the answer has come: what follows is late.
+    bool answerEnded() const { return m_answerEnded; }
     const QString& answerSoFar() const { return m_reply; }
     void setCapture(bool on) { m_capture = on; }
     // What has been collected so far becomes `text` (an answer near its bound).

@@ -281,6 +281,22 @@ QString command(Action action, const QString& num)
     return u"tell "_s + GameCommand::commandSafe(num);
 }
 
+QString unconfirmedLogLine(Action action, const QString& name, const QString& num,
+                           const QString& answer)
+{
+    const QString what = action == Action::Kick      ? u"kick"_s
+                         : action == Action::Ban     ? u"ban"_s
+                         : action == Action::TempBan ? u"temporary ban"_s
+                                                     : u"message"_s;
+    const QString said = Spaces::trimmed(answer).isEmpty()
+                             ? u"it printed nothing, as it does for a slot being freed (ZMBI) or "
+                               u"the host, whom it does not drop"_s
+                             : u"its answer does not say so"_s;
+    return u"The server did not confirm the "_s + what + u" of >"_s +
+           GameCommand::commandSafe(name) + u"< (slot "_s + num + u"): "_s + said +
+           u"; the next player list tells whether he is still there"_s;
+}
+
 QString logLine(Action action, const QString& name)
 {
     // One action, one line of the log.

@@ -43,6 +43,11 @@ QString command(Action action, const QString& num);
 // The message-log line of a kick or ban, with the name as the grid shows it
 // (for the message only its start: privateMessage() adds the text).
 QString logLine(Action action, const QString& name);
+// The log line of an action whose answer does not say it was done: empty (the
+// game's answer for a zombie's slot, "ZMBI", or a listen server's host, whom it
+// does not drop) or text it does not print for it.
+QString unconfirmedLogLine(Action action, const QString& name, const QString& num,
+                           const QString& answer);
 
 // What the server's answer to an action's command says.
 enum class Verdict

@@ -157,11 +157,15 @@ QCoro::Task<ActionResult> removePlayer(RconLink& link, Outputs& outputs, Action 
         result.end = ActionResult::End::Refused;
         co_return result;
     }
+    if (verdict.verdict == PlayerActions::Verdict::Unknown) {
+        // Nothing in the answer says it was done: never logged as done.
+        outputs.AddMessageLog(PlayerActions::unconfirmedLogLine(action, name, num, reply.text));
+        result.end = ActionResult::End::NotConfirmed;
+        co_return result;
+    }
     // The log says what the server did: whom its kick line names, and no ban
     // where it only kicked.
-    outputs.AddMessageLog(verdict.verdict == PlayerActions::Verdict::Unknown
-                              ? PlayerActions::logLine(action, name)
-                              : PlayerActions::doneLogLine(action, name, verdict));
+    outputs.AddMessageLog(PlayerActions::doneLogLine(action, name, verdict));
     co_return result;
 }
 

@@ -68,6 +68,10 @@ struct ActionResult
         SlotChanged, // the slot no longer holds the player: nothing sent
         Refused,     // the server refused the command (logged)
         Done,        // sent and taken (logged)
+        // Sent and answered, but the answer does not say it was done (the
+        // game prints nothing for a zombie's or a host's slot): logged as not
+        // confirmed, the row stays for the next list read to tell.
+        NotConfirmed,
     };
     End end = End::NotAnswered;
     // With SlotChanged: the list as the server has it now.

@@ -10,6 +10,7 @@
 #include "ui/main/MainOutputs.h"
 #include "ui/maps/MapsTab.h"
 #include "ui/messages/MessagesTab.h"
+#include "ui/misc/MiscTab.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/server/ServerTab.h"
 #include "ui/toolkit/FlexGrid.h"
@@ -82,6 +83,30 @@ void click(WindowFixture& f, const QString& name)
     f.find<QPushButton>(name)->click();
 }
 
+// Picks a stock map in the list and asks for its load.
+void loadMap(WindowFixture& f, const QString& map)
+{
+    QListWidget* maps = f.window->maps().lstmaps();
+    if (maps->count() == 0) {
+        f.window->maps().cmddefmaps_Click();
+    }
+    const QList<QListWidgetItem*> found = maps->findItems(map, Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    maps->setCurrentItem(found.constFirst());
+    click(f, u"cmdmapload"_s);
+}
+
+// Picks one of the server's configuration files and asks for its exec.
+void execCfg(WindowFixture& f, const QString& file)
+{
+    QComboBox* cfgs = f.window->misc().lstcfgs();
+    const int index = cfgs->findText(file);
+    QVERIFY2(index >= 0, qPrintable(file));
+    cfgs->setCurrentIndex(index);
+    f.dialogs.allow(u"Exec CFG"_s);
+    click(f, u"cmdcfgexec"_s);
+}
+
 const QList<Op>& ops()
 {
     static const QList<Op> table = {
@@ -131,6 +156,13 @@ const QList<Op>& ops()
          [](WindowFixture& f) { f.window->messages().cmdmessage_Click(); }, nullptr},
         {u"Map Restart"_s, nullptr, [](WindowFixture& f) { click(f, u"cmdrestartmap"_s); },
          nullptr},
+        // Another map, another file: another request, which waits its turn.
+        {u"Load Toujane"_s, nullptr, [](WindowFixture& f) { loadMap(f, u"mp_toujane"_s); },
+         nullptr},
+        {u"Load Carentan"_s, nullptr, [](WindowFixture& f) { loadMap(f, u"mp_carentan"_s); },
+         nullptr},
+        {u"Exec server"_s, nullptr, [](WindowFixture& f) { execCfg(f, u"server"_s); }, nullptr},
+        {u"Exec match"_s, nullptr, [](WindowFixture& f) { execCfg(f, u"match"_s); }, nullptr},
         {u"Player refresh"_s, nullptr,
          [](WindowFixture& f) { f.window->players().tmrplayer_Timer(); },
          [](WindowFixture& f) { return gridText(f.window->players().msfplayers()); }, true},
@@ -314,6 +346,8 @@ private Q_SLOTS:
             {u"Player refresh"_s, u"Typed command"_s},
             {u"Server Populate"_s, u"Player refresh"_s},
             {u"Weapons Populate"_s, u"Kick"_s},
+            {u"Load Toujane"_s, u"Load Carentan"_s},
+            {u"Exec server"_s, u"Exec match"_s},
         };
         for (const auto& [a, b] : pairs) {
             QTest::newRow(qPrintable(a + u" then "_s + b)) << a << b;

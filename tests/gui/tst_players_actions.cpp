@@ -288,6 +288,32 @@ private Q_SLOTS:
         QVERIFY(!p->lastLogLine().startsWith(u"Private message"_s));
     }
 
+    // The player is the one clicked: a refresh while the message box is open
+    // puts another player in his row, and the message still goes to his slot.
+    void messageGoesToThePlayerClicked()
+    {
+        listThree();
+        grid()->setGridRow(2); // Joe, slot 4
+        const QList<StatusReplyBuilder::Player> moved = {
+            statusPlayer(0, u"^1Ace"_s), statusPlayer(2, u"Medic"_s), statusPlayer(4, u"Joe"_s)};
+        p->f->dialogs.expectInput(u"hello %P%"_s);
+        p->f->dialogs.setWhileOpen([&](const ScriptedDialogs::Box&) {
+            p->game.answers["status"] = Cp1252::encode(StatusReplyBuilder::printed(moved));
+            p->queueStatus(moved);
+            tab().cmdplypop_Click();
+            p->f->settle();
+        });
+        p->button(u"cmdplymessage"_s)->click();
+        p->f->dialogs.setWhileOpen({});
+        p->f->settle();
+        // Row 2 now shows Medic; the tell went to Joe's slot, checked first.
+        QCOMPARE(grid()->gridText(2, PlayerGrid::Num), u"2"_s);
+        QVERIFY(!p->game.commands.isEmpty());
+        QVERIFY2(p->game.commands.constLast().startsWith("tell 4 "),
+                 p->game.commands.constLast().constData());
+        QVERIFY2(p->lastLogLine().contains(u"Joe"_s), qPrintable(p->lastLogLine()));
+    }
+
     void placeholderReplacedOnceWhateverItsCase_data()
     {
         QTest::addColumn<bool>("removeColour");
@@ -435,6 +461,13 @@ private Q_SLOTS:
         QTest::newRow("already banned")
             << Ban << QByteArray("This GUID (100004) is already banned\n")
             << u"Player ban refused [Joe^7]: This GUID (100004) is already banned"_s << false;
+        // A slot being freed (ZMBI) or the host: the game prints nothing and
+        // drops no one. That answer is the kick's, and it is not a kick.
+        QTest::newRow("nothing printed: not confirmed, the row stays")
+            << Kick << QByteArray("")
+            << PlayerActions::unconfirmedLogLine(PlayerActions::Action::Kick, u"Joe^7"_s, u"4"_s,
+                                                 QString())
+            << false;
     }
     void serverAnswerDecidesTheLog()
     {

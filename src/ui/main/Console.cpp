@@ -182,6 +182,10 @@ bool Console::saveRecord(Record record)
     const QString content = rcon ? cutNote + LogFiles::responseLogText(m_records.paneText())
                                  : LogFiles::messageLogText(m_records.messageLines());
     const LogFiles::Result result = LogFiles::append(path, content);
+    // The first failed write in this folder says so, boxes or not.
+    if (!result.notice.isEmpty()) {
+        m_services.outputs.AddMessageLog(result.notice);
+    }
     if (!result.ok && !unattended) {
         m_services.dialogs.msgBox(
             u"Error writing file, err "_s + QString::number(result.errorNumber) + u"\r\n"_s +

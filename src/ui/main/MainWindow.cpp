@@ -173,6 +173,10 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     // What runs on the line and what waits its turn, in the status bar and,
     // while it is open, under the progress window's steps.
     connect(&m_link->exchange(), &Exchange::lineChanged, this, &MainWindow::showLine);
+    // Nothing asked for vanishes without a word.
+    connect(&m_link->exchange(), &Exchange::alreadyAsked, this, [this](const QString& label) {
+        m_ui->statusbar->showMessage(label + u" is asked for already: it runs once"_s, 5000);
+    });
 
     m_row =
         new ConnectionRow({*m_link, *m_state, *m_outputs, m_dialogs, *m_connection},
@@ -724,7 +728,8 @@ void MainWindow::restoreWindowState()
 
 void MainWindow::saveWindowState() const
 {
-    if (m_windowState.isEmpty()) {
+    // Never through a link someone planted, and readable by the user alone.
+    if (m_windowState.isEmpty() || !SessionMemory::prepareFile(m_windowState).isEmpty()) {
         return;
     }
     QSettings stored(m_windowState, QSettings::IniFormat);

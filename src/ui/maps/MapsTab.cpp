@@ -70,8 +70,9 @@ void MapsTab::cmdmapload_Click()
         showBox(m_services.dialogs, MapList::selectMapBox());
         return;
     }
+    // Another map is another request: it waits its turn.
     m_services.link.exchange().request(
-        u"maps-load"_s, u"Load Map"_s, [this, map]() -> QCoro::Task<void> {
+        u"maps-load:"_s + map, u"Load Map "_s + map, [this, map]() -> QCoro::Task<void> {
             co_await MapList::loadMap(m_services.link, m_services.outputs, map);
         });
 }

@@ -132,7 +132,11 @@ void MiscTab::cmdsetservedit_Click()
         return;
     }
     // The rotation as it reads now, whatever the box holds when its turn comes.
-    c.link.exchange().request(u"misc-rotation"_s, u"Set Rotation"_s,
+    QStringList commands;
+    for (const CommandStep& step : plan.steps) {
+        commands.append(step.command);
+    }
+    c.link.exchange().request(u"misc-rotation:"_s + commands.join(u'\n'), u"Set Rotation"_s,
                               [this, steps = plan.steps]() -> QCoro::Task<void> {
                                   co_await MapList::setRotation(m_services.runner, steps);
                               });
@@ -160,7 +164,9 @@ void MiscTab::cmdcfgexec_Click()
         DialogService::Answer::Cancel) {
         return;
     }
-    c.link.exchange().request(u"misc-exec"_s, u"Exec CFG"_s, [this, file]() -> QCoro::Task<void> {
-        co_await QuickCommands::execCfg(m_services.runner, file);
-    });
+    // Another file is another request: it waits its turn.
+    c.link.exchange().request(u"misc-exec:"_s + file, u"Exec CFG "_s + file,
+                              [this, file]() -> QCoro::Task<void> {
+                                  co_await QuickCommands::execCfg(m_services.runner, file);
+                              });
 }

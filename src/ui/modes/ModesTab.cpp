@@ -123,11 +123,12 @@ void ModesTab::setLimits(Mode mode)
             DialogService::Answer::Cancel) {
         return;
     }
-    c.link.exchange().request(u"modes-limits-"_s + QString::number(static_cast<int>(mode)),
-                              u"Set Limits"_s, [this, mode, typed]() -> QCoro::Task<void> {
-                                  co_await GameModes::setLimits(m_services.link, m_services.runner,
-                                                                mode, typed);
-                              });
+    // Other limits for the same mode are another request: they wait their turn.
+    c.link.exchange().request(
+        u"modes-limits-"_s + QString::number(static_cast<int>(mode)) + u':' + typed.join(u'|'),
+        u"Set Limits"_s, [this, mode, typed]() -> QCoro::Task<void> {
+            co_await GameModes::setLimits(m_services.link, m_services.runner, mode, typed);
+        });
 }
 
 void ModesTab::putDefaults(Mode mode)

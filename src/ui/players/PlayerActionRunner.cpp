@@ -77,9 +77,11 @@ void PlayerActionRunner::removePlayer(Action action)
         }
     }
     // The player chosen now: the operation acts on him when its turn comes.
+    // The same action on the same player is one request; on whoever else
+    // holds the slot by then, another.
     m_services.link.exchange().request(
-        u"player-%1-%2"_s.arg(static_cast<int>(action)).arg(num), actionLabel(action, num),
-        [this, action, chosen, row, cells]() -> QCoro::Task<void> {
+        u"player-%1-%2-%3-%4"_s.arg(static_cast<int>(action)).arg(num, chosen.guid, chosen.name),
+        actionLabel(action, num), [this, action, chosen, row, cells]() -> QCoro::Task<void> {
             const PlayerOperations::ActionResult result = co_await PlayerOperations::removePlayer(
                 m_services.link, m_services.outputs, action, chosen, row);
             showResult(result);
@@ -105,32 +107,30 @@ void PlayerActionRunner::privateMessage()
         showBox(m_services.dialogs, *refusal);
         return;
     }
+    // The player clicked, taken now: a refresh while the box is open may give
+    // his row to someone else, and the slot is checked again before sending.
+    FlexGrid& grid = *m_grid;
+    const int row = grid.gridRow();
+    const QString shown = grid.gridText(row, PlayerGrid::Player);
+    const QString num = grid.gridText(row, PlayerGrid::Num);
+    const QString guid = grid.gridText(row, PlayerGrid::Guid);
+    // Read the way the grid is read for it: the Player cell, then the Num cell.
+    grid.setGridCol(PlayerGrid::Num);
+    if (const auto refusal = PlayerActions::slotRefusal(Action::Message, num)) {
+        showBox(m_services.dialogs, *refusal);
+        return;
+    }
     const PlayerActions::MessageInput input = PlayerActions::messageInput();
     const QString typed = m_services.dialogs.inputBox(input.prompt, input.title, input.proposed);
     if (typed.isEmpty()) {
         return;
     }
-    // The box waited for the user while timers and datagrams went on.
-    if (!playerSelected()) {
-        showBox(m_services.dialogs, *PlayerActions::refusal(Action::Message, false, false));
-        return;
-    }
-    FlexGrid& grid = *m_grid;
-    grid.setGridCol(PlayerGrid::Player);
-    const QString shown = grid.gridText(grid.gridRow(), grid.gridCol());
-    grid.setGridCol(PlayerGrid::Num);
-    const QString num = grid.gridText(grid.gridRow(), grid.gridCol());
-    if (const auto refusal = PlayerActions::slotRefusal(Action::Message, num)) {
-        showBox(m_services.dialogs, *refusal);
-        return;
-    }
     const PlayerActions::PrivateMessage message =
         PlayerActions::privateMessage(shown, num, typed, removeColour());
-    const int row = grid.gridRow();
-    const PlayerActions::ChosenPlayer chosen{num, grid.gridText(row, PlayerGrid::Guid), shown};
+    const PlayerActions::ChosenPlayer chosen{num, guid, shown};
     m_services.link.exchange().request(
-        u"player-message-%1-%2"_s.arg(num, message.command), actionLabel(Action::Message, num),
-        [this, message, chosen, row]() -> QCoro::Task<void> {
+        u"player-message-%1-%2-%3-%4"_s.arg(num, chosen.guid, chosen.name, message.command),
+        actionLabel(Action::Message, num), [this, message, chosen, row]() -> QCoro::Task<void> {
             showResult(co_await PlayerOperations::sendMessage(m_services.link, m_services.outputs,
                                                               message, chosen, row));
         });
