@@ -172,6 +172,9 @@ template <typename Tab> struct TabFixture
     // window closed.
     void verifyQuiescent() const
     {
+        // An operation a test started may still be ending (a broadcast's
+        // answer, the log line after it): it must end, and leave all lowered.
+        settle();
         verifyNoUnexpectedBoxes();
         QCOMPARE(dialogs.pending(), 0);
         QVERIFY(!link.capturingNow());

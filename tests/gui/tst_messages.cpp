@@ -651,6 +651,8 @@ private Q_SLOTS:
         // The read of the server name shows in the pane like any answer.
         QVERIFY(f->outputs.pane.contains(u"sv_hostname \"Practice\""_s));
         run(u"press cmdmessstop"_s);
+        // The last broadcast's operation may still wait for its answer.
+        f->settle();
     }
 
     // A server that stops answering while the cycle runs: the broadcast's "No
