@@ -44,6 +44,13 @@ QString messageLogText(const QStringList& newestFirst)
     return text;
 }
 
+QString messageCutNote(int keptLines, qint64 droppedLines)
+{
+    return u"--- The message log keeps its newest %1 lines: %2 earlier lines were dropped, so "
+           u"this record starts part-way through the session ---\r\n"_s.arg(keptLines)
+               .arg(droppedLines);
+}
+
 namespace {
 
 // The folders whose logs have failed in this run: each is told once.

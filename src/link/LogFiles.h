@@ -32,6 +32,10 @@ QString baseName(Record record, const QDate& date = QDate::currentDate());
 QString responseLogText(const QString& paneText);
 // The message log: each line, newest first, followed by CR LF.
 QString messageLogText(const QStringList& newestFirst);
+// The line that ends a saved message log (its oldest end) once the log has
+// dropped older lines, so that the record says it does not begin where the
+// session began.
+QString messageCutNote(int keptLines, qint64 droppedLines);
 
 // Appends `text` to the file at `path`, creating it when missing, readable and
 // writable by its owner alone (0600). A symbolic link at the name is never

@@ -3,6 +3,7 @@
 #include "link/LogFiles.h"
 #include "support/TestFiles.h"
 #include "ui/main/Console.h"
+#include "ui/main/MainOutputs.h"
 #include "ui/windows/ProgressWindow.h"
 
 #include <QAction>
@@ -213,6 +214,26 @@ private Q_SLOTS:
         QVERIFY(lines[1].endsWith(" B\r"));
         QVERIFY(lines[2].endsWith(" A\r"));
         QVERIFY(!f->window->progress().isVisible());
+    }
+
+    // A week of one line a refresh: the list keeps its newest lines, the
+    // oldest go, and the saved record says where it starts.
+    void messageLogKeepsItsNewestLines()
+    {
+        const int keep = MainOutputs::MessageLogKeepLines;
+        for (int i = 0; i < keep + 5; ++i) {
+            f->outputs().AddMessageLog(u"line "_s + QString::number(i));
+        }
+        auto* list = f->find<QListWidget>(u"lstmessages"_s);
+        QCOMPARE(list->count(), keep);
+        QVERIFY(list->item(0)->text().endsWith(u" line "_s + QString::number(keep + 4)));
+        QVERIFY(list->item(keep - 1)->text().endsWith(u" line 5"_s));
+        const QString chosen = f->filePath(u"chosen.log"_s);
+        f->dialogs.expectSaveFile(chosen);
+        trigger(u"savemessages"_s);
+        const QByteArray saved = fileBytes(chosen);
+        QVERIFY(saved.endsWith(LogFiles::messageCutNote(keep, 5).toLatin1()));
+        QCOMPARE(saved.count('\n'), keep + 1);
     }
 
     void cancelledSaveDialogWritesNothing()

@@ -179,8 +179,13 @@ bool Console::saveRecord(Record record)
     // A pane that has dropped its oldest text says so at the top of the record.
     const QString cutNote =
         m_records.droppedChars() > 0 ? RconLink::paneCutNote(m_records.droppedChars()) : QString();
-    const QString content = rcon ? cutNote + LogFiles::responseLogText(m_records.paneText())
-                                 : LogFiles::messageLogText(m_records.messageLines());
+    const qint64 droppedLines = m_records.droppedMessageLines();
+    const QString content =
+        rcon ? cutNote + LogFiles::responseLogText(m_records.paneText())
+             : LogFiles::messageLogText(m_records.messageLines()) +
+                   (droppedLines > 0
+                        ? LogFiles::messageCutNote(MainOutputs::MessageLogKeepLines, droppedLines)
+                        : QString());
     const LogFiles::Result result = LogFiles::append(path, content);
     // The first failed write in this folder says so, boxes or not.
     if (!result.notice.isEmpty()) {

@@ -138,6 +138,11 @@ void MainOutputs::AddMessageLog(const QString& text)
     if (m_messages) {
         m_messages->insertItem(0, u"Time: "_s + TimeText::timeOfDay() + u' ' +
                                       SecretMask::mask(text, password()));
+        // A week of one line a refresh would grow without end: the oldest go.
+        while (m_messages->count() > MessageLogKeepLines) {
+            delete m_messages->takeItem(m_messages->count() - 1);
+            ++m_droppedMessages;
+        }
     }
 }
 
@@ -214,4 +219,5 @@ void MainOutputs::clearMessageLog()
     if (m_messages) {
         m_messages->clear();
     }
+    m_droppedMessages = 0;
 }

@@ -50,8 +50,13 @@ public:
     QString paneText() const;
     // Characters the pane has dropped from its start since it was last emptied.
     qint64 droppedChars() const { return m_dropped; }
+    // The message log keeps this many lines, the newest, as the pane keeps
+    // its newest characters; the log files keep everything.
+    static constexpr int MessageLogKeepLines = 10'000;
     // The message log from the newest line (the top) to the oldest.
     QStringList messageLines() const;
+    // Lines the message log has dropped from its bottom since it was emptied.
+    qint64 droppedMessageLines() const { return m_droppedMessages; }
     void clearPane();
     void clearMessageLog();
 
@@ -62,6 +67,7 @@ private:
 
     QPointer<QPlainTextEdit> m_output;
     QPointer<QListWidget> m_messages;
+    qint64 m_droppedMessages = 0;
     QPointer<ProgressWindow> m_progress;
     std::function<QString()> m_password;
     // Holds back what may be the start of a password cut between datagrams.
