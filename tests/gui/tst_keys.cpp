@@ -3,6 +3,8 @@
 // tool-tips of the buttons they press, and after a box or another window of the
 // program closes the focus is back on the control the admin was using.
 #include "gui/WindowFixture.h"
+#include "ui/players/PlayersTab.h"
+#include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/MessageBoxService.h"
 #include "ui/toolkit/ShortcutHint.h"
 
@@ -48,6 +50,28 @@ private Q_SLOTS:
     {
         f->verifyNoUnexpectedBoxes();
         f.reset();
+    }
+
+    // Tab leaves the player grid for the next control, Shift+Tab for the one
+    // before; it never walks the cells and so never moves the selection.
+    void tabLeavesThePlayerGrid()
+    {
+        showPage(u"Players"_s);
+        FlexGrid* grid = f->window->players().msfplayers();
+        for (int i = 0; i < 3; ++i) {
+            grid->addGridRow(QStringList(grid->columnCount(), u"x"_s).join(u'\t'));
+        }
+        grid->setGridRow(2);
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QTRY_VERIFY(!grid->hasFocus());
+        QCOMPARE(grid->gridRow(), 2);
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(!grid->hasFocus());
+        QCOMPARE(grid->gridRow(), 2);
     }
 
     void menusOpenWithAltAndTheirLetter_data()

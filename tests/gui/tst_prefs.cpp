@@ -100,6 +100,23 @@ private Q_SLOTS:
         QTest::newRow("message numbers")
             << u"chkautomessages"_s << QStringList{u"txtmesset"_s, u"txtmessint"_s};
     }
+    // Escape is the Exit button: it asks, and Cancel keeps the window open.
+    void escapeIsExit()
+    {
+        start();
+        QWidget* prefs = openPrefs();
+        prefs->show();
+        QVERIFY(QTest::qWaitForWindowActive(prefs));
+        box(u"moptsr"_s)->setFocus();
+        f->dialogs.expect(u"Have you Saved?"_s, DialogService::Answer::Cancel);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(prefs->isVisible());
+        f->dialogs.expect(u"Have you Saved?"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!prefs->isVisible());
+        finish();
+    }
+
     void dependentsFollowTheirBox()
     {
         QFETCH(QString, boxName);

@@ -67,6 +67,8 @@ OverviewTab::OverviewTab(const Services& services, SavedServerList& saved, QWidg
     m_sorted->setSourceModel(m_model);
     m_sorted->setSortRole(Qt::UserRole);
     QTableView* table = m_ui->msfservers;
+    // Tab leaves the table; the arrow keys move from server to server.
+    table->setTabKeyNavigation(false);
     table->setModel(m_sorted);
     table->setItemDelegateForColumn(OverviewModel::HostName, new PlayerNameDelegate(table));
     m_labels = new LabelDelegate(this, table);

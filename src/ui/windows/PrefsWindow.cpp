@@ -13,6 +13,7 @@
 #include "ui/toolkit/TaggedTextBox.h"
 
 #include <QCloseEvent>
+#include <QShortcut>
 #include <QShowEvent>
 
 #include <array>
@@ -87,6 +88,10 @@ PrefsWindow::PrefsWindow(const Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::PrefsWindow>()), m_services(services)
 {
     m_ui->setupUi(this);
+    // Escape is the Exit button, as in any dialog: it asks before the window goes.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &PrefsWindow::cmdexit_Click);
 
     // Longer texts would be cut when the file is read back, so they cannot be typed.
     m_ui->txtserv->setMaxLength(limitOf(OptionKey::autoconnectserv));
