@@ -112,6 +112,9 @@ private Q_SLOTS:
         f->find<QLineEdit>(u"txthistnote"_s)->setText(u"watch his aim"_s);
         click(u"cmdhistnote"_s);
         QCOMPARE(history->note(u"815335"_s, QString(), QString()), u"watch his aim"_s);
+        // Save note says it saved.
+        QVERIFY2(f->outputs.log.constLast().startsWith(u"Player note saved for "_s),
+                 qPrintable(f->outputs.log.constLast()));
         tab().msfplayers()->setGridRow(gridRowOf(u"402117"_s));
         QCOMPARE(f->find<QLineEdit>(u"txthistnote"_s)->text(), QString());
         tab().msfplayers()->setGridRow(row);

@@ -226,8 +226,12 @@ void PlayerHistoryPanel::cmdhistnote_Click()
     if (!m_history || m_grid->gridRow() < 1) {
         return;
     }
-    m_history->setNote(m_guid, m_ip, m_name, m_ui->txthistnote->text(),
-                       QDateTime::currentDateTimeUtc());
+    // Said either way: a note the file did not take is not silently lost.
+    const bool saved = m_history->setNote(m_guid, m_ip, m_name, m_ui->txthistnote->text(),
+                                          QDateTime::currentDateTimeUtc());
+    m_services.outputs.AddMessageLog(saved ? u"Player note saved for "_s + m_name
+                                           : u"Player note not saved for "_s + m_name +
+                                                 u": the player history is not written"_s);
 }
 
 void PlayerHistoryPanel::cmdhistforget_Click()
