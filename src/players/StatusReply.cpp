@@ -288,19 +288,22 @@ std::optional<StatusRow> cutStatusLine(QStringView line)
     return row;
 }
 
-std::optional<StatusRow> readStatusRow(QStringView line)
+namespace {
+
+// The head both engines print alike: the slot (`slotWidth` wide), the score
+// and the ping (or CNCT, ZMBI), each followed by a blank. Returns where the
+// blank after the ping stands, or -1.
+qsizetype readRowHead(QStringView line, int slotWidth, StatusRow& row)
 {
-    StatusRow row;
-    // From the left: slot, score, ping, guid, each followed by one blank.
-    qsizetype pos = numberEnd(line, 0, 3);
+    qsizetype pos = numberEnd(line, 0, slotWidth);
     if (pos < 0 || pos >= line.size()) {
-        return std::nullopt;
+        return -1;
     }
     row.num = Spaces::trimmed(line.first(pos)).toString();
     const qsizetype scoreAt = pos + 1;
     pos = numberEnd(line, scoreAt, 5);
     if (pos < 0 || pos >= line.size()) {
-        return std::nullopt;
+        return -1;
     }
     row.score = Spaces::trimmed(line.sliced(scoreAt, pos - scoreAt)).toString();
     const qsizetype pingAt = pos + 1;
@@ -311,9 +314,22 @@ std::optional<StatusRow> readStatusRow(QStringView line)
         pos = numberEnd(line, pingAt, 4);
     }
     if (pos < 0 || pos >= line.size() || line.at(pos) != u' ') {
-        return std::nullopt;
+        return -1;
     }
     row.ping = Spaces::trimmed(line.sliced(pingAt, pos - pingAt)).toString();
+    return pos;
+}
+
+} // namespace
+
+std::optional<StatusRow> readStatusRow(QStringView line)
+{
+    StatusRow row;
+    // From the left: slot, score, ping, guid, each followed by one blank.
+    qsizetype pos = readRowHead(line, 3, row);
+    if (pos < 0) {
+        return std::nullopt;
+    }
     const qsizetype guidAt = pos + 1;
     pos = numberEnd(line, guidAt, 6);
     if (pos < 0 || pos >= line.size()) {
@@ -414,28 +430,10 @@ bool ioqFieldsFit(const StatusRow& row)
 std::optional<StatusRow> readIoqRow(QStringView line)
 {
     StatusRow row;
-    qsizetype pos = numberEnd(line, 0, 2);
-    if (pos < 0 || pos >= line.size()) {
+    qsizetype pos = readRowHead(line, 2, row);
+    if (pos < 0) {
         return std::nullopt;
     }
-    row.num = Spaces::trimmed(line.first(pos)).toString();
-    const qsizetype scoreAt = pos + 1;
-    pos = numberEnd(line, scoreAt, 5);
-    if (pos < 0 || pos >= line.size()) {
-        return std::nullopt;
-    }
-    row.score = Spaces::trimmed(line.sliced(scoreAt, pos - scoreAt)).toString();
-    const qsizetype pingAt = pos + 1;
-    if (pingAt + 4 <= line.size() &&
-        (line.sliced(pingAt, 4) == u"CNCT" || line.sliced(pingAt, 4) == u"ZMBI")) {
-        pos = pingAt + 4;
-    } else {
-        pos = numberEnd(line, pingAt, 4);
-    }
-    if (pos < 0 || pos >= line.size() || line.at(pos) != u' ') {
-        return std::nullopt;
-    }
-    row.ping = Spaces::trimmed(line.sliced(pingAt, pos - pingAt)).toString();
     const qsizetype nameAt = pos + 1;
 
     // From the right: the rate, the address's padding, "^7" and the address.
