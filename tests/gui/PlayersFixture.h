@@ -15,6 +15,24 @@
 #include <QPushButton>
 #include <QQueue>
 
+// A player line of the status table with the usual fields filled in.
+inline StatusReplyBuilder::Player statusPlayer(int num, const QString& name,
+                                               const QString& ping = QStringLiteral("50"),
+                                               int score = 0)
+{
+    StatusReplyBuilder::Player p;
+    p.num = num;
+    p.name = name;
+    p.ping = ping;
+    p.score = score;
+    p.guid = 100000 + num;
+    p.lastmsg = num * 50;
+    p.address = QStringLiteral("10.0.0.%1:28960").arg(num + 1);
+    p.qport = 1000 + num;
+    p.rate = 25000;
+    return p;
+}
+
 struct PlayersFixture
 {
     std::unique_ptr<TabFixture<PlayersTab>> f;
@@ -96,6 +114,25 @@ struct PlayersFixture
     }
     void queueStatusText(const QByteArray& text) { statusAnswers.enqueue({text}); }
 
+    // Connected, with these players listed (colour codes kept) and nothing
+    // selected; the server goes on listing them.
+    void listPlayers(const QList<StatusReplyBuilder::Player>& players)
+    {
+        connectToGame();
+        game.answers["status"] = Cp1252::encode(StatusReplyBuilder::printed(players));
+        queueStatus(players);
+        tab().cmdplypop_Click();
+        f->settle();
+        QCOMPARE(grid()->gridRows(), players.size() + 1);
+        game.commands.clear();
+    }
+    void listThree()
+    {
+        listPlayers({statusPlayer(0, QStringLiteral("^1Ace")),
+                     statusPlayer(4, QStringLiteral("Joe")),
+                     statusPlayer(7, QStringLiteral("Big Bad ^2Wolf"))});
+    }
+
     QStringList column(int col) const
     {
         QStringList cells;
@@ -118,21 +155,3 @@ struct PlayersFixture
         return static_cast<int>(game.commands.count(command));
     }
 };
-
-// A player line of the status table with the usual fields filled in.
-inline StatusReplyBuilder::Player statusPlayer(int num, const QString& name,
-                                               const QString& ping = QStringLiteral("50"),
-                                               int score = 0)
-{
-    StatusReplyBuilder::Player p;
-    p.num = num;
-    p.name = name;
-    p.ping = ping;
-    p.score = score;
-    p.guid = 100000 + num;
-    p.lastmsg = num * 50;
-    p.address = QStringLiteral("10.0.0.%1:28960").arg(num + 1);
-    p.qport = 1000 + num;
-    p.rate = 25000;
-    return p;
-}

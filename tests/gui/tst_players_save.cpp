@@ -60,23 +60,8 @@ private:
     PlayersTab& tab() const { return p->tab(); }
     QString csvPath() const { return p->f->filePath(u"playerlist.csv"_s); }
 
-    // Connected, with these players listed (colour codes kept) and nothing
-    // selected; the server goes on listing them.
-    void listPlayers(const QList<StatusReplyBuilder::Player>& players)
-    {
-        p->connectToGame();
-        p->game.answers["status"] = Cp1252::encode(StatusReplyBuilder::printed(players));
-        p->queueStatus(players);
-        tab().cmdplypop_Click();
-        p->f->settle();
-        QCOMPARE(grid()->gridRows(), players.size() + 1);
-        p->game.commands.clear();
-    }
-    void listThree()
-    {
-        listPlayers({statusPlayer(0, u"^1Ace"_s), statusPlayer(4, u"Joe"_s),
-                     statusPlayer(7, u"Big Bad ^2Wolf"_s)});
-    }
+    void listPlayers(const QList<StatusReplyBuilder::Player>& players) { p->listPlayers(players); }
+    void listThree() { p->listThree(); }
     // Accepts the save question and expects the outcome box.
     void save(const QString& outcome = u"Players saved"_s)
     {
