@@ -186,7 +186,7 @@ int main(int argc, char* argv[])
     QObject::connect(&link, &RconLink::outputText,
                      [&outputs](const QString& text) { outputs.AddOutputText(text); });
     CommandRunner runner(link, state, outputs, dialogs);
-    ServerConnection connection(link, state, outputs, dialogs);
+    ServerConnection connection(link, state, outputs);
     Row row;
     row.port = QString::number(practice.port());
     IniFile ini(QDir(work.path()).absoluteFilePath(IniFile::kFileName.toString()));

@@ -123,7 +123,7 @@ int main(int argc, char* argv[])
     state.changeOptions([&](Options& o) { o.autokick999 = true; });
     RconLink link(dialogs, clock);
     CommandRunner runner(link, state, outputs, dialogs);
-    ServerConnection connection(link, state, outputs, dialogs);
+    ServerConnection connection(link, state, outputs);
     QTemporaryDir work;
     IniFile ini(work.filePath(u"tallowmere.ini"_s));
     PasswordProtector protector(work.path());

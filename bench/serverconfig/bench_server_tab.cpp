@@ -158,7 +158,7 @@ int main(int argc, char* argv[])
     RconLink link(dialogs, clock);
     link.setPasswordSource([&practice] { return QString::fromLatin1(practice.password()); });
     CommandRunner runner(link, state, outputs, dialogs);
-    ServerConnection connection(link, state, outputs, dialogs);
+    ServerConnection connection(link, state, outputs);
     Row row;
     row.port = QString::number(practice.port());
     IniFile ini(QDir(work.path()).absoluteFilePath(IniFile::kFileName.toString()));

@@ -151,7 +151,7 @@ int main(int argc, char* argv[])
     RconLink link(dialogs, clock);
     link.setPasswordSource([&server] { return QString::fromLatin1(server.password()); });
     CommandRunner runner(link, state, outputs, dialogs);
-    ServerConnection connection(link, state, outputs, dialogs);
+    ServerConnection connection(link, state, outputs);
     LoopbackRow row;
     row.port = QString::number(server.port());
     IniFile ini(QDir(work.path()).absoluteFilePath(IniFile::kFileName.toString()));

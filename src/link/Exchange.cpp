@@ -13,11 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-Exchange::~Exchange()
-{
-    m_destroyed = true;
-}
-
 bool Exchange::holds(const QString& key) const
 {
     if (m_running && m_runningKey == key) {
@@ -138,7 +133,7 @@ QCoro::Task<void> Exchange::runBody(Operation operation)
         Q_ASSERT_X(false, "Exchange", "an operation ended by an exception");
     }
     // The line went with its connection while the body unwound.
-    if (self && !m_destroyed) {
+    if (self) {
         finish(operation, how);
     }
 }

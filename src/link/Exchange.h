@@ -62,7 +62,6 @@ public:
     };
 
     explicit Exchange(QObject* parent = nullptr) : QObject(parent) {}
-    ~Exchange() override;
 
     // Where the boxes left with showAfter() open.
     void setDialogs(DialogService* dialogs) { m_dialogs = dialogs; }
@@ -141,5 +140,4 @@ private:
     bool m_boxesScheduled = false;
     bool m_boxOpen = false;
     BoxText m_openBox;
-    bool m_destroyed = false;
 };

@@ -22,8 +22,8 @@ constexpr int kStatusAttempts = 3;
 } // namespace
 
 ServerConnection::ServerConnection(RconLink& link, SharedState& state, Outputs& outputs,
-                                   DialogService& dialogs, QObject* parent)
-    : QObject(parent), m_link(link), m_state(state), m_outputs(outputs), m_dialogs(dialogs)
+                                   QObject* parent)
+    : QObject(parent), m_link(link), m_state(state), m_outputs(outputs)
 {}
 
 std::optional<BoxText> ServerConnection::refusal(const QString& server, const QString& port,

@@ -9,7 +9,6 @@
 
 #include <optional>
 
-class DialogService;
 class Outputs;
 class RconLink;
 class SharedState;
@@ -34,7 +33,8 @@ public:
         PasswordRefused, // the server refused the rcon password
     };
 
-    ServerConnection(RconLink& link, SharedState& state, Outputs& outputs, DialogService& dialogs,
+    // Its boxes open through the link's line, once its operation has ended.
+    ServerConnection(RconLink& link, SharedState& state, Outputs& outputs,
                      QObject* parent = nullptr);
 
     // The boxes the connection row refuses before anything is sent: an empty
@@ -71,5 +71,4 @@ private:
     RconLink& m_link;
     SharedState& m_state;
     Outputs& m_outputs;
-    DialogService& m_dialogs;
 };

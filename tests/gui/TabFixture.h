@@ -54,7 +54,7 @@ template <typename Tab> struct TabFixture
     SharedState state;
     RconLink link{dialogs, clock};
     CommandRunner runner{link, state, outputs, dialogs};
-    ServerConnection connection{link, state, outputs, dialogs};
+    ServerConnection connection{link, state, outputs};
     FakeConnectionRow row;
     IniFile ini{QDir(work.path()).absoluteFilePath(IniFile::kFileName.toString())};
     PasswordProtector protector{keys.path()};

@@ -142,7 +142,7 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     m_boxes->setProgressWindow(m_progress);
     m_outputs = std::make_unique<MainOutputs>(m_ui->txtoutput, m_ui->lstmessages, m_progress);
     m_runner = std::make_unique<CommandRunner>(*m_link, *m_state, *m_outputs, m_dialogs);
-    m_connection = std::make_unique<ServerConnection>(*m_link, *m_state, *m_outputs, m_dialogs);
+    m_connection = std::make_unique<ServerConnection>(*m_link, *m_state, *m_outputs);
 
     // A stored password that cannot be opened reads as empty; say so once.
     m_protector->setUnreadableNotice([this] {

@@ -50,7 +50,7 @@ private Q_SLOTS:
         m_link->setPasswordSource([] { return u"secret"_s; });
         QObject::connect(m_link.get(), &RconLink::outputText, m_link.get(),
                          [this](const QString& t) { m_outputs->AddOutputText(t); });
-        m_connection = std::make_unique<ServerConnection>(*m_link, *m_state, *m_outputs, m_dialogs);
+        m_connection = std::make_unique<ServerConnection>(*m_link, *m_state, *m_outputs);
     }
     void cleanup()
     {
