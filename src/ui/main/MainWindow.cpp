@@ -32,6 +32,7 @@
 #include "ui/players/PlayersTab.h"
 #include "ui/server/ServerTab.h"
 #include "ui/toolkit/ClickLabel.h"
+#include "ui/toolkit/EnterKey.h"
 #include "ui/toolkit/ShortcutHint.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/weapons/WeaponsTab.h"
@@ -47,7 +48,6 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QSettings>
-#include <QShortcut>
 #include <QStandardPaths>
 
 #include <QTimer>
@@ -189,8 +189,8 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
                              .outputs = *m_outputs,
                              .dialogs = m_dialogs,
                              .workDir = m_workDir},
-                            *m_outputs, {m_ui->comdirect, this}, this);
-    m_console->addBoxTakingNoCommand(m_ui->txtPWD);
+                            *m_outputs, {m_ui->comdirect}, this);
+    EnterKey::movesOn(m_ui->txtPWD);
     connect(m_row, &ConnectionRow::newServerComing, m_console, &Console::prepareForNewServer);
     m_saved = new SavedServerList(
         {.state = *m_state, .dialogs = m_dialogs, .ini = *m_ini, .protector = *m_protector}, *m_row,
@@ -211,13 +211,9 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     connect(m_ui->lblrcon, &ClickLabel::clicked, this,
             [this] { openHelp(HelpLinks::rconPassword()); });
 
-    // cmdsend is the window's default button: Enter in the window presses it,
-    // except on a focused button, which Enter presses instead.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* enter = new QShortcut(QKeySequence(key), this);
-        enter->setContext(Qt::WindowShortcut);
-        connect(enter, &QShortcut::activated, this, &MainWindow::enterPressed);
-    }
+    // Enter acts where it is pressed: Send in the Rcon Direct line (the
+    // console's), a focused button presses, and any other box keeps it.
+    EnterKey::pressesFocusedButtons(this);
 }
 
 MainWindow::~MainWindow()
@@ -396,11 +392,8 @@ void MainWindow::completeTabs()
 
     wireTabMenus();
     wireKeys();
-    // The prefix and the one-off message work on the Messages tab's cycler; Enter
-    // in its editor boxes moves on instead of sending the direct command.
+    // The prefix and the one-off message work on the Messages tab's cycler.
     m_messages->attachMainControls({m_ui->txtprefix, m_ui->cmdmessage});
-    m_console->addBoxTakingNoCommand(m_messages->txtmess());
-    m_console->addBoxTakingNoCommand(m_messages->commessset());
 }
 
 void MainWindow::wireMenus()
@@ -490,16 +483,6 @@ void MainWindow::populatePageOnShow()
     if (button && button->isEnabled()) {
         button->click();
     }
-}
-
-void MainWindow::enterPressed()
-{
-    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-    if (button && button->window() == this && button->isEnabled()) {
-        button->click();
-        return;
-    }
-    m_console->cmdsend_Click();
 }
 
 bool MainWindow::OpenUrl(const QString& address)

@@ -145,7 +145,6 @@ private:
     void readSettings();
     // The connect and the message cycle the preferences start at launch.
     void autoConnect();
-    void enterPressed();
     // The keys of the Server menu, shown in the tool-tips of the buttons they press.
     void wireKeys();
     // F5: the Populate of the page on show, if it has one and it can be pressed now.
