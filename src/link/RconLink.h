@@ -209,6 +209,7 @@ protected:
         m_replyFull = false;
         m_arrivedNow = false;
         m_answerEnded = false;
+        m_echoLine.clear();
         m_awaitedCommand.clear();
         m_awaiting = true;
     }
@@ -272,6 +273,9 @@ private:
     // The command whose answer is awaited: what cannot begin its answer is late.
     QString m_awaitedCommand;
     bool m_arrivedNow = false;
+    // The ">>RCON sent" line of the command that waits, shown ahead of the
+    // first piece of its answer (empty: quiet, or shown already).
+    QString m_echoLine;
     // The answer's last piece has come (the game's dialect).
     bool m_answerEnded = false;
     enum class Dialect
