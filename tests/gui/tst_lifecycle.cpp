@@ -228,10 +228,13 @@ private Q_SLOTS:
         auto f = loadedWindow();
         f->window->load();
         f->find<PasswordBox>(u"txtPWD"_s)->setText(u"pw"_s);
-        f->window->savedServers().Saveserver_Click();
-        // A folder where the settings file should be: every write fails.
+        // A folder where the settings file should be: every write fails, the
+        // save's own and the one at exit.
         QVERIFY(QDir(m_dir->path()).mkdir(u"tallowmere.ini"_s));
         f->dialogs.expect(u"INI Write Fail"_s);
+        f->dialogs.expect(u"INI Write Fail"_s);
+        f->window->savedServers().Saveserver_Click();
+        QCOMPARE(f->dialogs.boxes().size(), 1);
         f->window->close();
         QVERIFY(f->dialogs.boxes().constFirst().text.startsWith(
             u"Failed to write new server list to INI file (Server)"_s));

@@ -123,6 +123,13 @@ bool Console::saveRecord(Record record)
     const QString name =
         LogFiles::baseName(rcon ? LogFiles::Record::Rcon : LogFiles::Record::Messages);
 
+    // A record that goes to its file line by line is there already: saved
+    // again at exit or before a new server, it would be there twice.
+    const LiveLog& live = rcon ? m_records.livePane() : m_records.liveMessages();
+    if (unattended && live.isOn() && live.folder() == m_services.workDir) {
+        return m_records.endLiveRecord(rcon ? LogFiles::Record::Rcon : LogFiles::Record::Messages);
+    }
+
     QString path;
     if (unattended) {
         path = QDir(m_services.workDir).filePath(name + u".log"_s);

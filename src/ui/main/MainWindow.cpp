@@ -203,6 +203,8 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
         completeTabs();
     }
 
+    // The logs the preferences ask for are written as they grow.
+    connect(m_state.get(), &SharedState::optionsChanged, this, &MainWindow::applyLiveLogs);
     connect(m_ui->cmdsend, &QPushButton::clicked, m_console, &Console::cmdsend_Click);
     connect(m_ui->cmdstatus, &QPushButton::clicked, m_console, &Console::cmdstatus_Click);
     connect(m_ui->cmsserverinfo, &QPushButton::clicked, m_console, &Console::cmsserverinfo_Click);
@@ -575,6 +577,7 @@ void MainWindow::readSettings()
     // The message sets (the first one shown) and the prefix.
     m_messages->load();
     LoadPreferences();
+    applyLiveLogs();
     // After the first frame, before any list is read; a file that cannot be
     // used leaves the program as it is, without history.
     if (!m_historyFile.isEmpty() && !m_history) {
@@ -582,6 +585,17 @@ void MainWindow::readSettings()
         m_players->historyPanel()->start(m_history.get());
     }
     restoreSession();
+}
+
+void MainWindow::applyLiveLogs()
+{
+    // Until the settings file is read, the preferences have asked for nothing.
+    if (!m_loaded) {
+        return;
+    }
+    const Options& o = m_state->options();
+    m_outputs->setLiveLogs(o.savercon ? m_workDir : QString(),
+                           o.savemessages ? m_workDir : QString());
 }
 
 void MainWindow::autoConnect()

@@ -143,6 +143,9 @@ private:
     bool unload();
     // The settings file and the session read, with StartingUp raised.
     void readSettings();
+    // The response pane and the message log appended to their dated files as
+    // they grow, when the preferences ask for the logs.
+    void applyLiveLogs();
     // The connect and the message cycle the preferences start at launch.
     void autoConnect();
     // The keys of the Server menu, shown in the tool-tips of the buttons they press.

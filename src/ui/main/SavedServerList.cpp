@@ -53,6 +53,8 @@ void SavedServerList::showList()
 void SavedServerList::setLabel(int index, const QString& label)
 {
     m_servers.setLabel(index, label);
+    // On disk when the edit ends, not at exit: a crash keeps it.
+    write();
 }
 
 void SavedServerList::connectTo(int index)
@@ -83,12 +85,14 @@ void SavedServerList::Saveserver_Click()
         return;
     }
     showList();
+    write();
 }
 
 void SavedServerList::removeserver_Click()
 {
     if (m_servers.remove(m_row.serverText(), m_row.portText()) >= 0) {
         showList();
+        write();
     }
 }
 
