@@ -1,6 +1,7 @@
 // The main window's load and unload with the settings file of the working folder.
 #include "gui/WindowFixture.h"
 #include "link/LogFiles.h"
+#include "support/Captions.h"
 #include "support/GameScript.h"
 #include "support/TestFiles.h"
 #include "ui/main/SavedServerList.h"
@@ -286,7 +287,7 @@ private Q_SLOTS:
                                    u"COD2 other"_s, u"Servers"_s};
         QStringList shown;
         for (int i = 0; i < tabs->count(); ++i) {
-            shown.append(tabs->tabText(i));
+            shown.append(shownCaption(tabs->tabText(i)));
         }
         QCOMPARE(shown, captions);
         // The first frame has the pages' captions only, not even the page on show.
@@ -297,7 +298,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.window->findChild<QWidget*>(u"cmdplypop"_s));
         shown.clear();
         for (int i = 0; i < tabs->count(); ++i) {
-            shown.append(tabs->tabText(i));
+            shown.append(shownCaption(tabs->tabText(i)));
         }
         QCOMPARE(shown, captions);
         QCOMPARE(tabs->currentIndex(), 0);
@@ -415,7 +416,7 @@ private Q_SLOTS:
         auto* strip = f->find<QTabWidget>(u"tabMain"_s);
         QCOMPARE(strip->count(), tabs.size());
         for (int i = 0; i < tabs.size(); ++i) {
-            QCOMPARE(strip->tabText(i), tabs[i]);
+            QCOMPARE(shownCaption(strip->tabText(i)), tabs[i]);
         }
         QCOMPARE(f->window->windowTitle(), u"Tallowmere"_s);
         QCOMPARE(f->window->objectName(), u"Main"_s);

@@ -14,6 +14,7 @@
 #include "settings/Options.h"
 #include "settings/PasswordProtector.h"
 #include "state/SharedState.h"
+#include "ui/main/AccessKeys.h"
 #include "ui/main/AfterFirstFrame.h"
 #include "ui/main/BoxesOverProgress.h"
 #include "ui/main/ConnectionRow.h"
@@ -33,6 +34,7 @@
 #include "ui/server/ServerTab.h"
 #include "ui/toolkit/ClickLabel.h"
 #include "ui/toolkit/EnterKey.h"
+#include "ui/toolkit/Mnemonics.h"
 #include "ui/toolkit/ShortcutHint.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/weapons/WeaponsTab.h"
@@ -109,6 +111,7 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     m_ui->setupUi(this);
     qApp->installEventFilter(this);
     m_afterFirstFrame = new AfterFirstFrame(this);
+    m_mnemonics = new MnemonicScopes(this);
     m_ui->comserver->setEditText(u"127.0.0.1"_s);
     m_ui->comport->setEditText(u"28960"_s);
     m_ui->splitTop->setStretchFactor(0, 3);
@@ -277,7 +280,7 @@ QList<MainWindow::Page> MainWindow::pages()
     // The tabs in their order: each one's caption and how its page is built,
     // with the services it works with.
     return {
-        {u"Server"_s,
+        {u"&Server"_s,
          [this] {
              return m_server = new ServerTab({.link = *m_link,
                                               .state = *m_state,
@@ -285,7 +288,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                               .dialogs = m_dialogs,
                                               .runner = *m_runner});
          }},
-        {u"COD2 Modes"_s,
+        {u"COD2 &Modes"_s,
          [this] {
              return m_modes = new ModesTab({.link = *m_link,
                                             .state = *m_state,
@@ -293,7 +296,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                             .dialogs = m_dialogs,
                                             .runner = *m_runner});
          }},
-        {u"Maps"_s,
+        {u"Ma&ps"_s,
          [this] {
              return m_maps = new MapsTab({.link = *m_link,
                                           .state = *m_state,
@@ -301,7 +304,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                           .dialogs = m_dialogs,
                                           .runner = *m_runner});
          }},
-        {u"Weapons"_s,
+        {u"&Weapons"_s,
          [this] {
              return m_weapons = new WeaponsTab({.link = *m_link,
                                                 .state = *m_state,
@@ -309,7 +312,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                                 .dialogs = m_dialogs,
                                                 .runner = *m_runner});
          }},
-        {u"Players"_s,
+        {u"Pla&yers"_s,
          [this] {
              return m_players = new PlayersTab({.link = *m_link,
                                                 .state = *m_state,
@@ -320,8 +323,8 @@ QList<MainWindow::Page> MainWindow::pages()
                                                 .row = *m_row,
                                                 .workDir = m_workDir});
          }},
-        {u"Mods"_s, [] { return placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s); }},
-        {u"Messages"_s,
+        {u"Mo&ds"_s, [] { return placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s); }},
+        {u"Mess&ages"_s,
          [this] {
              return m_messages = new MessagesTab({.link = *m_link,
                                                   .state = *m_state,
@@ -330,7 +333,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                                   .clock = m_clock,
                                                   .ini = *m_ini});
          }},
-        {u"Misc"_s,
+        {u"M&isc"_s,
          [this] {
              return m_misc = new MiscTab({.link = *m_link,
                                           .state = *m_state,
@@ -338,7 +341,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                           .runner = *m_runner,
                                           .connection = *m_connection});
          }},
-        {u"COD2 other"_s,
+        {u"COD&2 other"_s,
          [this] {
              return m_other = new OtherTab({.link = *m_link,
                                             .state = *m_state,
@@ -346,7 +349,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                             .dialogs = m_dialogs,
                                             .runner = *m_runner});
          }},
-        {u"Servers"_s,
+        {u"Ser&vers"_s,
          [this] {
              return m_overview = new OverviewTab({.state = *m_state, .clock = m_clock}, *m_saved);
          }},
@@ -394,6 +397,7 @@ void MainWindow::completeTabs()
 
     wireTabMenus();
     wireKeys();
+    AccessKeys::give(this, *m_mnemonics);
     // The prefix and the one-off message work on the Messages tab's cycler.
     m_messages->attachMainControls({m_ui->txtprefix, m_ui->cmdmessage});
 }

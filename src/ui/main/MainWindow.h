@@ -27,6 +27,7 @@ class MainOutputs;
 class MapsTab;
 class MessagesTab;
 class MiscTab;
+class MnemonicScopes;
 class ModesTab;
 class OtherTab;
 class Outputs;
@@ -198,6 +199,8 @@ private:
     AboutBox* m_about = nullptr;
     PrefsWindow* m_prefs = nullptr;
     AfterFirstFrame* m_afterFirstFrame = nullptr;
+    // The letters of the pages' buttons, which work in their page (AccessKeys).
+    MnemonicScopes* m_mnemonics = nullptr;
     bool m_loaded = false;
     QString m_windowState;
     // The user's configuration folder: the password key (and, for the program,
