@@ -208,9 +208,10 @@ QAbstractButton* MnemonicScopes::target(QChar letter) const
         return nullptr;
     }
     // The scopes the focus is in, the innermost first.
-    for (auto s = m_scopes.crbegin(); s != m_scopes.crend(); ++s) {
-        if (s->widget && s->widget->isAncestorOf(focus)) {
-            if (QAbstractButton* b = inScope(*s, letter)) {
+    for (qsizetype i = m_scopes.size() - 1; i >= 0; --i) {
+        const Scope& s = m_scopes.at(i);
+        if (s.widget && s.widget->isAncestorOf(focus)) {
+            if (QAbstractButton* b = inScope(s, letter)) {
                 return b;
             }
         }
