@@ -273,6 +273,31 @@ private Q_SLOTS:
         QCOMPARE(messaged.count(), 0);
     }
 
+    // The Preferences: each button has its letter, and none meets another.
+    void thePreferencesHaveTheirOwn()
+    {
+        f->find<QAction>(u"mpref"_s)->trigger();
+        QWidget* prefs = f->find<QWidget>(u"frmpref"_s);
+        QVERIFY(QTest::qWaitForWindowExposed(prefs));
+        Letters letters;
+        QStringList without;
+        for (QAbstractButton* b : prefs->findChildren<QAbstractButton*>()) {
+            if (qobject_cast<QPushButton*>(b) && letterOf(b->text()).isNull()) {
+                without.append(b->objectName());
+            }
+            letters.add(b->text(), b->objectName());
+        }
+        for (QLabel* l : prefs->findChildren<QLabel*>()) {
+            if (l->buddy()) {
+                letters.add(l->text(), l->objectName());
+            }
+        }
+        QVERIFY2(without.isEmpty(), qPrintable(without.join(u", "_s)));
+        QVERIFY2(letters.clashes().isEmpty(), qPrintable(letters.clashes().join(u'\n')));
+        f->dialogs.allow(u"Have you Saved?"_s, DialogService::Answer::Ok);
+        prefs->close();
+    }
+
     // Escape closes the windows the program opens beside the main one.
     void escapeClosesTheSecondaryWindows()
     {
