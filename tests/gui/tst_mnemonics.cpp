@@ -179,7 +179,7 @@ private Q_SLOTS:
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
     }
 
-    void menusHaveLettersOfTheirOwnInside()
+    void menuEntriesHaveLettersOfTheirOwn()
     {
         QStringList clashes;
         for (QAction* a : f->window->menuBar()->actions()) {
@@ -188,6 +188,9 @@ private Q_SLOTS:
             }
             Letters letters;
             for (QAction* item : a->menu()->actions()) {
+                if (!item->isSeparator() && letterOf(item->text()).isNull()) {
+                    clashes.append(a->text() + u": "_s + item->objectName() + u" has no letter"_s);
+                }
                 letters.add(item->text(), item->objectName());
             }
             for (const QString& c : letters.clashes()) {
