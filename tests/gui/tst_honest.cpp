@@ -1,0 +1,179 @@
+// The window against the practice server, one command slow or lost at a time:
+// an answer is taken only where it is its own command's, what acts is logged
+// as done only once it is seen, and nothing asked for vanishes.
+#include "gui/WindowFixture.h"
+#include "players/PlayerGrid.h"
+#include "practice-server/PracticeServer.h"
+#include "ui/main/MainOutputs.h"
+#include "ui/messages/MessagesTab.h"
+#include "ui/players/PlayersTab.h"
+#include "ui/toolkit/FlexGrid.h"
+#include "ui/toolkit/PasswordBox.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+class TestHonest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowFixture> f;
+    std::unique_ptr<PracticeServer> practice;
+
+    void connectToPractice()
+    {
+        PracticeOptions options;
+        options.clock = &f->clock;
+        options.simulate = false;
+        options.loadSeconds = 0.2;
+        practice = std::make_unique<PracticeServer>(options);
+        QVERIFY(practice->listen(QHostAddress(QHostAddress::LocalHost), 0));
+        f->find<QComboBox>(u"comserver"_s)->setEditText(u"127.0.0.1"_s);
+        f->find<QComboBox>(u"comport"_s)->setEditText(QString::number(practice->port()));
+        f->find<PasswordBox>(u"txtPWD"_s)->setText(u"practice"_s);
+        f->find<QPushButton>(u"cmdconnect"_s)->click();
+        f->settle();
+        QVERIFY(f->state().connected());
+    }
+    FlexGrid* grid() const { return f->window->players().msfplayers(); }
+    // Populate, then the row of `slot` highlighted.
+    void listAndChoose(const QString& slot)
+    {
+        f->find<QPushButton>(u"cmdplypop"_s)->click();
+        f->settle();
+        for (int r = 1; r < grid()->gridRows(); ++r) {
+            if (grid()->gridText(r, PlayerGrid::Num) == slot) {
+                grid()->setGridRow(r);
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"slot "_s + slot + u" is not listed"_s));
+    }
+    QStringList slots() const
+    {
+        QStringList nums;
+        for (int r = 1; r < grid()->gridRows(); ++r) {
+            nums.append(grid()->gridText(r, PlayerGrid::Num));
+        }
+        return nums;
+    }
+    // The message log, oldest first, without the time stamps.
+    QStringList log() const
+    {
+        auto* outputs = dynamic_cast<MainOutputs*>(&f->outputs());
+        QStringList lines;
+        const QStringList shown = outputs->messageLines();
+        for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
+            lines.append(it->section(u' ', 2));
+        }
+        return lines;
+    }
+    bool logHas(const QString& part) const
+    {
+        const QStringList lines = log();
+        return std::any_of(lines.cbegin(), lines.cend(),
+                           [&part](const QString& line) { return line.contains(part); });
+    }
+    int ran(const QByteArray& start) const
+    {
+        const QList<QByteArray>& all = practice->ranCommands();
+        return static_cast<int>(
+            std::count_if(all.cbegin(), all.cend(),
+                          [&start](const QByteArray& c) { return c.startsWith(start); }));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<WindowFixture>();
+        f->state().changeOptions([&](Options& o) { o.clearrconnew = false; });
+        f->state().changeOptions([&](Options& o) { o.clearmessnew = false; });
+        f->dialogs.allow(u"Slow Server Response"_s);
+    }
+    void cleanup()
+    {
+        f->verifyNoUnexpectedBoxes();
+        f.reset();
+        practice.reset();
+    }
+
+    // The slot check's "status" answered past its 3 s and asked again; the
+    // kick after it lost on the way: the copy's table, come during the kick's
+    // wait, is not the kick's answer. Nothing says he was kicked; his row stays.
+    void lateTableIsNotTheAnswerOfALostKick()
+    {
+        connectToPractice();
+        listAndChoose(u"2"_s);
+        const QStringList before = slots();
+        practice->setAnswerDelay("status", 3050);
+        practice->swallowNext("clientkick");
+        f->dialogs.allow(u"No response"_s);
+        f->find<QPushButton>(u"cmdplykick"_s)->click();
+        f->settle();
+        QCOMPARE(ran("clientkick"), 0);
+        QVERIFY(f->dialogs.titles().contains(u"No response"_s));
+        QVERIFY2(!logHas(u"Kicked"_s) && !logHas(u"answered the kick"_s),
+                 qPrintable(log().join(u'\n')));
+        QCOMPARE(slots(), before);
+        QVERIFY(practice->players().find(2));
+        // The copy's table came, and was shown as late.
+        QTRY_VERIFY_WITH_TIMEOUT(f->pane().contains(RconLink::lateNote().trimmed()), 10'000);
+    }
+
+    // Get Status answered late, then a one-off message lost on the way: the
+    // table is not the message's answer, and the log never says it went out.
+    void lateTableIsNotTheAnswerOfALostMessage()
+    {
+        connectToPractice();
+        practice->setAnswerDelay("status", 3050);
+        practice->swallowNext("say");
+        f->dialogs.expectInput(u"stale one"_s);
+        f->find<QPushButton>(u"cmdstatus"_s)->click();
+        f->window->messages().cmdmessage_Click();
+        f->settle();
+        QCOMPARE(ran("say"), 0);
+        QVERIFY2(!logHas(u"Message to server"_s), qPrintable(log().join(u'\n')));
+        QVERIFY2(logHas(u"may or may not have done it"_s), qPrintable(log().join(u'\n')));
+    }
+
+    // A kick the server answers with its kick line is said done once the
+    // next list shows the player gone; till then the log says not yet seen.
+    void kickIsDoneOnceTheListShowsIt_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("kick") << u"cmdplykick"_s << QByteArray("clientkick 2")
+                              << u"Player Kicked >"_s;
+        QTest::newRow("ban") << u"cmdplyban"_s << QByteArray("banclient 2")
+                             << u"Player banned and kicked ["_s;
+        QTest::newRow("temp ban") << u"cmdtempban"_s << QByteArray("tempbanclient 2")
+                                  << u"Player temporary banned and kicked ["_s;
+    }
+    void kickIsDoneOnceTheListShowsIt()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, command);
+        QFETCH(QString, done);
+        connectToPractice();
+        listAndChoose(u"2"_s);
+        // A slow answer to the kick: it is still the kick's.
+        practice->setAnswerDelay(command, 2000);
+        f->find<QPushButton>(button)->click();
+        f->settle();
+        QCOMPARE(ran(command), 1);
+        QVERIFY2(log().constLast().contains(u"not yet seen"_s), qPrintable(log().join(u'\n')));
+        QVERIFY(!logHas(done));
+        f->find<QPushButton>(u"cmdplypop"_s)->click();
+        f->settle();
+        QVERIFY2(log().constLast().startsWith(done), qPrintable(log().join(u'\n')));
+        QVERIFY(!slots().contains(u"2"_s) ||
+                practice->players().find(2)->state == PracticePlayer::State::Zombie);
+    }
+};
+
+QTEST_MAIN(TestHonest)
+#include "tst_honest.moc"
