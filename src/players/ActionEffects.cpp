@@ -50,7 +50,8 @@ QString notDoneLogLine(Action action, const QString& name, const QString& num)
 {
     const QString safeName = GameCommand::commandSafe(name);
     const QString still = u": the player list read after it still shows him in slot "_s +
-                          GameCommand::commandSafe(num) + u", the server did not do it"_s;
+                          GameCommand::commandSafe(num) +
+                          u" (the server did not do it, or he came back since)"_s;
     switch (action) {
     case Action::Kick:
         return u"Player Kick not done >"_s + safeName + u'<' + still;

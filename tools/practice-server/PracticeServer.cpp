@@ -249,7 +249,7 @@ void PracticeServer::handle(const QNetworkDatagram& datagram)
     const QList<ConsoleLine::Token> tokens = ConsoleLine::tokenize(line);
     const QByteArray command = tokens.isEmpty() ? QByteArray() : tokens.first().text.toLower();
     if (command == "getstatus") {
-        answer({statusResponse(tokens)}, peer, peerPort);
+        answer({statusResponse(tokens)}, peer, peerPort, -1, "getstatus");
     } else if (command == "rcon") {
         if (m_options.faults.statusOnly) {
             log(peer, peerPort, "ignored: status-only fault");
@@ -324,6 +324,7 @@ void PracticeServer::handleRcon(const QByteArray& line, const QList<ConsoleLine:
         return;
     }
     m_ran.append(command);
+    Q_EMIT aboutToRun(command);
     m_lastPeer = to;
     m_lastPeerPort = port;
     bool loaded = false;
@@ -340,14 +341,14 @@ void PracticeServer::handleRcon(const QByteArray& line, const QList<ConsoleLine:
         Q_EMIT mapLoaded(map);
         const QList<QByteArray> datagrams = printDatagrams(printed, m_options.chunkSize);
         QTimer::singleShot(static_cast<int>(m_clock.toRealMs(loadMs)), this,
-                           [this, datagrams, to, port, delayMs] {
+                           [this, datagrams, to, port, delayMs, command] {
                                log(to, port, "loaded " + m_dvars.value("mapname"));
-                               answer(datagrams, to, port, delayMs);
+                               answer(datagrams, to, port, delayMs, command);
                                loadEnded();
                            });
         return;
     }
-    answer(printDatagrams(printed, m_options.chunkSize), to, port, delayMs);
+    answer(printDatagrams(printed, m_options.chunkSize), to, port, delayMs, command);
 }
 
 QByteArray PracticeServer::statusResponse(const QList<ConsoleLine::Token>& tokens)
@@ -364,7 +365,7 @@ QByteArray PracticeServer::statusResponse(const QList<ConsoleLine::Token>& token
 }
 
 void PracticeServer::answer(QList<QByteArray> datagrams, const QHostAddress& to, quint16 port,
-                            int delayMs)
+                            int delayMs, const QByteArray& command)
 {
     if (m_options.faults.firstOnly && datagrams.size() > 1)
         datagrams.resize(1);
@@ -383,7 +384,7 @@ void PracticeServer::answer(QList<QByteArray> datagrams, const QHostAddress& to,
                       : m_options.faults.delayMs;
     }
     if (delayMs <= 0) {
-        deliver(datagrams, to, port);
+        deliver(datagrams, to, port, command);
         return;
     }
     qsizetype bytes = 0;
@@ -396,10 +397,10 @@ void PracticeServer::answer(QList<QByteArray> datagrams, const QHostAddress& to,
     ++m_pendingAnswers;
     m_pendingBytes += bytes;
     const int wait = static_cast<int>(m_clock.toRealMs(delayMs));
-    QTimer::singleShot(wait, this, [this, datagrams, to, port, bytes] {
+    QTimer::singleShot(wait, this, [this, datagrams, to, port, bytes, command] {
         --m_pendingAnswers;
         m_pendingBytes -= bytes;
-        deliver(datagrams, to, port);
+        deliver(datagrams, to, port, command);
     });
 }
 
@@ -425,7 +426,7 @@ void PracticeServer::drip()
 }
 
 void PracticeServer::deliver(const QList<QByteArray>& datagrams, const QHostAddress& to,
-                             quint16 port)
+                             quint16 port, const QByteArray& command)
 {
     const QByteArray count = QByteArray::number(datagrams.size());
     for (qsizetype i = 0; i < datagrams.size(); ++i) {
@@ -436,6 +437,8 @@ void PracticeServer::deliver(const QList<QByteArray>& datagrams, const QHostAddr
         if (m_options.faults.dropFraction > 0 &&
             m_faultRandom.generateDouble() < m_options.faults.dropFraction) {
             log(to, port, "lost " + what);
+            if (!command.isEmpty())
+                Q_EMIT answerDatagram(command, datagram, false);
             continue;
         }
         if (!m_socket || m_socket->writeDatagram(datagram, to, port) < 0) {
@@ -443,6 +446,8 @@ void PracticeServer::deliver(const QList<QByteArray>& datagrams, const QHostAddr
             continue;
         }
         log(to, port, "-> " + what);
+        if (!command.isEmpty())
+            Q_EMIT answerDatagram(command, datagram, true);
     }
 }
 

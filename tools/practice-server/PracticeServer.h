@@ -101,6 +101,12 @@ Q_SIGNALS:
     // One line per datagram received, sent, dropped or ignored, escaped to printable ASCII.
     void logged(const QString& line);
     void mapLoaded(const QByteArray& mapName);
+    // An rcon command passed the password check and the throttle and runs now:
+    // what the server holds (its players) is as the command finds it.
+    void aboutToRun(const QByteArray& command);
+    // One datagram of the answer to `command` ("getstatus" for the public
+    // query) left, or was lost on the way out (`delivered` false).
+    void answerDatagram(const QByteArray& command, const QByteArray& datagram, bool delivered);
 
 private:
     void readPending();
@@ -109,10 +115,11 @@ private:
                     const QHostAddress& to, quint16 port);
     QByteArray statusResponse(const QList<ConsoleLine::Token>& tokens);
     // `delayMs` >= 0 takes the place of the delay fault.
-    void answer(QList<QByteArray> datagrams, const QHostAddress& to, quint16 port,
-                int delayMs = -1);
+    void answer(QList<QByteArray> datagrams, const QHostAddress& to, quint16 port, int delayMs = -1,
+                const QByteArray& command = {});
     int answerDelayFor(const QByteArray& command) const;
-    void deliver(const QList<QByteArray>& datagrams, const QHostAddress& to, quint16 port);
+    void deliver(const QList<QByteArray>& datagrams, const QHostAddress& to, quint16 port,
+                 const QByteArray& command = {});
     void log(const QHostAddress& peer, quint16 port, QByteArrayView what);
     void loadEnded();
     void drip();
