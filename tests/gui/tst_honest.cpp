@@ -173,6 +173,50 @@ private Q_SLOTS:
         QVERIFY(!slots().contains(u"2"_s) ||
                 practice->players().find(2)->state == PracticePlayer::State::Zombie);
     }
+    // A kick of the player now in a slot, asked for while the kick of the one
+    // who held it before waits its turn, is another request: it waits its
+    // turn too. The first finds the slot changed hands and sends nothing; the
+    // second kicks the player clicked.
+    void kickOfTheSlotsNewHolderWaitsItsTurn()
+    {
+        connectToPractice();
+        listAndChoose(u"2"_s);
+        const QString before = grid()->gridText(grid()->gridRow(), PlayerGrid::Player);
+        // A slow Get Status holds the line; a refill and a kick of slot 2 as
+        // listed wait behind it, and the server gives slot 2 to someone else.
+        practice->setAnswerDelay("status", 1500);
+        f->find<QPushButton>(u"cmdstatus"_s)->click();
+        f->find<QPushButton>(u"cmdplypop"_s)->click();
+        f->find<QPushButton>(u"cmdplykick"_s)->click();
+        QCOMPARE(f->link().exchange().waiting().size(), 2);
+        PracticePlayer* two = practice->players().find(2);
+        QVERIFY(two);
+        two->name = "Medic!";
+        two->guid = 310558;
+        f->dialogs.expect(u"Player changed"_s);
+        // The refill shows Medic! in slot 2 while the first kick waits.
+        int medic = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int r = 1; r < grid()->gridRows(); ++r) {
+                    if (grid()->gridText(r, PlayerGrid::Player).contains(u"Medic!"_s)) {
+                        medic = r;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            10'000);
+        QCOMPARE(grid()->gridText(medic, PlayerGrid::Num), u"2"_s);
+        QVERIFY(f->link().exchange().holds(u"player-0-2-227901-"_s + before));
+        grid()->setGridRow(medic);
+        f->find<QPushButton>(u"cmdplykick"_s)->click();
+        QVERIFY(f->link().exchange().holds(u"player-0-2-310558-Medic!^7"_s));
+        f->settle();
+        QCOMPARE(f->dialogs.pending(), 0);
+        QCOMPARE(ran("clientkick 2"), 1);
+        QVERIFY2(logHas(u"answered the kick of >Medic!"_s), qPrintable(log().join(u'\n')));
+    }
 };
 
 QTEST_MAIN(TestHonest)
