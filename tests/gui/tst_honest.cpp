@@ -11,6 +11,7 @@
 #include "ui/toolkit/PasswordBox.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -216,6 +217,33 @@ private Q_SLOTS:
         QCOMPARE(f->dialogs.pending(), 0);
         QCOMPARE(ran("clientkick 2"), 1);
         QVERIFY2(logHas(u"answered the kick of >Medic!"_s), qPrintable(log().join(u'\n')));
+    }
+    // A Server Send of other values, asked while the first waits, is another
+    // request: both go out, in order, and the server ends with the second.
+    void otherValuesAreAnotherSend()
+    {
+        connectToPractice();
+        f->find<QPushButton>(u"cmdservpop"_s)->click();
+        f->settle();
+        practice->setAnswerDelay("sv_maxclients", 1000);
+        f->dialogs.allow(u"Send to Server?"_s);
+        auto* maxClients = f->find<QLineEdit>(u"txtmaxclients"_s);
+        maxClients->setText(u"18"_s);
+        f->find<QPushButton>(u"cmdservsetbasics"_s)->click();
+        maxClients->setText(u"20"_s);
+        f->find<QPushButton>(u"cmdservsetbasics"_s)->click();
+        QCOMPARE(f->link().exchange().waiting().size(), 1);
+        f->settle();
+        QCOMPARE(ran("sv_maxclients 18"), 1);
+        QCOMPARE(ran("sv_maxclients 20"), 1);
+        QCOMPARE(practice->dvars().value("sv_maxclients"), QByteArray("20"));
+        // The same values again are the same request: it runs once, and says so.
+        maxClients->setText(u"16"_s);
+        f->find<QPushButton>(u"cmdservsetbasics"_s)->click();
+        f->find<QPushButton>(u"cmdservsetbasics"_s)->click();
+        QCOMPARE(f->link().exchange().waiting().size(), 0);
+        f->settle();
+        QCOMPARE(ran("sv_maxclients 16"), 1);
     }
 };
 
