@@ -234,7 +234,7 @@ QCoro::Task<void> PlayersTab::populate(bool queryMode)
 
 void PlayersTab::showStatusList(const PlayerOperations::StatusRead& read, bool silent)
 {
-    const StatusOutcome outcome = fillFromStatus(read.text);
+    const StatusOutcome outcome = fillFromStatus(read.parsed);
     noteListRead(!read.answered                         ? PlayerListLine::Read::NoAnswer
                  : outcome == StatusOutcome::Incomplete ? PlayerListLine::Read::Incomplete
                                                         : PlayerListLine::Read::Whole);
@@ -255,7 +255,11 @@ void PlayersTab::showStatusList(const PlayerOperations::StatusRead& read, bool s
 
 StatusOutcome PlayersTab::fillFromStatus(const QString& reply)
 {
-    const StatusReply parsed = parseStatusReply(reply);
+    return fillFromStatus(parseStatusReply(reply));
+}
+
+StatusOutcome PlayersTab::fillFromStatus(const StatusReply& parsed)
+{
     const bool removeColour = ticked(m_ui->chkremcol);
     for (const StatusRow& row : parsed.rows) {
         // Bots show 999 for good: the rule leaves them alone.

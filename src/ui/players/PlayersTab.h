@@ -84,6 +84,8 @@ public:
     // Adds the rows of a "status" answer as the server sent it, feeding the
     // ping-999 tracker: what a populate does once its wait is over.
     StatusOutcome fillFromStatus(const QString& reply);
+    // The same for a table already read (and checked).
+    StatusOutcome fillFromStatus(const StatusReply& parsed);
     // The grid shows the players of a "status" read before an action found the
     // slot taken by someone else: the list as it is now, sorted as chosen. The
     // ping-999 tracker counts refreshes, so this read is not counted.
