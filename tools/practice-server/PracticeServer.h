@@ -102,6 +102,8 @@ private:
                     const QHostAddress& to, quint16 port);
     QByteArray statusResponse(const QList<ConsoleLine::Token>& tokens);
     void answer(QList<QByteArray> datagrams, const QHostAddress& to, quint16 port);
+    // The lost-status-piece fault on the datagrams of a "status" answer.
+    void loseStatusPiece(QList<QByteArray>& datagrams, const QHostAddress& to, quint16 port);
     void deliver(const QList<QByteArray>& datagrams, const QHostAddress& to, quint16 port);
     void log(const QHostAddress& peer, quint16 port, QByteArrayView what);
     void loadEnded();
@@ -136,4 +138,6 @@ private:
     QHostAddress m_lastPeer;
     quint16 m_lastPeerPort = 0;
     int m_dripCount = 0;
+    // Answers to "status" still to lose a datagram (negative: every one).
+    int m_statusLossesLeft = 0;
 };
