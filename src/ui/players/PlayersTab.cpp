@@ -238,7 +238,7 @@ QCoro::Task<void> PlayersTab::populate(bool queryMode)
 
 void PlayersTab::showStatusList(const PlayerOperations::StatusRead& read, bool silent)
 {
-    const StatusOutcome outcome = fillFromStatus(read.text);
+    const StatusOutcome outcome = fillFromStatus(read.parsed);
     noteListRead(!read.answered                         ? PlayerListLine::Read::NoAnswer
                  : outcome == StatusOutcome::Incomplete ? PlayerListLine::Read::Incomplete
                                                         : PlayerListLine::Read::Whole);
@@ -259,7 +259,11 @@ void PlayersTab::showStatusList(const PlayerOperations::StatusRead& read, bool s
 
 StatusOutcome PlayersTab::fillFromStatus(const QString& reply)
 {
-    const StatusReply parsed = parseStatusReply(reply);
+    return fillFromStatus(parseStatusReply(reply));
+}
+
+StatusOutcome PlayersTab::fillFromStatus(const StatusReply& parsed)
+{
     // What the kicks and bans answered before did is seen in this list.
     for (const QString& line : m_effects.seen(parsed)) {
         m_services.outputs.AddMessageLog(line);
