@@ -4,6 +4,7 @@
 #include "support/ManualClock.h"
 #include "support/UdpResponder.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
@@ -179,7 +180,10 @@ private Q_SLOTS:
         QCOMPARE(poller.row(0).glance->map, u"mp_toujane"_s);
     }
 
-    void aSilentServerGetsOneQueryAtATime()
+    // A silent server gets its round of tries, each after a longer wait, and
+    // nothing more however often it is refreshed, until every try has had its
+    // wait.
+    void aSilentServerGetsOneRoundAtATime()
     {
         ManualClock clock;
         UdpResponder silent;
@@ -187,18 +191,31 @@ private Q_SLOTS:
         poller.setTargets({{u"127.0.0.1"_s, silent.port()}});
         poller.refresh();
         QTRY_COMPARE(silent.received().size(), 1);
-        for (int i = 0; i < 4; ++i) {
-            clock.advance(1000);
+        qint64 wait = QueryWindow::kMinRetryMs;
+        for (int tries = 2; tries <= GlancePoller::kTries; ++tries) {
             poller.refresh();
+            clock.advance(wait);
+            QTRY_COMPARE(silent.received().size(), tries);
+            wait = qMin(2 * wait, GlancePoller::kMaxRetryWaitMs);
         }
+        // Each query carried a word of its own.
+        QSet<QByteArray> words;
+        for (const UdpResponder::Received& r : silent.received()) {
+            words.insert(challengeOf(r.bytes));
+        }
+        QCOMPARE(words.size(), GlancePoller::kTries);
+        QCOMPARE(poller.inFlight(), 1);
         // After the answer wait it shows as never answered, and the refreshes
-        // since (their batches went out before this check) asked nothing.
+        // since asked nothing; nor does the last try's wait.
         clock.advance(GlancePoller::kAnswerWaitMs);
         QTRY_COMPARE(poller.row(0).state, GlancePoller::State::NeverAnswered);
-        QCOMPARE(silent.received().size(), 1);
-        clock.advance(GlancePoller::kGiveUpMs);
+        QTRY_COMPARE(poller.inFlight(), 0);
+        QCOMPARE(silent.received().size(), GlancePoller::kTries);
+        // A server that never answered may be down: no loss is counted.
+        QCOMPARE(poller.window().size(), QueryWindow::kInitial);
+        // Every try has had its wait: the next refresh starts a new round.
         poller.refresh();
-        QTRY_COMPARE(silent.received().size(), 2);
+        QTRY_COMPARE(silent.received().size(), GlancePoller::kTries + 1);
         QCOMPARE(poller.row(0).state, GlancePoller::State::NeverAnswered);
     }
 
