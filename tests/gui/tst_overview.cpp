@@ -169,7 +169,9 @@ private Q_SLOTS:
         f->window->load();
         showServersTab();
         QTRY_COMPARE(cellOf(*coloured, OverviewModel::State), u"answering"_s);
-        table()->horizontalHeader()->resizeSection(OverviewModel::HostName, 300);
+        // Room for the whole name: the host name takes what the other columns leave.
+        f->window->resize(1600, 900);
+        QTRY_VERIFY(table()->horizontalHeader()->sectionSize(OverviewModel::HostName) >= 300);
         const QModelIndex index = model()->index(rowOf(*coloured), OverviewModel::HostName);
         const QRect rect = table()->visualRect(index);
         QVERIFY(rect.isValid());

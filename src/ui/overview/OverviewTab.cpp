@@ -86,13 +86,16 @@ OverviewTab::OverviewTab(const Services& services, SavedServerList& saved, QWidg
     m_labels = new LabelDelegate(this, table);
     table->setItemDelegateForColumn(OverviewModel::Label, m_labels);
     table->sortByColumn(OverviewModel::Server, Qt::AscendingOrder);
-    // Every column shows beside the Saved List of a 1280-pixel window.
+    // Every column shows beside the Saved List of a 1280-pixel window: the
+    // host name takes what the others leave.
     QHeaderView* header = table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
-    const int widths[OverviewModel::ColumnCount] = {18, 155, 90, 115, 160, 95, 55, 110, 45};
+    header->setStretchLastSection(false);
+    const int widths[OverviewModel::ColumnCount] = {18, 140, 80, 110, 150, 80, 70, 120, 40};
     for (int c = 0; c < OverviewModel::ColumnCount; ++c) {
         header->resizeSection(c, widths[c]);
     }
+    header->setSectionResizeMode(OverviewModel::HostName, QHeaderView::Stretch);
     table->installEventFilter(this);
 
     connect(m_poller, &GlancePoller::rowChanged, m_model, &OverviewModel::rowChanged);
