@@ -43,7 +43,7 @@ QString ageText(qint64 ms)
     if (seconds < 3600) {
         return QString::number(seconds / 60) + u" min"_s;
     }
-    if (seconds < 48 * 3600) {
+    if (seconds < qint64(48) * 3600) {
         return QString::number(seconds / 3600) + u" h"_s;
     }
     return QString::number(seconds / 86400) + u" days"_s;
