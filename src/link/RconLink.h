@@ -145,8 +145,8 @@ public:
     bool capturingNow() const { return m_capture; }
     // The public status query with its waits, for the connect sequence and the
     // query-mode player list: sends the query, then waits up to five seconds,
-    // looking between the one-second waits, and asks again up to `attempts`
-    // times. A query that cannot be sent counts as no answer.
+    // ending as the answer comes, and asks again up to `attempts` times. A
+    // query that cannot be sent counts as no answer.
     [[nodiscard]] QCoro::Task<Reply> askStatus(int attempts = 1);
     // Waits n seconds counted from the current second rounded to the nearest:
     // between n - 1/2 and n + 1/2 seconds.

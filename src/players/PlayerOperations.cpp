@@ -13,9 +13,8 @@ namespace PlayerOperations {
 QCoro::Task<StatusRead> readStatus(RconLink& link)
 {
     const RaisedFlag capture = link.capturing();
+    // The whole table: sendinfo waits for the answer's end.
     const RconLink::Reply reply = co_await link.sendinfo(u"status"_s, true);
-    // The later datagrams of a long table come after the first one.
-    co_await link.WaitSeconds(1);
     StatusRead read;
     read.answered = reply.answered();
     read.text = reply.text;
