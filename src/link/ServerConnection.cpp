@@ -98,6 +98,7 @@ QCoro::Task<ServerConnection::Result> ServerConnection::connectTo(QString server
     const QString map = ReplyText::statusMap(status.text);
     m_state.setConnected(server, port);
     m_outputs.AddMessageLog(u"Connected to server "_s + server + u':' + port);
+    Q_EMIT statusRead(status.text);
     if (!quiet) {
         m_outputs.ShowProgress(u"Asking server for status"_s, ProgressMode::Replace);
     }

@@ -25,6 +25,9 @@ struct State
     QString at;
     // The automatic refresh's interval while it runs; 0 when it does not.
     int refreshSeconds = 0;
+    // The server ("address:port") the list was read from: after a disconnect
+    // the rows stay, and say whose they are.
+    QString server;
 };
 
 QString text(const State& state);
