@@ -1,28 +1,90 @@
 // The connect and the populates against the practice server (its 500 ms
-// throttle on): their questions go out as soon as each answer has ended and
-// the throttle allows, with no fixed second between them; a connect nothing
-// answers can be cancelled. Driven by keys where the admin would use them.
-#include "gui/WindowFixture.h"
+// throttle on), on the real clock: their questions go out as soon as each
+// answer has ended and the throttle allows, with no fixed second between them;
+// a connect nothing answers can be cancelled. Driven by keys where the admin
+// would use them.
+#include "common/Clock.h"
 #include "practice-server/PracticeServer.h"
+#include "state/SharedState.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/main/MainWindow.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/Tag.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QNetworkDatagram>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QUdpSocket>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The main window on the real clock, so that the waits are measured as the
+// admin meets them, with scripted boxes and folders of its own.
+struct RealWindow
+{
+    ScriptedDialogs dialogs;
+    SteadyClock clock;
+    QTemporaryDir keys;
+    QTemporaryDir work;
+    std::unique_ptr<MainWindow> window;
+
+    RealWindow()
+    {
+        MainWindow::Setup setup;
+        setup.keyFolder = keys.path();
+        setup.workDir = work.path();
+        window = std::make_unique<MainWindow>(dialogs, clock, std::move(setup));
+        window->state().changeOptions([](Options& o) { o.clearrconnew = false; });
+        window->state().changeOptions([](Options& o) { o.clearmessnew = false; });
+    }
+    ~RealWindow() { window.reset(); }
+
+    template <typename T> T* find(const QString& name) const
+    {
+        T* w = window->findChild<T*>(name);
+        if (!w) {
+            qFatal("no control named %s", qPrintable(name));
+        }
+        return w;
+    }
+    RconLink& link() const { return window->link(); }
+    SharedState& state() const { return window->state(); }
+    QString pane() const { return find<QPlainTextEdit>(u"txtoutput"_s)->toPlainText(); }
+    void settle() const
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!link().exchange().busy() && !link().exchange().boxesPending(),
+                                 30000);
+    }
+    void verifyNoUnexpectedBoxes() const
+    {
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected().join(u'\n')));
+    }
+};
+
+// The old waits: four fixed seconds, rounded, each at least half a second
+// after an answer, on top of the throttle's gaps.
+constexpr qint64 kConnectLimitMs = 1900;
+constexpr qint64 kPopulateLimitMs = 1600;
+
+} // namespace
 
 class TestQuickConnect : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WindowFixture> f;
+    std::unique_ptr<RealWindow> f;
     std::unique_ptr<PracticeServer> practice;
-    // Clock milliseconds from the keys that asked for an operation to its end.
-    qint64 m_askedMs = 0;
+    // Real milliseconds from the keys that asked for an operation to its end.
+    QElapsedTimer m_asked;
     qint64 m_endedMs = -1;
 
     QPushButton* connectButton() const { return f->find<QPushButton>(u"cmdconnect"_s); }
@@ -54,24 +116,21 @@ class TestQuickConnect : public QObject
     }
     void startTiming()
     {
-        m_askedMs = f->clock.nowMs();
+        m_asked.start();
         m_endedMs = -1;
     }
 
 private Q_SLOTS:
     void init()
     {
-        f = std::make_unique<WindowFixture>();
-        f->state().changeOptions([&](Options& o) { o.clearrconnew = false; });
-        f->state().changeOptions([&](Options& o) { o.clearmessnew = false; });
+        f = std::make_unique<RealWindow>();
         PracticeOptions options;
-        options.clock = &f->clock;
         options.simulate = false;
         practice = std::make_unique<PracticeServer>(options);
         QVERIFY(practice->listen(QHostAddress(QHostAddress::LocalHost), 0));
         // The end of each operation, on the clock, as it happens.
         connect(&f->link().exchange(), &Exchange::operationEnded, this,
-                [this] { m_endedMs = f->clock.nowMs(); });
+                [this] { m_endedMs = m_asked.isValid() ? m_asked.elapsed() : -1; });
         f->window->show();
         QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
     }
@@ -93,10 +152,9 @@ private Q_SLOTS:
         f->settle();
         QCOMPARE(tagOf(connectButton()), u"YES"_s);
         QVERIFY(m_endedMs >= 0);
-        const qint64 took = m_endedMs - m_askedMs;
-        // Three throttle gaps are 1.2 s; four fixed waits took four.
-        QVERIFY2(took >= 2 * RconLink::SendSpacingMs && took < 2500,
-                 qPrintable(QString::number(took)));
+        // Two throttle gaps are 1.2 s; four fixed waits took two to six more.
+        QVERIFY2(m_endedMs >= 2 * RconLink::SendSpacingMs && m_endedMs < kConnectLimitMs,
+                 qPrintable(QString::number(m_endedMs)));
         QVERIFY(f->pane().contains(u"Server running game mode ["_s));
     }
 
@@ -122,15 +180,16 @@ private Q_SLOTS:
         auto* name = f->find<QLineEdit>(u"txtservername"_s);
         name->clear();
         // Past the connect's own throttle gap.
-        const qint64 connectEnded = m_endedMs;
-        QTRY_VERIFY(f->clock.nowMs() >= connectEnded + RconLink::SendSpacingMs);
+        QElapsedTimer sinceConnect;
+        sinceConnect.start();
+        QTRY_VERIFY(sinceConnect.elapsed() >= RconLink::SendSpacingMs);
         startTiming();
         QTest::keyClick(focused(), Qt::Key_F5);
         f->settle();
         QCOMPARE(name->text(), QString::fromLatin1(practice->dvars().value("sv_hostname")));
-        const qint64 took = m_endedMs - m_askedMs;
-        QVERIFY2(took >= 2 * RconLink::SendSpacingMs && took < 2000,
-                 qPrintable(QString::number(took)));
+        // Three listings: two throttle gaps, not three fixed seconds more.
+        QVERIFY2(m_endedMs >= 2 * RconLink::SendSpacingMs && m_endedMs < kPopulateLimitMs,
+                 qPrintable(QString::number(m_endedMs)));
     }
 
     // Nothing answers on the port: the button is Cancel while the connect
