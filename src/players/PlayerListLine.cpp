@@ -49,19 +49,10 @@ QString text(const State& state)
     return parts.join(kDot);
 }
 
-QString greyedTip(QStringView button, int seconds)
+QString populateGreyedTip(int seconds)
 {
-    const QString why = u"Greyed while Auto Update reads the list every %1 s"_s.arg(seconds);
-    if (button == u"cmdplypop") {
-        return why + u": clear Auto Update to populate by hand"_s;
-    }
-    if (button == u"cmdsavenames") {
-        return why + u": clear Auto Update to save the names"_s;
-    }
-    // Kick, ban, temporary ban, message: the row chosen is replaced under the
-    // selection at each read.
-    return why + u", so the rows change under the selection: clear Auto Update to act on a "
-                 u"player"_s;
+    return u"Greyed while Auto Update reads the list every %1 s: clear Auto Update to populate "
+           u"by hand"_s.arg(seconds);
 }
 
 } // namespace PlayerListLine

@@ -339,29 +339,28 @@ void PlayersTab::complayersort_Click()
     grid->sortOn(column, descending);
 }
 
-void PlayersTab::enableListButtons(bool enabled)
+void PlayersTab::enablePopulate(bool enabled)
 {
-    // The interval the refresh runs at (the preferences may change since).
-    const int seconds = m_tmrplayer->interval() / 1000;
     // Only the Populate: the refresh populates. Kick, ban, message and Save
     // Names work meanwhile, each on the line in its turn (the actions check
     // the slot again before they send).
-    for (QPushButton* button : {m_ui->cmdplypop}) {
-        button->setEnabled(enabled);
-        // A greyed button says why, and what gives it back.
-        if (!m_ownTips.contains(button)) {
-            m_ownTips.insert(button, button->toolTip());
-        }
-        button->setToolTip(enabled ? m_ownTips.value(button)
-                                   : PlayerListLine::greyedTip(button->objectName(), seconds));
+    QPushButton* populate = m_ui->cmdplypop;
+    if (populate->isEnabled()) {
+        m_populateTip = populate->toolTip();
     }
+    populate->setEnabled(enabled);
+    // Greyed, it says why, and what gives it back; the interval is the one the
+    // refresh runs at (the preferences may change since).
+    populate->setToolTip(enabled
+                             ? m_populateTip
+                             : PlayerListLine::populateGreyedTip(m_tmrplayer->interval() / 1000));
 }
 
 void PlayersTab::chkautoupdate_Click()
 {
     SharedState& s = m_services.state;
     if (!ticked(m_ui->chkautoupdate)) {
-        enableListButtons(true);
+        enablePopulate(true);
         m_tmrplayer->stop();
         showListLine();
         return;
@@ -375,7 +374,7 @@ void PlayersTab::chkautoupdate_Click()
         static_cast<qint16>(AutoRefresh::intervalSeconds(s.options().autoqplayerint));
     s.changeOptions([seconds](Options& o) { o.autoqplayerint = seconds; });
     m_tmrplayer->setInterval(seconds * 1000);
-    enableListButtons(false);
+    enablePopulate(false);
     m_tmrplayer->start();
     showListLine();
     cmdplypop_Click();
