@@ -192,6 +192,12 @@ private Q_SLOTS:
             tabTo(grid);
             QTest::keyClick(grid, Qt::Key_Down);
             QTRY_VERIFY(grid->gridRow() >= 1);
+            // The history opens by its title's letter.
+            auto* panel = f->find<QWidget>(u"frmhistory"_s);
+            if (!panel->isVisible()) {
+                QTest::keyClick(grid, 'l', Qt::AltModifier);
+                QTRY_VERIFY(panel->isVisible());
+            }
         }
         leaveACommandInTheLine();
         practice->clearRanCommands();

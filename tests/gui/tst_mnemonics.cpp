@@ -14,7 +14,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -135,7 +137,15 @@ private Q_SLOTS:
                 without.append(u"tab "_s + tabs()->tabText(i));
             }
         }
-        for (QPushButton* b : f->window->findChildren<QPushButton*>()) {
+        for (QAbstractButton* b : f->window->findChildren<QAbstractButton*>()) {
+            // Check boxes and radio buttons are named by labels and frames; a
+            // button without a name of ours is a part of a Qt control (a line's
+            // clear button, a tab strip's scroll arrows, the menu bar's »).
+            if ((!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) ||
+                b->objectName().isEmpty() || b->objectName().startsWith(u"qt_"_s) ||
+                qobject_cast<QTabBar*>(b->parentWidget())) {
+                continue;
+            }
             if (letterOf(b->text()).isNull()) {
                 without.append(b->objectName() + u" \""_s + b->text() + u'"');
             }
@@ -263,6 +273,12 @@ private Q_SLOTS:
         f->window->load();
         tabs()->setCurrentIndex(
             tabs()->indexOf(f->find<QWidget>(u"tabPlayers"_s)->parentWidget()->parentWidget()));
+        // Opened by its title's letter, from the page.
+        auto* sort = f->find<QComboBox>(u"complayersort"_s);
+        sort->setFocus();
+        QTRY_VERIFY(sort->hasFocus());
+        press(sort, 'l');
+        QTRY_VERIFY(f->find<QWidget>(u"frmhistory"_s)->isVisible());
         auto* search = f->find<QPushButton>(u"cmdhistsearch"_s);
         auto* message = f->find<QPushButton>(u"cmdplymessage"_s);
         QCOMPARE(letterOf(search->text()), letterOf(message->text()));

@@ -133,15 +133,20 @@ private Q_SLOTS:
         late.qport = 4242;
         QVERIFY(server.players().add(late));
         QTRY_VERIFY_WITH_TIMEOUT(kicks() >= 2, kConnectMs);
-        // The line runs one operation at a time: once the next refresh has
-        // asked for the list, the second kick has shown all it had to show.
-        const qsizetype afterKick = server.ranCommands().size();
-        QTRY_VERIFY_WITH_TIMEOUT(server.ranCommands().size() > afterKick, kConnectMs);
+        // A kick is said done once a list read after it shows the player gone:
+        // the second one's line is in the file as soon as it is shown.
+        const QString day = QDate::currentDate().toString(u"ddMMyy"_s);
+        const auto kickLines = [&] {
+            QFile shown(work + u"/tallowmere_messages_"_s + day + u".log"_s);
+            return shown.open(QIODevice::ReadOnly)
+                       ? shown.readAll().count("Player Auto Kicked for 999 ping [")
+                       : 0;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(kickLines(), 2, kConnectMs);
         tallowmere.kill(); // SIGKILL: no exit, no save at exit
         QVERIFY(tallowmere.waitForFinished());
         QCOMPARE(tallowmere.exitStatus(), QProcess::CrashExit);
 
-        const QString day = QDate::currentDate().toString(u"ddMMyy"_s);
         QFile rcon(work + u"/tallowmere_rcon_"_s + day + u".log"_s);
         QFile messages(work + u"/tallowmere_messages_"_s + day + u".log"_s);
         QVERIFY(rcon.open(QIODevice::ReadOnly));
