@@ -1,0 +1,107 @@
+#pragma once
+
+#include "gamelog/EventText.h"
+#include "gamelog/LogEvent.h"
+#include "gamelog/LogTail.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class EventsTab;
+}
+
+class DialogService;
+class LogSourceDialog;
+class LogSourceStore;
+class Outputs;
+class PlayerHistory;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class RconLink;
+class SharedState;
+
+// The "Events" page: what the connected server's game log says, as it is
+// written (chat, kills, joins and quits, map starts and ends), with filters,
+// a reply to a chat line, and the chat history kept per player.
+class EventsTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Events kept for the list; older ones go.
+    static constexpr int kMaxEvents = 5000;
+
+    struct Services
+    {
+        RconLink& link;
+        SharedState& state;
+        Outputs& outputs;
+        DialogService& dialogs;
+        LogSourceStore& sources;
+    };
+
+    explicit EventsTab(const Services& services, QWidget* parent = nullptr);
+    ~EventsTab() override;
+
+    // Joins and chat go into the history from now on (nullptr: none kept).
+    void setHistory(PlayerHistory* history) { m_history = history; }
+    // How the tail polls (tests poll faster).
+    void setTailOptions(const LogTail::Options& options) { m_tailOptions = options; }
+    // The tail of the connected server, or nullptr when none is read.
+    LogTail* tail() const { return m_tail.get(); }
+    // The dialog, once it has been opened.
+    LogSourceDialog* sourceDialog() const { return m_dialog; }
+
+    QTableWidget* grdevents() const;
+    QLineEdit* txtreply() const;
+    QPushButton* cmdreplysay() const;
+    QPushButton* cmdreplytell() const;
+    QCheckBox* chkchatonly() const;
+    QLineEdit* txteventplayer() const;
+    QLabel* lbllogsource() const;
+
+    void cmdlogsource_Click();
+    void cmdreplysay_Click();
+    void cmdreplytell_Click();
+    void cmdchatsearch_Click();
+
+    // The events as the list keeps them, oldest first.
+    const QList<LogEvent>& events() const { return m_events; }
+    // Takes events read from the log (the tail's batches).
+    void addEvents(const QList<LogEvent>& events);
+
+private:
+    QString serverKey() const;
+    void startTail();
+    void stopTail();
+    void refill();
+    void appendRow(const LogEvent& e);
+    void showSource(const QString& text);
+    void record(const QList<LogEvent>& events);
+    // The chat event of the chosen row; nullptr when the row is no chat line.
+    const LogEvent* chosenChat() const;
+    void saveSource(const LogSource& source);
+    void askHostKey(const QString& sha256);
+    void askCertificate(const QString& pin, const QString& subject);
+
+    std::unique_ptr<Ui::EventsTab> m_ui;
+    Services m_services;
+    PlayerHistory* m_history = nullptr;
+    LogTail::Options m_tailOptions;
+    std::unique_ptr<LogTail> m_tail;
+    LogSourceDialog* m_dialog = nullptr;
+    QList<LogEvent> m_events;
+    // For each row of the list, its event's place in m_events (counted from
+    // the first event ever taken, so that dropping old ones moves nothing).
+    QList<qint64> m_rowEvents;
+    qint64 m_dropped = 0;
+    EventText::Filter m_filter;
+    // A trust question is asked once per connection of the tab's tail.
+    bool m_asked = false;
+};

@@ -1,0 +1,222 @@
+// The Events tab against the practice server, whose game log vsftpd serves on
+// 127.0.0.1: the log source set in its dialog, chat shown as it is written,
+// filtered, and answered.
+#include "gamelog/LogSourceStore.h"
+#include "gui/WindowFixture.h"
+#include "practice-server/PracticeServer.h"
+#include "support/FileServers.h"
+#include "ui/events/EventsTab.h"
+#include "ui/events/LogSourceDialog.h"
+#include "ui/toolkit/PasswordBox.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QTableWidget>
+
+using namespace Qt::StringLiterals;
+
+class TestEvents : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FtpServer> ftp;
+    std::unique_ptr<WindowFixture> f;
+    std::unique_ptr<PracticeServer> practice;
+
+    EventsTab& tab() const { return f->window->events(); }
+
+    void connectWindow()
+    {
+        f->find<QComboBox>(u"comserver"_s)->setEditText(u"127.0.0.1"_s);
+        f->find<QComboBox>(u"comport"_s)->setEditText(QString::number(practice->port()));
+        f->find<PasswordBox>(u"txtPWD"_s)->setText(u"practice"_s);
+        f->find<QPushButton>(u"cmdconnect"_s)->click();
+        f->settle();
+        QVERIFY(f->state().connected());
+    }
+    // The log source typed into its dialog, as a user does.
+    void setSource()
+    {
+        tab().findChild<QPushButton*>(u"cmdlogsource"_s)->click();
+        LogSourceDialog* d = tab().sourceDialog();
+        QVERIFY(d && d->isVisible());
+        d->findChild<QComboBox*>(u"comlogprotocol"_s)->setCurrentIndex(0);
+        d->findChild<QLineEdit*>(u"txtloghost"_s)->setText(u"127.0.0.1"_s);
+        d->findChild<QLineEdit*>(u"txtlogport"_s)->setText(QString::number(ftp->port()));
+        d->findChild<QLineEdit*>(u"txtloguser"_s)->setText(FtpServer::user());
+        d->findChild<QLineEdit*>(u"txtlogpassword"_s)->setText(FtpServer::password());
+        d->findChild<QLineEdit*>(u"txtlogpath"_s)->setText(u"main/games_mp.log"_s);
+        d->findChild<QPushButton*>(u"cmdlogok"_s)->click();
+        QVERIFY(!d->isVisible());
+        QVERIFY(tab().tail());
+    }
+    int rowWith(const QString& what) const
+    {
+        QTableWidget* grid = tab().grdevents();
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (grid->item(r, 4) && grid->item(r, 4)->text() == what) {
+                return r;
+            }
+        }
+        return -1;
+    }
+    const PracticePlayer& speaker() const
+    {
+        for (const PracticePlayer& p : practice->players().players()) {
+            if (p.state == PracticePlayer::State::Active && p.guid != 0 && !p.bot) {
+                return p;
+            }
+        }
+        qFatal("no active player with a guid");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (FtpServer::binaryPath().isEmpty()) {
+            QSKIP("vsftpd is not installed (Debian package vsftpd)");
+        }
+        ftp = std::make_unique<FtpServer>();
+        QVERIFY2(ftp->start(), qPrintable(ftp->errorString()));
+        f = std::make_unique<WindowFixture>();
+        f->state().changeOptions([&](Options& o) { o.clearrconnew = false; });
+        LogTail::Options fast;
+        fast.pollMs = 50;
+        fast.firstPauseMs = 50;
+        tab().setTailOptions(fast);
+        PracticeOptions options;
+        options.clock = &f->clock;
+        options.simulate = false;
+        options.loadSeconds = 0.2;
+        options.gameLogFolder = ftp->root();
+        practice = std::make_unique<PracticeServer>(options);
+        practice->dvars().force("g_logsync", "1");
+        practice->gameLog().flush();
+        QVERIFY(practice->listen(QHostAddress(QHostAddress::LocalHost), 0));
+    }
+    void cleanup()
+    {
+        if (f) {
+            f->verifyNoUnexpectedBoxes();
+        }
+        f.reset();
+        practice.reset();
+        ftp.reset();
+    }
+
+    // A chat line written on the server shows in the tab; a private message
+    // to its speaker goes to his slot, a say to everyone.
+    void replyToChat()
+    {
+        connectWindow();
+        setSource();
+        // The password is kept protected, never in the clear.
+        QFile stored(f->filePath(LogSourceStore::kFileName.toString()));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray text = stored.readAll();
+        QVERIFY(!text.contains(FtpServer::password().toLatin1()));
+        QVERIFY(text.contains("password=sbx1:"));
+        QCOMPARE(stored.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+        const PracticePlayer& p = speaker();
+        practice->gameLog().say(p, "!help please");
+        QTRY_VERIFY(rowWith(u"!help please"_s) >= 0);
+        const int row = rowWith(u"!help please"_s);
+        QCOMPARE(tab().grdevents()->item(row, 1)->text(), u"Say"_s);
+        QCOMPARE(tab().grdevents()->item(row, 2)->text(), QString::number(p.slot));
+        QCOMPARE(tab().grdevents()->item(row, 3)->text(), QString::fromLatin1(p.name));
+        QVERIFY(!f->pane().contains(FtpServer::password()));
+
+        tab().grdevents()->selectRow(row);
+        tab().txtreply()->setText(u"what do you need?"_s);
+        practice->clearRanCommands();
+        tab().cmdreplytell()->click();
+        f->settle();
+        // The slot was checked with a status read first.
+        QCOMPARE(practice->ranCommands(),
+                 (QList<QByteArray>{"status",
+                                    "tell " + QByteArray::number(p.slot) + " what do you need?"}));
+        QVERIFY(tab().txtreply()->text().isEmpty());
+
+        tab().txtreply()->setText(u"server restarts soon"_s);
+        tab().cmdreplysay()->click();
+        f->settle();
+        QCOMPARE(practice->ranCommands().constLast(), QByteArray("say server restarts soon"));
+    }
+
+    // The speaker left and his slot went to another player: nothing is sent.
+    void replyToALeaver()
+    {
+        connectWindow();
+        setSource();
+        const PracticePlayer p = speaker();
+        practice->gameLog().say(p, "bye");
+        QTRY_VERIFY(rowWith(u"bye"_s) >= 0);
+        PracticePlayer* now = practice->players().find(p.slot);
+        QVERIFY(now);
+        now->guid = 4242;
+        now->name = "Stranger";
+        tab().grdevents()->selectRow(rowWith(u"bye"_s));
+        tab().txtreply()->setText(u"see you"_s);
+        practice->clearRanCommands();
+        f->dialogs.expect(u"Player changed"_s);
+        tab().cmdreplytell()->click();
+        f->settle();
+        QCOMPARE(practice->ranCommands(), QList<QByteArray>{"status"});
+    }
+
+    void filters()
+    {
+        connectWindow();
+        setSource();
+        const PracticePlayer& p = speaker();
+        practice->gameLog().say(p, "first");
+        practice->gameLog().write(
+            "  K;1;1;axis;Victim;2;2;allies;Killer;kar98k_mp;135;MOD_HEAD_SHOT;head");
+        practice->gameLog().say(p, "last", true);
+        QTRY_VERIFY(rowWith(u"last"_s) >= 0);
+        QTableWidget* grid = tab().grdevents();
+        const int all = grid->rowCount();
+        tab().chkchatonly()->setChecked(true);
+        QVERIFY(grid->rowCount() < all);
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            const QString kind = grid->item(r, 1)->text();
+            QVERIFY2(kind == u"Say" || kind == u"Team say" || kind == u"Tell", qPrintable(kind));
+        }
+        tab().chkchatonly()->setChecked(false);
+        tab().txteventplayer()->setText(u"killer"_s);
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 1)->text(), u"Kill"_s);
+        QCOMPARE(grid->item(0, 3)->text(), u"Killer"_s);
+        tab().txteventplayer()->clear();
+        QCOMPARE(grid->rowCount(), all);
+    }
+
+    // The check reads the server's log settings and offers g_logsync 1.
+    void setUpCheck()
+    {
+        practice->dvars().force("g_logsync", "0");
+        connectWindow();
+        tab().findChild<QPushButton*>(u"cmdlogsource"_s)->click();
+        LogSourceDialog* d = tab().sourceDialog();
+        d->findChild<QLineEdit*>(u"txtlogpath"_s)->clear();
+        d->findChild<QPushButton*>(u"cmdlogcheck"_s)->click();
+        f->settle();
+        const QString said = d->findChild<QLabel*>(u"lbllogcheck"_s)->text();
+        QVERIFY2(said.contains(u"/home/cod2/main/games_mp.log"_s), qPrintable(said));
+        QVERIFY2(said.contains(u"g_logsync is 0"_s), qPrintable(said));
+        QCOMPARE(d->findChild<QLineEdit*>(u"txtlogpath"_s)->text(), u"/main/games_mp.log"_s);
+        auto* sync = d->findChild<QPushButton*>(u"cmdlogsync"_s);
+        QVERIFY(sync->isEnabled());
+        sync->click();
+        f->settle();
+        QCOMPARE(practice->dvars().value("g_logsync"), QByteArray("1"));
+        QVERIFY(!sync->isEnabled());
+        d->close();
+    }
+};
+
+QTEST_MAIN(TestEvents)
+#include "tst_events.moc"
