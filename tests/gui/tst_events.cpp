@@ -4,6 +4,7 @@
 #include "gamelog/LogSourceStore.h"
 #include "gui/WindowFixture.h"
 #include "practice-server/PracticeServer.h"
+#include "settings/PasswordProtector.h"
 #include "support/FileServers.h"
 #include "ui/events/EventsTab.h"
 #include "ui/events/LogSourceDialog.h"
@@ -192,6 +193,41 @@ private Q_SLOTS:
         QCOMPARE(grid->item(0, 3)->text(), u"Killer"_s);
         tab().txteventplayer()->clear();
         QCOMPARE(grid->rowCount(), all);
+    }
+
+    // Over SFTP the host key is shown at first use and asked about once;
+    // trusted, it is kept with the source and the log is read.
+    void sftpHostKeyAskedOnceAndKept()
+    {
+        if (SftpServer::binaryPath().isEmpty()) {
+            QSKIP("sshd is not installed (Debian package openssh-server)");
+        }
+        SftpServer sftp;
+        QVERIFY2(sftp.start(), qPrintable(sftp.errorString()));
+        connectWindow();
+        tab().findChild<QPushButton*>(u"cmdlogsource"_s)->click();
+        LogSourceDialog* d = tab().sourceDialog();
+        d->findChild<QComboBox*>(u"comlogprotocol"_s)->setCurrentIndex(2);
+        d->findChild<QLineEdit*>(u"txtloghost"_s)->setText(u"127.0.0.1"_s);
+        d->findChild<QLineEdit*>(u"txtlogport"_s)->setText(QString::number(sftp.port()));
+        d->findChild<QLineEdit*>(u"txtloguser"_s)->setText(SftpServer::user());
+        d->findChild<QLineEdit*>(u"txtlogkeyfile"_s)->setText(sftp.userKeyFile());
+        d->findChild<QLineEdit*>(u"txtlogpath"_s)->setText(ftp->filePath(u"main/games_mp.log"_s));
+        QString asked;
+        f->dialogs.expect(u"Trust Host Key"_s, DialogService::Answer::Yes);
+        f->dialogs.setWhileOpen([&](const ScriptedDialogs::Box& box) { asked = box.text; });
+        d->findChild<QPushButton*>(u"cmdlogok"_s)->click();
+        QTRY_VERIFY(!asked.isEmpty());
+        f->dialogs.setWhileOpen({});
+        QVERIFY2(asked.contains(u"SHA256:"_s + sftp.hostKeyPin()), qPrintable(asked));
+        PasswordProtector protector(f->keys.path());
+        LogSourceStore again(f->filePath(LogSourceStore::kFileName.toString()), protector);
+        QVERIFY(again.load());
+        QCOMPARE(again.find(LogSourceStore::key(u"127.0.0.1"_s, QString::number(practice->port())))
+                     ->hostKeyPin,
+                 sftp.hostKeyPin());
+        practice->gameLog().say(speaker(), "over sftp");
+        QTRY_VERIFY(rowWith(u"over sftp"_s) >= 0);
     }
 
     // The check reads the server's log settings and offers g_logsync 1.
