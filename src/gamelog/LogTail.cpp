@@ -219,6 +219,61 @@ private:
         return code;
     }
 
+    static size_t onReply(char* data, size_t size, size_t count, void* self)
+    {
+        const size_t n = size * count;
+        static_cast<TailWorker*>(self)->m_replies.append(
+            QByteArray(data, static_cast<qsizetype>(n)));
+        return n;
+    }
+
+    // FTP's SIZE of the log, sent by itself on the kept connection from the
+    // log's folder (the folder's address with no transfer: libcurl changes to
+    // the folder once per connection and then sends only the command).
+    CURLcode ftpSize(qint64& size)
+    {
+        CURL* h = handle();
+        QString folder = m_source.url();
+        const qsizetype slash = folder.lastIndexOf(u'/');
+        folder.truncate(slash + 1);
+        QString name = m_source.path.section(u'/', -1);
+        name.remove(u'\r');
+        name.remove(u'\n');
+        curl_slist* command =
+            curl_slist_append(nullptr, (QStringLiteral("SIZE ") + name).toUtf8().constData());
+        m_replies.clear();
+        curl_easy_setopt(h, CURLOPT_URL, folder.toUtf8().constData());
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTQUOTE, command);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &TailWorker::onReply);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+        m_error[0] = 0;
+        m_sizing = true;
+        CURLcode code = curl_easy_perform(h);
+        m_sizing = false;
+        curl_easy_setopt(h, CURLOPT_POSTQUOTE, nullptr);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, nullptr);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
+        curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
+        curl_easy_setopt(h, CURLOPT_URL, m_source.url().toUtf8().constData());
+        curl_slist_free_all(command);
+        size = -1;
+        const QList<QByteArray> replies = m_replies.split('\n');
+        for (const QByteArray& reply : replies) {
+            if (reply.startsWith("213 ")) {
+                bool ok = false;
+                const qint64 n = reply.mid(4).trimmed().toLongLong(&ok);
+                if (ok) {
+                    size = n;
+                }
+            } else if (reply.startsWith("550")) {
+                // The server has no such file.
+                code = CURLE_REMOTE_FILE_NOT_FOUND;
+            }
+        }
+        return code;
+    }
+
     CURLcode readFrom(qint64 offset)
     {
         CURL* h = handle();
@@ -255,8 +310,10 @@ private:
         }
         const qint64 from = qMax<qint64>(0, size - m_options.gapBytes);
         const qint64 here = qMax<qint64>(0, m_offset);
-        const bool gap = m_offset < 0 || !m_lastGoodRead.isValid() ||
-                         m_lastGoodRead.hasExpired(m_options.gapAfterMs);
+        // A start from an offset given (where an earlier run stopped) reads
+        // on from there, however far behind it is.
+        const bool gap = m_offset < 0 || (m_lastGoodRead.isValid() &&
+                                          m_lastGoodRead.hasExpired(m_options.gapAfterMs));
         if (gap && from > here) {
             if (m_offset >= 0 || from > 0) {
                 Q_EMIT noted(
@@ -405,7 +462,30 @@ private:
             }
         }
         const qint64 linesBefore = m_lines;
-        CURLcode code = readFrom(m_offset);
+        CURLcode code = CURLE_OK;
+        bool idle = false;
+        if (m_source.protocol != LogSource::Protocol::Sftp) {
+            // FTP: the size alone tells whether there is anything to read, in
+            // one command on the kept connection.
+            qint64 size = -1;
+            code = ftpSize(size);
+            if (code != CURLE_OK) {
+                fail(code);
+                return;
+            }
+            if (size >= 0 && size < m_offset) {
+                Q_EMIT noted(
+                    QStringLiteral("The log at %1 began anew (rotated or truncated): reading it "
+                                   "from its start.")
+                        .arg(m_source.url()));
+                m_offset = 0;
+                m_splitter.reset();
+            }
+            idle = size >= 0 && size == m_offset;
+        }
+        if (!idle) {
+            code = readFrom(m_offset);
+        }
         if (code == CURLE_BAD_DOWNLOAD_RESUME && !stopping) {
             // Shorter than what was read: a new file.
             Q_EMIT noted(
@@ -452,6 +532,7 @@ private:
     QString m_lastFailure;
     QString m_seenHostKey;
     QElapsedTimer m_lastGoodRead;
+    QByteArray m_replies;
 };
 
 void LogTail::initialiseOnce()

@@ -164,8 +164,16 @@ bool FtpServer::start()
                              .arg(root(), dir.filePath(QStringLiteral("passwords")),
                                   dir.filePath(QStringLiteral("empty")), cert, key)
                              .arg(m_rate);
+    QString all = conf;
+    if (!m_commandLog.isEmpty()) {
+        all.replace(
+            QStringLiteral("xferlog_enable=NO\n"),
+            QStringLiteral("xferlog_enable=YES\nlog_ftp_protocol=YES\nxferlog_std_format=NO\n"
+                           "vsftpd_log_file=") +
+                m_commandLog + u'\n');
+    }
     const QString confPath = dir.filePath(QStringLiteral("vsftpd.conf"));
-    writeFile(confPath, conf.toLocal8Bit());
+    writeFile(confPath, all.toLocal8Bit());
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->start(binaryPath(), {confPath});

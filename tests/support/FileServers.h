@@ -27,6 +27,8 @@ public:
     static QString binaryPath();
     // Bytes a second each session may send (0: no limit); before start().
     void setMaxRate(int bytesPerSecond) { m_rate = bytesPerSecond; }
+    // Every command a session receives is written to this file; before start().
+    void setCommandLog(const QString& path) { m_commandLog = path; }
     bool start();
     void stop();
     QString errorString() const { return m_error; }
@@ -49,6 +51,7 @@ private:
     QString m_error;
     QString m_pin;
     int m_rate = 0;
+    QString m_commandLog;
 };
 
 class SftpServer
