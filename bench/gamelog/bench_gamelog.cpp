@@ -133,7 +133,16 @@ void latency(FtpServer& ftp)
         for (const LogEvent& e : events) {
             if (e.text.mid(5).toInt() == wrote && wrote > 0) {
                 delays.append(clock.elapsed() - wroteAt);
+                if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
+                    std::printf("  read %d after %lld ms\n", wrote, delays.last());
+                }
             }
+        }
+    });
+    const bool verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
+    QObject::connect(&tail, &LogTail::polled, [&](qint64 offset) {
+        if (verbose) {
+            std::printf("  polled at %lld ms, offset %lld\n", clock.elapsed(), offset);
         }
     });
     tail.start();
@@ -143,6 +152,9 @@ void latency(FtpServer& ftp)
         pause(static_cast<int>(random.bounded(200, 1300)));
         wroteAt = clock.elapsed();
         append(file, line(wrote));
+        if (verbose) {
+            std::printf("  wrote %d at %lld ms\n", wrote, wroteAt);
+        }
         const int want = wrote;
         waitFor([&] { return delays.size() >= want; }, 5000);
     }

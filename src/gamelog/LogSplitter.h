@@ -11,7 +11,7 @@
 class LogSplitter
 {
 public:
-    static constexpr qsizetype MaxLine = 64 * 1024;
+    static constexpr qsizetype MaxLine = qsizetype{64} * 1024;
 
     // The whole lines the bytes complete, without their line feed (nor a
     // carriage return before it).

@@ -21,13 +21,14 @@ namespace {
 
 QString sizeText(qint64 bytes)
 {
-    if (bytes < 10 * 1024) {
+    constexpr qint64 KiB = 1024;
+    if (bytes < 10 * KiB) {
         return QStringLiteral("%1 bytes").arg(bytes);
     }
-    if (bytes < 10 * 1024 * 1024) {
-        return QStringLiteral("%1 KiB").arg(bytes / 1024);
+    if (bytes < 10 * KiB * KiB) {
+        return QStringLiteral("%1 KiB").arg(bytes / KiB);
     }
-    return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
+    return QStringLiteral("%1 MiB").arg(bytes / (KiB * KiB));
 }
 
 } // namespace

@@ -32,7 +32,7 @@ public:
         int pollMs = 1000;
         int firstPauseMs = 1000;
         int longestPauseMs = 60000;
-        qint64 gapBytes = 64 * 1024;
+        qint64 gapBytes = qint64{64} * 1024;
         // A connection lost for longer than this is a gap: what was written
         // meanwhile is skipped down to the last gapBytes. A shorter loss is
         // read whole, from where the last read ended.
