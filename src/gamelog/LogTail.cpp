@@ -69,6 +69,7 @@ Q_SIGNALS:
     void polled(qint64 offset);
     void failed(const QString& words);
     void recovered();
+    void retrying(int pauseMs);
     void noted(const QString& words);
     void hostKeyUnknown(const QString& sha256);
     void certificateUntrusted(const QString& pin, const QString& subject);
@@ -404,6 +405,7 @@ private:
         closeHandle();
         m_checkSize = true;
         m_timer->start(m_pauseMs);
+        Q_EMIT retrying(m_pauseMs);
         m_pauseMs = qMin(m_pauseMs * 2, m_options.longestPauseMs);
     }
 
@@ -569,6 +571,7 @@ void LogTail::start()
     connect(m_worker, &TailWorker::polled, this, &LogTail::polled);
     connect(m_worker, &TailWorker::failed, this, &LogTail::failed);
     connect(m_worker, &TailWorker::recovered, this, &LogTail::recovered);
+    connect(m_worker, &TailWorker::retrying, this, &LogTail::retrying);
     connect(m_worker, &TailWorker::noted, this, &LogTail::noted);
     connect(m_worker, &TailWorker::hostKeyUnknown, this, &LogTail::hostKeyUnknown);
     connect(m_worker, &TailWorker::certificateUntrusted, this, &LogTail::certificateUntrusted);

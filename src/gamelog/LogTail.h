@@ -63,6 +63,8 @@ Q_SIGNALS:
     void polled(qint64 offset);
     // A failure, said once until it changes or a read succeeds again.
     void failed(const QString& words);
+    // After each failed try: the pause before the next one, which grows.
+    void retrying(int pauseMs);
     // The first good read after a failure.
     void recovered();
     // Said once when it happens: a skipped gap, a file begun anew.

@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
 #include <QTableWidget>
 
 using namespace Qt::StringLiterals;
@@ -228,6 +230,40 @@ private Q_SLOTS:
                  sftp.hostKeyPin());
         practice->gameLog().say(speaker(), "over sftp");
         QTRY_VERIFY(rowWith(u"over sftp"_s) >= 0);
+    }
+
+    // A wrong password is said once, in words, in the tab and in the message
+    // log, however often the tail tries again; the password itself nowhere.
+    void failureSaidOnce()
+    {
+        connectWindow();
+        tab().findChild<QPushButton*>(u"cmdlogsource"_s)->click();
+        LogSourceDialog* d = tab().sourceDialog();
+        d->findChild<QLineEdit*>(u"txtloghost"_s)->setText(u"127.0.0.1"_s);
+        d->findChild<QLineEdit*>(u"txtlogport"_s)->setText(QString::number(ftp->port()));
+        d->findChild<QLineEdit*>(u"txtloguser"_s)->setText(FtpServer::user());
+        d->findChild<QLineEdit*>(u"txtlogpassword"_s)->setText(u"wrong-password-here"_s);
+        d->findChild<QLineEdit*>(u"txtlogpath"_s)->setText(u"main/games_mp.log"_s);
+        d->findChild<QPushButton*>(u"cmdlogok"_s)->click();
+        QTRY_VERIFY(tab().lbllogsource()->text().contains(u"refused the login"_s));
+        const auto logLines = [this] {
+            auto* log = f->find<QListWidget>(u"lstmessages"_s);
+            QStringList lines;
+            for (int i = 0; i < log->count(); ++i) {
+                lines.append(log->item(i)->text());
+            }
+            return lines;
+        };
+        QTRY_COMPARE(logLines().filter(u"refused the login"_s).size(), 1);
+        // Three more tries, each after a longer pause, still one line.
+        QSignalSpy tries(tab().tail(), &LogTail::retrying);
+        // vsftpd holds a failed login a second before it answers.
+        QTRY_VERIFY_WITH_TIMEOUT(tries.size() >= 3, 20000);
+        QVERIFY(tries[2].at(0).toInt() > tries[1].at(0).toInt());
+        QVERIFY(tries[1].at(0).toInt() > tries[0].at(0).toInt());
+        QCOMPARE(logLines().filter(u"refused the login"_s).size(), 1);
+        QVERIFY(!logLines().join(u'\n').contains(u"wrong-password-here"_s));
+        QVERIFY(!tab().lbllogsource()->text().contains(u"wrong-password-here"_s));
     }
 
     // The check reads the server's log settings and offers g_logsync 1.
