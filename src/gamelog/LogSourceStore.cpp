@@ -34,6 +34,7 @@ bool LogSourceStore::load()
 {
     m_sources.clear();
     m_error.clear();
+    m_pollSeconds = kDefaultPollSeconds;
     if (PrivateFiles::isLink(m_path)) {
         m_error = PrivateFiles::linkRefusal(m_path);
         return false;
@@ -49,7 +50,7 @@ bool LogSourceStore::load()
     QString section;
     LogSource source;
     const auto keep = [&] {
-        if (!section.isEmpty()) {
+        if (!section.isEmpty() && section != u"reading") {
             m_sources.insert(section, source);
         }
     };
@@ -68,6 +69,13 @@ bool LogSourceStore::load()
         }
         const QString name = line.left(eq);
         const QString value = line.mid(eq + 1);
+        if (section == u"reading") {
+            // Not a server: the tab's own preference.
+            if (name == u"pollSeconds") {
+                m_pollSeconds = qBound(1, value.toInt(), 3600);
+            }
+            continue;
+        }
         if (name == u"protocol") {
             source.protocol = LogSource::protocolFromName(value);
         } else if (name == u"host") {
@@ -106,6 +114,7 @@ std::optional<LogSource> LogSourceStore::find(const QString& server) const
 bool LogSourceStore::save(const QString& server, const LogSource& source)
 {
     LogSource stored = source;
+    bool sealedAll = true;
     if (!source.password.isEmpty()) {
         const PasswordProtector::Protected sealed = m_protector.protect(source.password);
         if (sealed.stored.isEmpty()) {
@@ -113,11 +122,18 @@ bool LogSourceStore::save(const QString& server, const LogSource& source)
             m_error = QStringLiteral("The password of the log source could not be protected, so it "
                                      "was not saved.");
             stored.password.clear();
+            sealedAll = false;
         } else {
             stored.password = sealed.stored;
         }
     }
     m_sources.insert(server, stored);
+    return write() && sealedAll;
+}
+
+bool LogSourceStore::setPollSeconds(int seconds)
+{
+    m_pollSeconds = qBound(1, seconds, 3600);
     return write();
 }
 
@@ -135,7 +151,8 @@ bool LogSourceStore::write()
     }
     QStringList keys = m_sources.keys();
     std::sort(keys.begin(), keys.end());
-    QString text;
+    QString text = QStringLiteral("[reading]\npollSeconds=") + QString::number(m_pollSeconds) +
+                   QStringLiteral("\n\n");
     for (const QString& k : keys) {
         const LogSource& s = m_sources[k];
         text += u'[' + oneLine(k) + QStringLiteral("]\n");

@@ -26,8 +26,16 @@ public:
     // The server's source with its password opened; nullopt when it has none.
     std::optional<LogSource> find(const QString& server) const;
     // Keeps the source (its password protected) and writes the file at once.
+    // False (see error()) when the file could not be written, or when the
+    // password could not be protected and was left out.
     bool save(const QString& server, const LogSource& source);
     bool remove(const QString& server);
+
+    // How often every log is read, in seconds (a preference of the Events
+    // tab, kept in the same file).
+    static constexpr int kDefaultPollSeconds = 1;
+    int pollSeconds() const { return m_pollSeconds; }
+    bool setPollSeconds(int seconds);
     const QString& error() const { return m_error; }
     const QString& filePath() const { return m_path; }
 
@@ -42,4 +50,5 @@ private:
     // As stored: the password field holds the protected form.
     QHash<QString, LogSource> m_sources;
     QString m_error;
+    int m_pollSeconds = kDefaultPollSeconds;
 };

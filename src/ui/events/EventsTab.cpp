@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTableWidget>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +66,16 @@ EventsTab::EventsTab(const Services& services, QWidget* parent)
     connect(m_ui->txteventplayer, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_filter.player = text;
         refill();
+    });
+    m_ui->spnlogpoll->setValue(services.sources.pollSeconds());
+    connect(m_ui->spnlogpoll, &QSpinBox::editingFinished, this, [this] {
+        if (m_ui->spnlogpoll->value() == m_services.sources.pollSeconds()) {
+            return;
+        }
+        m_services.sources.setPollSeconds(m_ui->spnlogpoll->value());
+        if (m_tail) {
+            startTail();
+        }
     });
     connect(&services.state, &SharedState::connectionMade, this, &EventsTab::startTail);
     connect(&services.state, &SharedState::connectionEnded, this, [this] {
@@ -134,7 +145,11 @@ void EventsTab::startTail()
         showSource(u"No game log is read for this server: Log Source… says where it is."_s);
         return;
     }
-    m_tail = std::make_unique<LogTail>(*source, m_tailOptions);
+    LogTail::Options options = m_tailOptions;
+    if (!m_fixedPoll) {
+        options.pollMs = m_services.sources.pollSeconds() * 1000;
+    }
+    m_tail = std::make_unique<LogTail>(*source, options);
     const QString where = source->url();
     connect(m_tail.get(), &LogTail::eventsRead, this, &EventsTab::addEvents);
     connect(m_tail.get(), &LogTail::failed, this, [this](const QString& words) {

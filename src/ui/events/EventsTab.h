@@ -51,8 +51,13 @@ public:
 
     // Joins and chat go into the history from now on (nullptr: none kept).
     void setHistory(PlayerHistory* history) { m_history = history; }
-    // How the tail polls (tests poll faster).
-    void setTailOptions(const LogTail::Options& options) { m_tailOptions = options; }
+    // How the tail polls, its poll interval over the preference's (tests
+    // poll faster).
+    void setTailOptions(const LogTail::Options& options)
+    {
+        m_tailOptions = options;
+        m_fixedPoll = true;
+    }
     // The tail of the connected server, or nullptr when none is read.
     LogTail* tail() const { return m_tail.get(); }
     // The dialog, once it has been opened.
@@ -94,6 +99,7 @@ private:
     Services m_services;
     PlayerHistory* m_history = nullptr;
     LogTail::Options m_tailOptions;
+    bool m_fixedPoll = false;
     std::unique_ptr<LogTail> m_tail;
     LogSourceDialog* m_dialog = nullptr;
     QList<LogEvent> m_events;

@@ -46,8 +46,15 @@ private Q_SLOTS:
                                      QFileDevice::ReadUser | QFileDevice::WriteUser),
                  QFileDevice::Permissions());
 
+        {
+            LogSourceStore store(file, protector);
+            QVERIFY(store.load());
+            QCOMPARE(store.pollSeconds(), LogSourceStore::kDefaultPollSeconds);
+            QVERIFY(store.setPollSeconds(5));
+        }
         LogSourceStore again(file, protector);
         QVERIFY(again.load());
+        QCOMPARE(again.pollSeconds(), 5);
         const auto back = again.find(QStringLiteral("10.0.0.1:28960"));
         QVERIFY(back);
         QCOMPARE(*back, s);
