@@ -3,6 +3,7 @@
 // filtered, and answered.
 #include "gamelog/LogSourceStore.h"
 #include "gui/WindowFixture.h"
+#include "players/PlayerHistory.h"
 #include "practice-server/PracticeServer.h"
 #include "settings/PasswordProtector.h"
 #include "support/FileServers.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -230,6 +232,39 @@ private Q_SLOTS:
                  sftp.hostKeyPin());
         practice->gameLog().say(speaker(), "over sftp");
         QTRY_VERIFY(rowWith(u"over sftp"_s) >= 0);
+    }
+
+    // Joins give their GUIDs to the player history between list reads, and
+    // chat is kept there per player, found by its words.
+    void historyKeepsJoinsAndChat()
+    {
+        QTemporaryDir dir;
+        PlayerHistory history(dir.filePath(u"history.sqlite"_s));
+        QVERIFY(history.open());
+        tab().setHistory(&history);
+        connectWindow();
+        setSource();
+        PracticePlayer newcomer;
+        newcomer.slot = 9;
+        newcomer.guid = 918273;
+        newcomer.name = "^3New^7comer";
+        practice->gameLog().join(newcomer);
+        practice->gameLog().say(newcomer, "is anyone here?");
+        QTRY_VERIFY(rowWith(u"is anyone here?"_s) >= 0);
+        const QList<HistoryRow> seen = history.search(PlayerHistory::SearchBy::Guid, u"918273"_s);
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].name, u"^3New^7comer"_s);
+        QCOMPARE(seen[0].server, u"127.0.0.1:"_s + QString::number(practice->port()));
+        const QList<ChatLine> said = history.searchChat(u"anyone"_s, u"newcomer"_s, {});
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said[0].guid, u"918273"_s);
+        // The tab's search shows it.
+        tab().findChild<QLineEdit*>(u"txtchattext"_s)->setText(u"anyone"_s);
+        tab().cmdchatsearch_Click();
+        auto* found = tab().findChild<QTableWidget*>(u"grdchathistory"_s);
+        QCOMPARE(found->rowCount(), 1);
+        QCOMPARE(found->item(0, 3)->text(), u"is anyone here?"_s);
+        tab().setHistory(nullptr);
     }
 
     // A wrong password is said once, in words, in the tab and in the message
