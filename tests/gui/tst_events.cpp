@@ -7,6 +7,7 @@
 #include "practice-server/PracticeServer.h"
 #include "settings/PasswordProtector.h"
 #include "support/FileServers.h"
+#include "ui/events/EventsModel.h"
 #include "ui/events/EventsTab.h"
 #include "ui/events/LogSourceDialog.h"
 #include "ui/toolkit/PasswordBox.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -57,11 +59,17 @@ private:
         QVERIFY(!d->isVisible());
         QVERIFY(tab().tail());
     }
+    // What the list shows, as its view reads it from the model.
+    QString cellText(int row, int column) const
+    {
+        QAbstractItemModel* m = tab().grdevents()->model();
+        return m->data(m->index(row, column)).toString();
+    }
+    int rows() const { return tab().grdevents()->model()->rowCount(); }
     int rowWith(const QString& what) const
     {
-        QTableWidget* grid = tab().grdevents();
-        for (int r = 0; r < grid->rowCount(); ++r) {
-            if (grid->item(r, 4) && grid->item(r, 4)->text() == what) {
+        for (int r = 0; r < rows(); ++r) {
+            if (cellText(r, EventsModel::What) == what) {
                 return r;
             }
         }
@@ -129,9 +137,9 @@ private Q_SLOTS:
         practice->gameLog().say(p, "!help please");
         QTRY_VERIFY(rowWith(u"!help please"_s) >= 0);
         const int row = rowWith(u"!help please"_s);
-        QCOMPARE(tab().grdevents()->item(row, 1)->text(), u"Say"_s);
-        QCOMPARE(tab().grdevents()->item(row, 2)->text(), QString::number(p.slot));
-        QCOMPARE(tab().grdevents()->item(row, 3)->text(), QString::fromLatin1(p.name));
+        QCOMPARE(cellText(row, 1), u"Say"_s);
+        QCOMPARE(cellText(row, 2), QString::number(p.slot));
+        QCOMPARE(cellText(row, 3), QString::fromLatin1(p.name));
         QVERIFY(!f->pane().contains(FtpServer::password()));
 
         tab().grdevents()->selectRow(row);
@@ -182,21 +190,20 @@ private Q_SLOTS:
             "  K;1;1;axis;Victim;2;2;allies;Killer;kar98k_mp;135;MOD_HEAD_SHOT;head");
         practice->gameLog().say(p, "last", true);
         QTRY_VERIFY(rowWith(u"last"_s) >= 0);
-        QTableWidget* grid = tab().grdevents();
-        const int all = grid->rowCount();
+        const int all = rows();
         tab().chkchatonly()->setChecked(true);
-        QVERIFY(grid->rowCount() < all);
-        for (int r = 0; r < grid->rowCount(); ++r) {
-            const QString kind = grid->item(r, 1)->text();
+        QVERIFY(rows() < all);
+        for (int r = 0; r < rows(); ++r) {
+            const QString kind = cellText(r, 1);
             QVERIFY2(kind == u"Say" || kind == u"Team say" || kind == u"Tell", qPrintable(kind));
         }
         tab().chkchatonly()->setChecked(false);
         tab().txteventplayer()->setText(u"killer"_s);
-        QCOMPARE(grid->rowCount(), 1);
-        QCOMPARE(grid->item(0, 1)->text(), u"Kill"_s);
-        QCOMPARE(grid->item(0, 3)->text(), u"Killer"_s);
+        QCOMPARE(rows(), 1);
+        QCOMPARE(cellText(0, 1), u"Kill"_s);
+        QCOMPARE(cellText(0, 3), u"Killer"_s);
         tab().txteventplayer()->clear();
-        QCOMPARE(grid->rowCount(), all);
+        QCOMPARE(rows(), all);
     }
 
     // Over SFTP the host key is shown at first use and asked about once;

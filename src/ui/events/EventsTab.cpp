@@ -9,6 +9,7 @@
 #include "players/PlayerHistory.h"
 #include "players/PlayerOperations.h"
 #include "state/SharedState.h"
+#include "ui/events/EventsModel.h"
 #include "ui/events/LogSourceDialog.h"
 #include "ui/players/PlayerNameDelegate.h"
 
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 
 using namespace Qt::StringLiterals;
@@ -46,14 +48,25 @@ EventsTab::EventsTab(const Services& services, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::EventsTab>()), m_services(services)
 {
     m_ui->setupUi(this);
+    m_model = new EventsModel(this);
+    m_ui->grdevents->setModel(m_model);
     auto* names = new PlayerNameDelegate(this);
-    m_ui->grdevents->setItemDelegateForColumn(Player, names);
-    m_ui->grdevents->setItemDelegateForColumn(What, names);
+    m_ui->grdevents->setItemDelegateForColumn(EventsModel::Player, names);
+    m_ui->grdevents->setItemDelegateForColumn(EventsModel::What, names);
     m_ui->grdchathistory->setItemDelegateForColumn(2, names);
     m_ui->grdchathistory->setItemDelegateForColumn(3, names);
-    m_ui->grdevents->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_ui->grdevents->horizontalHeader()->setStretchLastSection(true);
-
+    // Fixed widths: sizing the columns to their contents would measure every
+    // row at every line read.
+    QHeaderView* header = m_ui->grdevents->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    const QFontMetrics metrics(m_ui->grdevents->font());
+    header->resizeSection(EventsModel::Time, metrics.horizontalAdvance(u"00:00:00__"_s));
+    header->resizeSection(EventsModel::Event, metrics.horizontalAdvance(u"Round start__"_s));
+    header->resizeSection(EventsModel::Slot, metrics.horizontalAdvance(u"Slot__"_s));
+    header->resizeSection(EventsModel::Player, metrics.horizontalAdvance(u"Unknown Soldier____"_s));
+    m_ui->grdevents->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_ui->grdevents->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
     connect(m_ui->cmdlogsource, &QPushButton::clicked, this, &EventsTab::cmdlogsource_Click);
     connect(m_ui->cmdreplysay, &QPushButton::clicked, this, &EventsTab::cmdreplysay_Click);
     connect(m_ui->cmdreplytell, &QPushButton::clicked, this, &EventsTab::cmdreplytell_Click);
@@ -61,11 +74,13 @@ EventsTab::EventsTab(const Services& services, QWidget* parent)
     connect(m_ui->txtreply, &QLineEdit::returnPressed, this, &EventsTab::cmdreplysay_Click);
     connect(m_ui->chkchatonly, &QCheckBox::toggled, this, [this](bool on) {
         m_filter.chatOnly = on;
-        refill();
+        m_model->setFilter(m_filter);
+        showCount();
     });
     connect(m_ui->txteventplayer, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_filter.player = text;
-        refill();
+        m_model->setFilter(m_filter);
+        showCount();
     });
     m_ui->spnlogpoll->setValue(services.sources.pollSeconds());
     connect(m_ui->spnlogpoll, &QSpinBox::editingFinished, this, [this] {
@@ -89,7 +104,17 @@ EventsTab::~EventsTab()
     stopTail();
 }
 
-QTableWidget* EventsTab::grdevents() const
+const QList<LogEvent>& EventsTab::events() const
+{
+    return m_model->events();
+}
+
+void EventsTab::showCount()
+{
+    m_ui->lbleventcount->setText(u"%1 events"_s.arg(m_model->rowCount()));
+}
+
+QTableView* EventsTab::grdevents() const
 {
     return m_ui->grdevents;
 }
@@ -254,64 +279,13 @@ void EventsTab::cmdlogsource_Click()
 void EventsTab::addEvents(const QList<LogEvent>& events)
 {
     record(events);
-    for (const LogEvent& e : events) {
-        m_events.append(e);
-        appendRow(e);
-    }
-    if (m_events.size() > kMaxEvents) {
-        const qsizetype extra = m_events.size() - kMaxEvents;
-        m_events.remove(0, extra);
-        m_dropped += extra;
-        // Rows of events no longer kept go too.
-        int gone = 0;
-        while (gone < m_rowEvents.size() && m_rowEvents[gone] < m_dropped) {
-            ++gone;
-        }
-        for (int i = 0; i < gone; ++i) {
-            m_ui->grdevents->removeRow(0);
-        }
-        m_rowEvents.remove(0, gone);
-    }
-    m_ui->lbleventcount->setText(u"%1 events"_s.arg(m_ui->grdevents->rowCount()));
-}
-
-void EventsTab::appendRow(const LogEvent& e)
-{
-    if (!EventText::listed(e, m_filter)) {
-        return;
-    }
-    QTableWidget* grid = m_ui->grdevents;
-    const bool atBottom =
-        grid->verticalScrollBar() == nullptr ||
-        grid->verticalScrollBar()->value() == grid->verticalScrollBar()->maximum();
-    const int row = grid->rowCount();
-    grid->insertRow(row);
-    const LogPlayer who = EventText::actor(e);
-    grid->setItem(row, Time, cell(e.readAt.toLocalTime().toString(u"HH:mm:ss"_s)));
-    grid->setItem(row, Event, cell(EventText::kindWord(e)));
-    grid->setItem(row, Slot, cell(who.slot >= 0 ? QString::number(who.slot) : QString()));
-    grid->setItem(row, Player, cell(who.name));
-    grid->setItem(row, What, cell(EventText::detail(e)));
-    m_rowEvents.append(m_dropped + m_events.size() - 1);
+    QScrollBar* bar = m_ui->grdevents->verticalScrollBar();
+    const bool atBottom = bar->value() == bar->maximum();
+    m_model->append(events);
     if (atBottom) {
-        grid->scrollToBottom();
+        m_ui->grdevents->scrollToBottom();
     }
-}
-
-void EventsTab::refill()
-{
-    QTableWidget* grid = m_ui->grdevents;
-    grid->setRowCount(0);
-    m_rowEvents.clear();
-    const QList<LogEvent> all = m_events;
-    m_events.clear();
-    const qint64 dropped = m_dropped;
-    for (const LogEvent& e : all) {
-        m_events.append(e);
-        appendRow(e);
-    }
-    m_dropped = dropped;
-    m_ui->lbleventcount->setText(u"%1 events"_s.arg(grid->rowCount()));
+    showCount();
 }
 
 void EventsTab::record(const QList<LogEvent>& events)
@@ -342,16 +316,8 @@ void EventsTab::record(const QList<LogEvent>& events)
 
 const LogEvent* EventsTab::chosenChat() const
 {
-    const int row = m_ui->grdevents->currentRow();
-    if (row < 0 || row >= m_rowEvents.size()) {
-        return nullptr;
-    }
-    const qint64 at = m_rowEvents[row] - m_dropped;
-    if (at < 0 || at >= m_events.size()) {
-        return nullptr;
-    }
-    const LogEvent& e = m_events[at];
-    return e.isChat() ? &e : nullptr;
+    const LogEvent* e = m_model->eventAt(m_ui->grdevents->currentIndex().row());
+    return e && e->isChat() ? e : nullptr;
 }
 
 void EventsTab::cmdreplysay_Click()

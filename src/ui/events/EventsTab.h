@@ -22,7 +22,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QTableWidget;
+class EventsModel;
 class RconLink;
 class SharedState;
 
@@ -34,9 +36,6 @@ class EventsTab : public QWidget
     Q_OBJECT
 
 public:
-    // Events kept for the list; older ones go.
-    static constexpr int kMaxEvents = 5000;
-
     struct Services
     {
         RconLink& link;
@@ -63,7 +62,8 @@ public:
     // The dialog, once it has been opened.
     LogSourceDialog* sourceDialog() const { return m_dialog; }
 
-    QTableWidget* grdevents() const;
+    QTableView* grdevents() const;
+    EventsModel& model() const { return *m_model; }
     QLineEdit* txtreply() const;
     QPushButton* cmdreplysay() const;
     QPushButton* cmdreplytell() const;
@@ -77,16 +77,15 @@ public:
     void cmdchatsearch_Click();
 
     // The events as the list keeps them, oldest first.
-    const QList<LogEvent>& events() const { return m_events; }
+    const QList<LogEvent>& events() const;
     // Takes events read from the log (the tail's batches).
     void addEvents(const QList<LogEvent>& events);
 
 private:
     QString serverKey() const;
+    void showCount();
     void startTail();
     void stopTail();
-    void refill();
-    void appendRow(const LogEvent& e);
     void showSource(const QString& text);
     void record(const QList<LogEvent>& events);
     // The chat event of the chosen row; nullptr when the row is no chat line.
@@ -102,11 +101,7 @@ private:
     bool m_fixedPoll = false;
     std::unique_ptr<LogTail> m_tail;
     LogSourceDialog* m_dialog = nullptr;
-    QList<LogEvent> m_events;
-    // For each row of the list, its event's place in m_events (counted from
-    // the first event ever taken, so that dropping old ones moves nothing).
-    QList<qint64> m_rowEvents;
-    qint64 m_dropped = 0;
+    EventsModel* m_model = nullptr;
     EventText::Filter m_filter;
     // A trust question is asked once per connection of the tab's tail.
     bool m_asked = false;
