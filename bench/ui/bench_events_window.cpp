@@ -6,6 +6,7 @@
 #include "gamelog/LogSourceStore.h"
 #include "gamelog/LogTail.h"
 #include "link/RconLink.h"
+#include "players/ActionEffects.h"
 #include "settings/PasswordProtector.h"
 #include "state/SharedState.h"
 #include "support/FileServers.h"
@@ -56,12 +57,13 @@ int main(int argc, char** argv)
     QTemporaryDir work;
     PasswordProtector protector(keys.path());
     LogSourceStore sources(work.filePath(QStringLiteral("logsources.ini")), protector);
+    ActionEffects effects;
     QTabWidget window;
     QList<std::shared_ptr<LogTail>> tails;
     QStringList files;
     QList<EventsTab*> tabs;
     for (int i = 0; i < 10; ++i) {
-        auto* tab = new EventsTab({link, state, outputs, dialogs, sources});
+        auto* tab = new EventsTab({link, state, outputs, dialogs, sources, effects});
         window.addTab(tab, QStringLiteral("Server %1").arg(i));
         tabs.append(tab);
         const QString name = QStringLiteral("server%1.log").arg(i);

@@ -375,7 +375,7 @@ void EventsTab::cmdreplytell_Click()
         u"events-tell-%1-%2-%3"_s.arg(num, chosen.guid, message.command), u"Private message"_s,
         [this, message, chosen, box, typed]() -> QCoro::Task<void> {
             const PlayerOperations::ActionResult result = co_await PlayerOperations::sendMessage(
-                m_services.link, m_services.outputs, message, chosen, 0);
+                m_services.link, m_services.outputs, m_services.effects, message, chosen, 0);
             if (result.end == PlayerOperations::ActionResult::End::Done && box &&
                 box->text().trimmed() == typed) {
                 box->clear();

@@ -13,6 +13,7 @@ namespace Ui {
 class EventsTab;
 }
 
+class ActionEffects;
 class DialogService;
 class LogSourceDialog;
 class LogSourceStore;
@@ -43,6 +44,9 @@ public:
         Outputs& outputs;
         DialogService& dialogs;
         LogSourceStore& sources;
+        // The Players tab's actions waiting for a list: the slot check of a
+        // reply reads one.
+        ActionEffects& effects;
     };
 
     explicit EventsTab(const Services& services, QWidget* parent = nullptr);

@@ -360,7 +360,8 @@ QList<MainWindow::Page> MainWindow::pages()
                                               .state = *m_state,
                                               .outputs = *m_outputs,
                                               .dialogs = m_dialogs,
-                                              .sources = *m_logSources});
+                                              .sources = *m_logSources,
+                                              .effects = m_players->effects()});
          }},
         {u"Servers"_s,
          [this] {
