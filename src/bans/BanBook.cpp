@@ -94,15 +94,22 @@ void BanBook::reload()
         return;
     }
     m_reloading = true;
-    m_db.read<QList<Penalty>>(
+    struct Read
+    {
+        QList<Penalty> active;
+        QStringList reasons;
+    };
+    m_db.read<Read>(
         this,
         [](QSqlDatabase& db) {
-            return PenaltyStore::activeBans(db, QDateTime::currentDateTimeUtc());
+            return Read{PenaltyStore::activeBans(db, QDateTime::currentDateTimeUtc()),
+                        PenaltyStore::usualReasons(db, defaultReasons())};
         },
-        [this](std::optional<QList<Penalty>> bans) {
+        [this](std::optional<Read> read) {
             m_reloading = false;
-            if (bans) {
-                m_active = *bans;
+            if (read) {
+                m_active = read->active;
+                m_reasons = read->reasons;
                 Q_EMIT activeBansChanged();
             }
             if (m_again) {

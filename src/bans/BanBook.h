@@ -41,6 +41,8 @@ public:
 
     // The bans in force as last read, with those added here since.
     const QList<Penalty>& activeBans() const { return m_active; }
+    // The team's usual reasons as last read, most used first.
+    const QStringList& usualReasons() const { return m_reasons; }
     void reload();
 
     // The last sv_kickBanTime read from each server, in seconds.
@@ -62,6 +64,7 @@ private:
     TeamDatabase& m_db;
     QString m_admin;
     QList<Penalty> m_active;
+    QStringList m_reasons = defaultReasons();
     QHash<QString, qint64> m_kickBanTime;
     bool m_reloading = false;
     bool m_again = false;

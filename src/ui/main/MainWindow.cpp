@@ -13,7 +13,9 @@
 #include "settings/IniFile.h"
 #include "settings/Options.h"
 #include "settings/PasswordProtector.h"
+#include "settings/TeamOptions.h"
 #include "state/SharedState.h"
+#include "ui/bans/TeamBans.h"
 #include "ui/main/AfterFirstFrame.h"
 #include "ui/main/BoxesOverProgress.h"
 #include "ui/main/ConnectionRow.h"
@@ -230,6 +232,7 @@ MainWindow::~MainWindow()
     // to among it) goes with the window itself.
     delete m_prefs;
     delete m_about;
+    m_team.reset();
     QTabWidget* tabs = m_ui->tabMain;
     while (tabs->count() > 0) {
         QWidget* page = tabs->widget(tabs->count() - 1);
@@ -597,6 +600,16 @@ void MainWindow::readSettings()
     if (!m_historyFile.isEmpty() && !m_history) {
         m_history = std::make_unique<PlayerHistory>(m_historyFile);
         m_players->historyPanel()->start(m_history.get());
+    }
+    // The team's penalties live beside the history, or in the team's server.
+    if (!m_historyFile.isEmpty() && !m_team) {
+        m_team = std::make_unique<TeamBans>(TeamBans::Services{.link = *m_link,
+                                                               .state = *m_state,
+                                                               .outputs = *m_outputs,
+                                                               .dialogs = m_dialogs,
+                                                               .window = *this},
+                                            *m_players);
+        m_team->start(TeamOptionsIni::read(*m_ini, *m_protector, m_historyFile));
     }
     restoreSession();
 }

@@ -33,6 +33,7 @@ class Outputs;
 class OverviewTab;
 class PasswordProtector;
 class PlayerHistory;
+class TeamBans;
 class PlayersTab;
 class PrefsWindow;
 class QPushButton;
@@ -97,6 +98,9 @@ public:
     ProgressWindow& progress() const { return *m_progress; }
     MiscTab& misc() const { return *m_misc; }
     PlayersTab& players() const { return *m_players; }
+    // The team's penalties and database, from the load on (null before, and
+    // without a history file).
+    TeamBans* team() const { return m_team.get(); }
     ServerTab& server() const { return *m_server; }
     ModesTab& modes() const { return *m_modes; }
     MapsTab& maps() const { return *m_maps; }
@@ -180,6 +184,7 @@ private:
     QString m_workDir;
     QString m_historyFile;
     std::unique_ptr<PlayerHistory> m_history;
+    std::unique_ptr<TeamBans> m_team;
     ProgressWindow* m_progress = nullptr;
     ConnectionRow* m_row = nullptr;
     Console* m_console = nullptr;

@@ -1,0 +1,86 @@
+#include "ui/bans/TeamBans.h"
+
+#include "bans/BanBook.h"
+#include "common/BoxText.h"
+#include "link/Outputs.h"
+#include "link/RconLink.h"
+#include "teamdb/Migrations.h"
+#include "teamdb/TeamDatabase.h"
+#include "ui/bans/BanDialog.h"
+#include "ui/bans/BansWindow.h"
+#include "ui/players/PlayersTab.h"
+
+using namespace Qt::StringLiterals;
+
+TeamBans::TeamBans(const Services& services, PlayersTab& players)
+    : m_services(services), m_players(players), m_db(std::make_unique<TeamDatabase>()),
+      m_dialogAsker(std::make_unique<BanDialogAsker>(&services.window))
+{
+    BanBook::registerWriter(*m_db);
+    m_book = std::make_unique<BanBook>(*m_db);
+    m_asker = m_dialogAsker.get();
+    connect(m_db.get(), &TeamDatabase::stateChanged, this,
+            [this](TeamDatabase::State state, const QString& text) {
+                // One line for each turn the database takes; none while it works.
+                if (state != TeamDatabase::State::Connecting) {
+                    m_services.outputs.AddMessageLog(text);
+                }
+            });
+    connect(m_db.get(), &TeamDatabase::schemaTooNew, this, [this](int found, int) {
+        m_services.link.exchange().showAfter(BoxText{
+            Migrations::tooNewTitle(), Migrations::tooNewText(found, m_db->settings().where()),
+            DialogService::Icon::Exclamation});
+    });
+    connect(m_db.get(), &TeamDatabase::writeRefused, this,
+            [this](const QString& kind, const QString& error) {
+                m_services.outputs.AddMessageLog(
+                    u"The team database refused a %1: %2"_s.arg(kind, error));
+            });
+    m_players.setBansOpener([this] { openBansWindow(); });
+    m_players.startBans(m_book.get(), m_asker, [this] { return m_options.askBeforeKick; });
+}
+
+TeamBans::~TeamBans()
+{
+    delete m_window;
+    m_players.startBans(nullptr, nullptr, {});
+    m_players.setBansOpener({});
+}
+
+void TeamBans::start(const TeamOptions& options)
+{
+    const bool again = m_started && options.database == m_options.database;
+    m_options = options;
+    m_book->setAdmin(options.admin);
+    if (again) {
+        return;
+    }
+    m_started = true;
+    m_db->start(options.database);
+}
+
+void TeamBans::setAsker(PenaltyAsker* asker)
+{
+    m_asker = asker ? asker : m_dialogAsker.get();
+    m_players.startBans(m_book.get(), m_asker, [this] { return m_options.askBeforeKick; });
+}
+
+BansWindow* TeamBans::bansWindow() const
+{
+    return m_window;
+}
+
+void TeamBans::openBansWindow()
+{
+    if (!m_window) {
+        m_window = new BansWindow({.book = *m_book,
+                                   .link = m_services.link,
+                                   .state = m_services.state,
+                                   .outputs = m_services.outputs,
+                                   .dialogs = m_services.dialogs},
+                                  &m_services.window);
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
