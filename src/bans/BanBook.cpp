@@ -60,6 +60,9 @@ Penalty BanBook::add(Penalty p)
         p.admin = m_admin;
     }
     m_db.write(kWriteKind.toString(), p.uuid, toJson(p));
+    if (p.kind == Penalty::Kind::Unban || p.isBan()) {
+        m_unconfirmed.append(p);
+    }
     if (p.kind == Penalty::Kind::Unban) {
         m_active.removeIf([&p](const Penalty& ban) { return ban.uuid == p.lifts; });
         Q_EMIT activeBansChanged();
@@ -98,17 +101,22 @@ void BanBook::reload()
     {
         QList<Penalty> active;
         QStringList reasons;
+        bool ok = false;
     };
     m_db.read<Read>(
         this,
         [](QSqlDatabase& db) {
-            return Read{PenaltyStore::activeBans(db, QDateTime::currentDateTimeUtc()),
-                        PenaltyStore::usualReasons(db, defaultReasons())};
+            // A read the server broke off tells nothing: the list stays.
+            QString error;
+            Read r{PenaltyStore::activeBans(db, QDateTime::currentDateTimeUtc(), &error),
+                   PenaltyStore::usualReasons(db, defaultReasons()), false};
+            r.ok = error.isEmpty();
+            return r;
         },
         [this](std::optional<Read> read) {
             m_reloading = false;
-            if (read) {
-                m_active = read->active;
+            if (read && read->ok) {
+                takeRead(read->active);
                 m_reasons = read->reasons;
                 Q_EMIT activeBansChanged();
             }
@@ -117,6 +125,35 @@ void BanBook::reload()
                 reload();
             }
         });
+}
+
+void BanBook::takeRead(const QList<Penalty>& active)
+{
+    m_active = active;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto inRead = [&active](const QString& uuid) {
+        return std::any_of(active.cbegin(), active.cend(),
+                           [&uuid](const Penalty& b) { return b.uuid == uuid; });
+    };
+    QList<Penalty> still;
+    for (const Penalty& p : std::as_const(m_unconfirmed)) {
+        if (p.kind == Penalty::Kind::Unban) {
+            if (inRead(p.lifts)) {
+                m_active.removeIf([&p](const Penalty& b) { return b.uuid == p.lifts; });
+                still.append(p);
+            }
+        } else if (!inRead(p.uuid) && p.runsAt(now)) {
+            const bool lifted =
+                std::any_of(m_unconfirmed.cbegin(), m_unconfirmed.cend(), [&p](const Penalty& u) {
+                    return u.kind == Penalty::Kind::Unban && u.lifts == p.uuid;
+                });
+            if (!lifted) {
+                m_active.prepend(p);
+            }
+            still.append(p);
+        }
+    }
+    m_unconfirmed = still;
 }
 
 void BanBook::noteKickBanTime(const QString& server, qint64 seconds)

@@ -61,9 +61,15 @@ Q_SIGNALS:
     void penaltyAdded(const Penalty& p);
 
 private:
+    // The bans read, with what this window wrote since.
+    void takeRead(const QList<Penalty>& active);
+
     TeamDatabase& m_db;
     QString m_admin;
     QList<Penalty> m_active;
+    // Bans and unbans written here that no read has shown yet: a read that
+    // ran before their write (or while the server is away) does not undo them.
+    QList<Penalty> m_unconfirmed;
     QStringList m_reasons = defaultReasons();
     QHash<QString, qint64> m_kickBanTime;
     bool m_reloading = false;

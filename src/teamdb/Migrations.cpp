@@ -110,9 +110,20 @@ Result migrate(QSqlDatabase& db, Engine engine)
     Result result;
     QSqlQuery q(db);
     const bool postgres = engine == Engine::Postgres;
-    if (!q.exec(u"CREATE TABLE IF NOT EXISTS tallowmere_schema(version INTEGER NOT NULL)"_s)) {
-        result.error = errorOf(q.lastError());
-        return result;
+    if (!db.tables().contains(u"tallowmere_schema"_s)) {
+        // Two programs starting at once on an empty database: the second
+        // waits for the first's lock, then finds the table.
+        if (!db.transaction()) {
+            result.error = errorOf(db.lastError());
+            return result;
+        }
+        if ((postgres && !q.exec(u"SELECT pg_advisory_xact_lock(7300032)"_s)) ||
+            !q.exec(u"CREATE TABLE IF NOT EXISTS tallowmere_schema(version INTEGER NOT NULL)"_s) ||
+            !db.commit()) {
+            result.error = errorOf(q.lastError());
+            db.rollback();
+            return result;
+        }
     }
     result.found = version(db);
     if (result.found < 0) {

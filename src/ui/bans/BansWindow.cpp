@@ -206,7 +206,7 @@ void BansWindow::cmdbanrefresh_Click()
         [this](std::optional<Read> read) {
             m_reading = false;
             ++m_reads;
-            if (read) {
+            if (read && read->error.isEmpty()) {
                 showRows(read->rows, read->servers, read->admins);
             }
             showState();
