@@ -51,7 +51,8 @@ class TestBans : public QObject
     {
         const int before = w.readsDone();
         w.cmdbanrefresh_Click();
-        QTRY_VERIFY(w.readsDone() > before);
+        // The read of the filters as they are now, not one that was under way.
+        QTRY_VERIFY(w.readsDone() > before && !w.reading());
     }
 
 private Q_SLOTS:

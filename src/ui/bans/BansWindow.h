@@ -48,6 +48,8 @@ public:
     const QList<PenaltyRow>& rows() const { return m_rows; }
     // Reads done since the window was made (tests wait on it).
     int readsDone() const { return m_reads; }
+    // A read is under way (or asked for again after the one under way).
+    bool reading() const { return m_reading || m_again; }
 
 protected:
     void showEvent(QShowEvent* event) override;
