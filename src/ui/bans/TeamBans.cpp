@@ -4,8 +4,12 @@
 #include "common/BoxText.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
+#include "players/PlayerHistory.h"
+#include "settings/Options.h"
+#include "state/SharedState.h"
 #include "teamdb/Migrations.h"
 #include "teamdb/TeamDatabase.h"
+#include "teamdb/TeamSightings.h"
 #include "ui/bans/BanDialog.h"
 #include "ui/bans/BansWindow.h"
 #include "ui/players/PlayersTab.h"
@@ -17,6 +21,7 @@ TeamBans::TeamBans(const Services& services, PlayersTab& players)
       m_dialogAsker(std::make_unique<BanDialogAsker>(&services.window))
 {
     BanBook::registerWriter(*m_db);
+    TeamSightings::registerWriter(*m_db);
     m_book = std::make_unique<BanBook>(*m_db);
     m_asker = m_dialogAsker.get();
     connect(m_db.get(), &TeamDatabase::stateChanged, this,
@@ -36,6 +41,11 @@ TeamBans::TeamBans(const Services& services, PlayersTab& players)
                 m_services.outputs.AddMessageLog(
                     u"The team database refused a %1: %2"_s.arg(kind, error));
             });
+    // On the team's server, every list read goes there too, for every admin.
+    connect(&m_players, &PlayersTab::statusRowsRead, this,
+            [this](const QList<StatusRow>& rows) { recordTeam(PlayerHistory::fromStatus(rows)); });
+    connect(&m_players, &PlayersTab::queryRowsRead, this,
+            [this](const QList<QueryRow>& rows) { recordTeam(PlayerHistory::fromQuery(rows)); });
     m_players.setBansOpener([this] { openBansWindow(); });
     m_players.startBans(m_book.get(), m_asker, [this] { return m_options.askBeforeKick; });
 }
@@ -57,6 +67,22 @@ void TeamBans::start(const TeamOptions& options)
     }
     m_started = true;
     m_db->start(options.database);
+}
+
+void TeamBans::recordTeam(const QList<SeenPlayer>& players)
+{
+    const SharedState& s = m_services.state;
+    if (!m_db->isPostgres() || players.isEmpty() || !s.options().historyrecord || !s.connected()) {
+        return;
+    }
+    QList<TeamSightings::Seen> seen;
+    seen.reserve(players.size());
+    for (const SeenPlayer& p : players) {
+        seen.append({p.guid, p.name, PlayerHistory::plainName(p.name), p.ip});
+    }
+    m_db->write(TeamSightings::kWriteKind.toString(), newPenaltyId(),
+                TeamSightings::payload(s.server() + u':' + s.port(),
+                                       QDateTime::currentDateTimeUtc(), seen));
 }
 
 void TeamBans::setAsker(PenaltyAsker* asker)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "players/PlayerHistory.h"
 #include "settings/TeamOptions.h"
 
 #include <QObject>
@@ -52,6 +53,9 @@ public:
     void setAsker(PenaltyAsker* asker);
 
 private:
+    // A list read, for the team's server.
+    void recordTeam(const QList<SeenPlayer>& players);
+
     Services m_services;
     PlayersTab& m_players;
     TeamOptions m_options;

@@ -1,0 +1,108 @@
+// Two admins' windows on one team database on PostgreSQL (a real server the
+// test starts), both connected to the practice server: a ban one of them adds
+// is on the other's list within 2 s and kept by the other's next list read.
+#include "gui/AdminWindow.h"
+
+#include "bans/PenaltyStore.h"
+#include "support/PostgresServer.h"
+#include "ui/bans/BansWindow.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+class TestBansTeam : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PostgresServer> pg;
+
+    QString teamSection(const QString& database) const
+    {
+        return u"engine=postgres\r\nhost=127.0.0.1\r\nport=%1\r\ndatabase=%2\r\nuser=%3\r\n"
+               u"password=%4\r\nsslmode=disable\r\n"_s.arg(pg->port())
+                   .arg(database, QString::fromLatin1(PostgresServer::kUser),
+                        QString::fromLatin1(PostgresServer::kPassword));
+    }
+    static qint64 count(TeamDatabase& db, QObject* context, const QString& table)
+    {
+        std::optional<qint64> n;
+        db.read<qint64>(
+            context,
+            [table](QSqlDatabase& sql) {
+                QSqlQuery q(sql);
+                // A table name of the test's own, never input.
+                return q.exec(u"SELECT count(*) FROM "_s + table) && q.next()
+                           ? q.value(0).toLongLong()
+                           : -1;
+            },
+            [&n](std::optional<qint64> v) { n = v.value_or(-1); });
+        if (!QTest::qWaitFor([&n] { return n.has_value(); }, 5000)) {
+            return -1;
+        }
+        return n.value_or(-1);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        REQUIRE_POSTGRES();
+        pg = std::make_unique<PostgresServer>();
+        QVERIFY2(pg->start(), qPrintable(pg->errorString()));
+    }
+    void cleanupTestCase() { pg.reset(); }
+
+    void aBanByOneAdminIsKeptByTheOthersRefresh()
+    {
+        const QString database = pg->createDatabase();
+        AdminWindow anna(u"anna"_s, teamSection(database));
+        AdminWindow bert(u"bert"_s, teamSection(database));
+        QTRY_VERIFY2(anna.database().state() == TeamDatabase::State::Ready,
+                     qPrintable(anna.database().stateText()));
+        QTRY_VERIFY2(bert.database().state() == TeamDatabase::State::Ready,
+                     qPrintable(bert.database().stateText()));
+        PracticeOptions options;
+        options.clock = &anna.clock;
+        options.simulate = false;
+        PracticeServer practice(options);
+        QVERIFY(practice.listen(QHostAddress(QHostAddress::LocalHost), 0));
+        anna.connectTo(practice.port());
+        bert.connectTo(practice.port());
+        anna.populate();
+        bert.populate();
+        QVERIFY(bert.hasGuid(u"402117"_s));
+        // Both list reads went to the team's server.
+        QTRY_COMPARE(anna.database().pendingWrites(), 0);
+        QTRY_COMPARE(bert.database().pendingWrites(), 0);
+        QTRY_VERIFY(count(anna.database(), this, u"sighting"_s) >= 6);
+
+        bert.find<QPushButton>(u"cmdbans"_s)->click();
+        BansWindow& bertBans = *bert.team().bansWindow();
+        anna.find<QPushButton>(u"cmdbans"_s)->click();
+        BansWindow& annaBans = *anna.team().bansWindow();
+        annaBans.findChild<QLineEdit*>(u"txtbanaddvalue"_s)->setText(u"402117"_s);
+        annaBans.findChild<QComboBox*>(u"cmbbanaddreason"_s)->setEditText(u"Aimbot"_s);
+        QElapsedTimer seen;
+        seen.start();
+        annaBans.findChild<QPushButton*>(u"cmdbanadd"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            bert.book().activeBans().size() == 1 && bertBans.rows().size() == 1, 2000);
+        QVERIFY2(seen.elapsed() <= 2000, qPrintable(QString::number(seen.elapsed())));
+        QCOMPARE(bertBans.rows().at(0).penalty.admin, u"anna"_s);
+
+        // Bert's next list read kicks him, with the reason in the log.
+        bert.populate();
+        QVERIFY(!bert.hasGuid(u"402117"_s));
+        QVERIFY(bert.logHas(u"on a team ban by anna: Aimbot"_s));
+        QTRY_COMPARE(bert.database().pendingWrites(), 0);
+        // The kick is Bert's row, on Anna's list too.
+        QTRY_COMPARE(count(anna.database(), this, u"penalty"_s), 2);
+        anna.verifyNoUnexpectedBoxes();
+        bert.verifyNoUnexpectedBoxes();
+    }
+};
+
+QTEST_MAIN(TestBansTeam)
+#include "tst_bans_team.moc"
