@@ -6,6 +6,12 @@
 #include "bans/PenaltyStore.h"
 #include "support/PostgresServer.h"
 #include "ui/bans/BansWindow.h"
+#include "ui/bans/TeamPrefsBox.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -101,6 +107,50 @@ private Q_SLOTS:
         QTRY_COMPARE(count(anna.database(), this, u"penalty"_s), 2);
         anna.verifyNoUnexpectedBoxes();
         bert.verifyNoUnexpectedBoxes();
+    }
+
+    void thePreferencesMoveTheTeamToPostgresWithThePasswordSealed()
+    {
+        const QString database = pg->createDatabase();
+        AdminWindow anna(u"anna"_s);
+        QTRY_COMPARE(anna.database().state(), TeamDatabase::State::Ready);
+        QVERIFY(!anna.database().isPostgres());
+        anna.dialogs.allow(u"Save Changes"_s, DialogService::Answer::Ok);
+        anna.dialogs.allow(u"Saved"_s, DialogService::Answer::Ok);
+        anna.find<QAction>(u"mpref"_s)->trigger();
+        TeamPrefsBox* box = anna.team().preferencesBox();
+        QVERIFY(box);
+        QCOMPARE(box->findChild<QComboBox*>(u"cmbteamssl"_s)->currentText(), u"verify-full"_s);
+        box->findChild<QLineEdit*>(u"txtteamadmin"_s)->setText(u"Anna the Admin"_s);
+        box->findChild<QRadioButton*>(u"optteampg"_s)->setChecked(true);
+        box->findChild<QLineEdit*>(u"txtteamhost"_s)->setText(u"127.0.0.1"_s);
+        box->findChild<QSpinBox*>(u"txtteamport"_s)->setValue(pg->port());
+        box->findChild<QLineEdit*>(u"txtteamdb"_s)->setText(database);
+        box->findChild<QLineEdit*>(u"txtteamuser"_s)
+            ->setText(QString::fromLatin1(PostgresServer::kUser));
+        box->findChild<QLineEdit*>(u"txtteampass"_s)->setText(u"not the password"_s);
+        box->findChild<QComboBox*>(u"cmbteamssl"_s)->setCurrentText(u"disable"_s);
+        anna.find<QPushButton>(u"cmdsave"_s)->click();
+        QTRY_COMPARE(anna.database().state(), TeamDatabase::State::Refused);
+        QVERIFY(box->findChild<QLabel*>(u"lblteamstate"_s)->text().contains(u"password"_s));
+        box->findChild<QLineEdit*>(u"txtteampass"_s)
+            ->setText(QString::fromLatin1(PostgresServer::kPassword));
+        anna.find<QPushButton>(u"cmdsave"_s)->click();
+        QTRY_VERIFY2(anna.database().state() == TeamDatabase::State::Ready,
+                     qPrintable(anna.database().stateText()));
+        QVERIFY(anna.database().isPostgres());
+        QCOMPARE(anna.book().admin(), u"Anna the Admin"_s);
+        // The password is kept sealed, never in the clear.
+        QFile ini(QDir(anna.work.path()).filePath(u"tallowmere.ini"_s));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray text = ini.readAll();
+        QVERIFY(!text.contains(PostgresServer::kPassword));
+        QVERIFY(text.contains("password=sbx1:"));
+        QVERIFY(text.contains("engine=postgres"));
+        anna.dialogs.allow(u"Copy history"_s, DialogService::Answer::Ok);
+        box->cmdteamcopy_Click();
+        QTRY_VERIFY(box->findChild<QLabel*>(u"lblteamstate"_s)->text().startsWith(u"Copied"_s));
+        anna.verifyNoUnexpectedBoxes();
     }
 };
 

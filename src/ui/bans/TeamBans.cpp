@@ -12,7 +12,12 @@
 #include "teamdb/TeamSightings.h"
 #include "ui/bans/BanDialog.h"
 #include "ui/bans/BansWindow.h"
+#include "ui/bans/TeamPrefsBox.h"
+#include "ui/windows/PrefsWindow.h"
+
 #include "ui/players/PlayersTab.h"
+#include <QGridLayout>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +58,7 @@ TeamBans::TeamBans(const Services& services, PlayersTab& players)
 TeamBans::~TeamBans()
 {
     delete m_window;
+    delete m_prefsBox;
     m_players.startBans(nullptr, nullptr, {});
     m_players.setBansOpener({});
 }
@@ -89,6 +95,30 @@ void TeamBans::setAsker(PenaltyAsker* asker)
 {
     m_asker = asker ? asker : m_dialogAsker.get();
     m_players.startBans(m_book.get(), m_asker, [this] { return m_options.askBeforeKick; });
+}
+
+void TeamBans::attachPreferences(QWidget& prefs, IniFile& ini, PasswordProtector& protector)
+{
+    if (m_prefsBox) {
+        m_prefsBox->fill(m_options);
+        return;
+    }
+    auto* grid = qobject_cast<QGridLayout*>(prefs.layout());
+    if (!grid) {
+        return;
+    }
+    m_prefsBox = new TeamPrefsBox(
+        {.team = *this, .ini = ini, .protector = protector, .dialogs = m_services.dialogs}, &prefs);
+    // Beside the other groups, above the buttons.
+    grid->addWidget(m_prefsBox, 0, grid->columnCount(), 2, 1);
+    if (auto* window = qobject_cast<PrefsWindow*>(&prefs)) {
+        connect(window, &PrefsWindow::saved, m_prefsBox, [box = m_prefsBox] { box->save(); });
+    }
+}
+
+TeamPrefsBox* TeamBans::preferencesBox() const
+{
+    return m_prefsBox;
 }
 
 BansWindow* TeamBans::bansWindow() const

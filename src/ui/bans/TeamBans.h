@@ -12,6 +12,9 @@ class BanBook;
 class BanDialogAsker;
 class BansWindow;
 class DialogService;
+class IniFile;
+class PasswordProtector;
+class TeamPrefsBox;
 class Outputs;
 class PenaltyAsker;
 class PlayersTab;
@@ -49,6 +52,11 @@ public:
     // The Bans window, made at its first opening.
     BansWindow* bansWindow() const;
     void openBansWindow();
+    // Puts the team's settings into the Preferences window (once), saved
+    // with its Save.
+    void attachPreferences(QWidget& prefs, IniFile& ini, PasswordProtector& protector);
+    TeamPrefsBox* preferencesBox() const;
+
     // The ban dialog's asker (tests put a scripted one in its place).
     void setAsker(PenaltyAsker* asker);
 
@@ -64,5 +72,6 @@ private:
     std::unique_ptr<BanDialogAsker> m_dialogAsker;
     PenaltyAsker* m_asker = nullptr;
     QPointer<BansWindow> m_window;
+    QPointer<TeamPrefsBox> m_prefsBox;
     bool m_started = false;
 };

@@ -541,6 +541,9 @@ void MainWindow::mpref_Click()
             {.state = *m_state, .dialogs = m_dialogs, .ini = *m_ini, .protector = *m_protector},
             this);
     }
+    if (m_team) {
+        m_team->attachPreferences(*m_prefs, *m_ini, *m_protector);
+    }
     m_prefs->show();
     m_prefs->raise();
     m_prefs->activateWindow();
