@@ -123,6 +123,17 @@ struct AdminWindow
         }
         return false;
     }
+    // Selects the grid row whose name holds `part`.
+    bool selectName(const QString& part) const
+    {
+        for (int r = 1; r < grid().gridRows(); ++r) {
+            if (grid().gridText(r, PlayerGrid::Player).contains(part)) {
+                grid().setGridRow(r);
+                return true;
+            }
+        }
+        return false;
+    }
     bool hasGuid(const QString& guid) const
     {
         for (int r = 1; r < grid().gridRows(); ++r) {

@@ -129,7 +129,7 @@ private Q_SLOTS:
     void aGuidZeroPlayerIsKickedAndTheTeamKeepsHisIp()
     {
         start();
-        QVERIFY(a->select(u"0"_s));
+        QVERIFY(a->selectName(u"rg Kr"_s));
         const QString ip = u"198.51.100.230"_s;
         a->asker.answers.enqueue(u"Offensive name"_s);
         a->find<QPushButton>(u"cmdplyban"_s)->click();
