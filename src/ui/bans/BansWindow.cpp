@@ -14,6 +14,7 @@
 #include "teamdb/TeamDatabase.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTreeWidget>
 
@@ -98,6 +99,7 @@ BansWindow::BansWindow(const Services& services, QWidget* parent)
     refill(m_ui->cmbbanadmin, kAnyAdmin, {});
     m_ui->cmbbanaddreason->addItems(services.book.usualReasons());
     m_ui->cmbbanaddreason->setCurrentIndex(-1);
+    m_ui->cmbbanaddreason->lineEdit()->setPlaceholderText(u"Reason"_s);
 
     connect(m_ui->cmdbanrefresh, &QPushButton::clicked, this, &BansWindow::cmdbanrefresh_Click);
     connect(m_ui->cmdbanlift, &QPushButton::clicked, this, &BansWindow::cmdbanlift_Click);
