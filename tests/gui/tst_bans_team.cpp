@@ -109,6 +109,45 @@ private Q_SLOTS:
         bert.verifyNoUnexpectedBoxes();
     }
 
+    void twoAdminsEditingOneNoteInTheirWindowsLoseNothing()
+    {
+        const QString database = pg->createDatabase();
+        AdminWindow anna(u"anna"_s, teamSection(database));
+        AdminWindow bert(u"bert"_s, teamSection(database));
+        QTRY_COMPARE(anna.database().state(), TeamDatabase::State::Ready);
+        QTRY_COMPARE(bert.database().state(), TeamDatabase::State::Ready);
+        PracticeOptions options;
+        options.clock = &anna.clock;
+        options.simulate = false;
+        PracticeServer practice(options);
+        QVERIFY(practice.listen(QHostAddress(QHostAddress::LocalHost), 0));
+        for (AdminWindow* w : {&anna, &bert}) {
+            w->connectTo(practice.port());
+            w->populate();
+            QVERIFY(w->select(u"815335"_s));
+        }
+        auto* annaNote = anna.find<QLineEdit>(u"txthistnote"_s);
+        auto* bertNote = bert.find<QLineEdit>(u"txthistnote"_s);
+        // Both opened the empty note; Bert starts typing.
+        bertNote->setText(u"camps the roof"_s);
+        bertNote->setModified(true);
+        annaNote->setText(u"aims at heads only"_s);
+        anna.find<QPushButton>(u"cmdhistnote"_s)->click();
+        QTRY_VERIFY(anna.logHas(u"Player note saved for"_s));
+        // Bert's save over the note he opened is refused; he sees Anna's text with his.
+        bert.dialogs.expect(u"Note changed"_s);
+        bert.find<QPushButton>(u"cmdhistnote"_s)->click();
+        QTRY_COMPARE(bert.dialogs.pending(), 0);
+        QVERIFY(bert.dialogs.boxes().constLast().text.contains(u"aims at heads only"_s));
+        QCOMPARE(bertNote->text(), u"aims at heads only / camps the roof"_s);
+        bert.find<QPushButton>(u"cmdhistnote"_s)->click();
+        QTRY_VERIFY(bert.logHas(u"Player note saved for"_s));
+        // Anna's window shows both, told by the server.
+        QTRY_COMPARE_WITH_TIMEOUT(annaNote->text(), u"aims at heads only / camps the roof"_s, 2000);
+        anna.verifyNoUnexpectedBoxes();
+        bert.verifyNoUnexpectedBoxes();
+    }
+
     void thePreferencesMoveTheTeamToPostgresWithThePasswordSealed()
     {
         const QString database = pg->createDatabase();

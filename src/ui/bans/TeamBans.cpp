@@ -15,6 +15,7 @@
 #include "ui/bans/TeamPrefsBox.h"
 #include "ui/windows/PrefsWindow.h"
 
+#include "ui/players/PlayerHistoryPanel.h"
 #include "ui/players/PlayersTab.h"
 #include <QGridLayout>
 #include <QPushButton>
@@ -52,6 +53,9 @@ TeamBans::TeamBans(const Services& services, PlayersTab& players)
     connect(&m_players, &PlayersTab::queryRowsRead, this,
             [this](const QList<QueryRow>& rows) { recordTeam(PlayerHistory::fromQuery(rows)); });
     m_players.setBansOpener([this] { openBansWindow(); });
+    if (m_players.historyPanel()) {
+        m_players.historyPanel()->setTeamNotes(m_db.get(), [this] { return m_book->admin(); });
+    }
     m_players.startBans(m_book.get(), m_asker, [this] { return m_options.askBeforeKick; });
 }
 
@@ -60,6 +64,9 @@ TeamBans::~TeamBans()
     delete m_window;
     delete m_prefsBox;
     m_players.startBans(nullptr, nullptr, {});
+    if (m_players.historyPanel()) {
+        m_players.historyPanel()->setTeamNotes(nullptr, {});
+    }
     m_players.setBansOpener({});
 }
 

@@ -6,6 +6,8 @@
 #include "link/Outputs.h"
 #include "players/PlayerGrid.h"
 #include "state/SharedState.h"
+#include "teamdb/TeamDatabase.h"
+#include "teamdb/TeamNotes.h"
 #include "ui/toolkit/FlexGrid.h"
 
 #include <QClipboard>
@@ -209,7 +211,53 @@ void PlayerHistoryPanel::showSelected()
     }
     m_ui->lblhistplayer->setText(summary);
     showState();
+    if (teamNotes()) {
+        showTeamNote();
+        return;
+    }
     m_ui->txthistnote->setText(m_history ? m_history->note(m_guid, m_ip, m_name) : QString());
+}
+
+void PlayerHistoryPanel::setTeamNotes(TeamDatabase* team, std::function<QString()> admin)
+{
+    m_team = team;
+    m_admin = std::move(admin);
+    if (team) {
+        // Another admin's note on the player shown comes as he saves it.
+        connect(team, &TeamDatabase::changed, this, [this](const QString& table) {
+            if (teamNotes() && (table == u"note"_s || table == u"all"_s)) {
+                showTeamNote();
+            }
+        });
+    }
+}
+
+bool PlayerHistoryPanel::teamNotes() const
+{
+    return m_team && m_team->isPostgres();
+}
+
+void PlayerHistoryPanel::showTeamNote()
+{
+    const QString key = PlayerHistory::noteKey(m_guid, m_ip, m_name);
+    if (key.isEmpty()) {
+        m_ui->txthistnote->clear();
+        m_noteVersion = 0;
+        return;
+    }
+    TeamNotes::read(*m_team, this, key, [this, key](std::optional<TeamNotes::Note> note) {
+        if (!note || PlayerHistory::noteKey(m_guid, m_ip, m_name) != key) {
+            return;
+        }
+        // What the admin is typing stays, over the version he opened: his
+        // save then shows him the other admin's text.
+        if (m_ui->txthistnote->isModified()) {
+            return;
+        }
+        m_noteVersion = note->version;
+        m_ui->txthistnote->setText(note->text);
+        m_ui->txthistnote->setModified(false);
+    });
 }
 
 void PlayerHistoryPanel::cmdhistsearch_Click()
@@ -224,6 +272,40 @@ void PlayerHistoryPanel::cmdhistsearch_Click()
 void PlayerHistoryPanel::cmdhistnote_Click()
 {
     if (!m_history || m_grid->gridRow() < 1) {
+        return;
+    }
+    if (teamNotes()) {
+        const QString key = PlayerHistory::noteKey(m_guid, m_ip, m_name);
+        const QString typed = m_ui->txthistnote->text();
+        const QString name = m_name;
+        TeamNotes::save(
+            *m_team, this, key, typed, m_noteVersion, m_admin ? m_admin() : QString(),
+            [this, key, typed, name](TeamNotes::SaveResult r) {
+                if (r.saved) {
+                    m_noteVersion = r.current.version;
+                    m_ui->txthistnote->setModified(false);
+                    m_services.outputs.AddMessageLog(u"Player note saved for "_s + name);
+                    return;
+                }
+                if (!r.reachable) {
+                    m_services.outputs.AddMessageLog(u"Player note not saved for "_s + name +
+                                                     u": the team database cannot be reached"_s);
+                    return;
+                }
+                // Another admin saved first: his text and this one, to be saved again.
+                m_noteVersion = r.current.version;
+                if (PlayerHistory::noteKey(m_guid, m_ip, m_name) == key) {
+                    m_ui->txthistnote->setText(r.current.text + u" / "_s + typed);
+                    // Not saved yet: a later read leaves it as it is.
+                    m_ui->txthistnote->setModified(true);
+                }
+                m_services.dialogs.msgBox(
+                    u"%1 saved this note since you opened it:\r%2\rBoth texts are in the "
+                    u"box now: change them as you want and save again."_s.arg(r.current.admin,
+                                                                              r.current.text),
+                    DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
+                    u"Note changed"_s);
+            });
         return;
     }
     // Said either way: a note the file did not take is not silently lost.
