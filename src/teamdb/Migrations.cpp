@@ -74,6 +74,18 @@ const QList<Migration>& migrations()
              "CREATE TRIGGER note_told AFTER INSERT OR UPDATE OR DELETE ON note"
              " FOR EACH STATEMENT EXECUTE FUNCTION tallowmere_notify()",
          }},
+        // The name search by part of a name: a trigram index where the server
+        // has pg_trgm (a trusted extension: the database's owner may add it);
+        // without it the search reads the lines as before.
+        {2,
+         {},
+         {
+             "DO $$BEGIN CREATE EXTENSION IF NOT EXISTS pg_trgm;"
+             " EXCEPTION WHEN OTHERS THEN NULL; END$$",
+             "DO $$BEGIN IF EXISTS (SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm') THEN"
+             " CREATE INDEX sighting_plain_trigram ON sighting USING gin (plain gin_trgm_ops);"
+             " END IF; END$$",
+         }},
     };
     return all;
 }
