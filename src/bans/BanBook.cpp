@@ -34,7 +34,7 @@ QString BanBook::systemUser()
 {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* key : {"USER", "LOGNAME", "USERNAME"}) {
-        const QString name = env.value(QString::fromLatin1(key)).trimmed();
+        QString name = env.value(QString::fromLatin1(key)).trimmed();
         if (!name.isEmpty()) {
             return name;
         }

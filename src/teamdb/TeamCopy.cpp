@@ -142,7 +142,7 @@ Counts countsOfFile(const QString& sqliteFile)
 }
 
 void copy(TeamDatabase& db, QObject* context, const QString& sqliteFile,
-          std::function<void(Counts)> done)
+          const std::function<void(Counts)>& done)
 {
     db.read<Counts>(
         context,

@@ -27,6 +27,6 @@ struct Counts
 Counts countsOfFile(const QString& sqliteFile);
 // Copies, then gives what the team database holds.
 void copy(TeamDatabase& db, QObject* context, const QString& sqliteFile,
-          std::function<void(Counts)> done);
+          const std::function<void(Counts)>& done);
 
 } // namespace TeamCopy

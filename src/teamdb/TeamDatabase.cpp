@@ -470,9 +470,9 @@ TeamDatabase::~TeamDatabase()
     m_thread.wait();
 }
 
-void TeamDatabase::registerWriter(const QString& kind, Writer writer)
+void TeamDatabase::registerWriter(const QString& kind, const Writer& writer)
 {
-    m_writers.insert(kind, std::move(writer));
+    m_writers.insert(kind, writer);
 }
 
 void TeamDatabase::start(const TeamDbSettings& settings)

@@ -49,7 +49,7 @@ public:
     TeamDatabase& operator=(const TeamDatabase&) = delete;
 
     // Before start(): what a write of `kind` does.
-    void registerWriter(const QString& kind, Writer writer);
+    void registerWriter(const QString& kind, const Writer& writer);
     // Opens the database on its thread (again, with new settings: the old
     // connection is closed; writes still kept are written to the new one).
     void start(const TeamDbSettings& settings);

@@ -37,7 +37,7 @@ void read(TeamDatabase& db, QObject* context, const QString& player,
 }
 
 void save(TeamDatabase& db, QObject* context, const QString& player, const QString& text,
-          qint64 openedVersion, const QString& admin, std::function<void(SaveResult)> done)
+          qint64 openedVersion, const QString& admin, const std::function<void(SaveResult)>& done)
 {
     db.read<SaveResult>(
         context,

@@ -34,6 +34,6 @@ struct SaveResult
 void read(TeamDatabase& db, QObject* context, const QString& player,
           std::function<void(std::optional<Note>)> done);
 void save(TeamDatabase& db, QObject* context, const QString& player, const QString& text,
-          qint64 openedVersion, const QString& admin, std::function<void(SaveResult)> done);
+          qint64 openedVersion, const QString& admin, const std::function<void(SaveResult)>& done);
 
 } // namespace TeamNotes

@@ -36,7 +36,8 @@ bool write(QSqlDatabase& db, const QJsonObject& payload, QString* error)
     // may not be named twice in it, so a player listed twice goes in once.
     QList<QJsonArray> players;
     QSet<QString> keys;
-    for (const QJsonValue& v : payload.value(u"players"_s).toArray()) {
+    const QJsonArray listed = payload.value(u"players"_s).toArray();
+    for (const auto& v : listed) {
         const QJsonArray p = v.toArray();
         const QString key =
             p.at(0).toString() + u'\n' + p.at(3).toString() + u'\n' + p.at(1).toString();

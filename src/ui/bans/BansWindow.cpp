@@ -318,7 +318,7 @@ void BansWindow::cmdbanadd_Click()
                                   DialogService::Icon::Exclamation, u"Add ban"_s);
         return;
     }
-    static const qint64 lengths[] = {0, 3600, 86400, 7 * 86400, 30 * 86400};
+    static const qint64 lengths[] = {0, 3600, 86400, qint64(7) * 86400, qint64(30) * 86400};
     Penalty p;
     const qint64 seconds = lengths[qBound(0, m_ui->cmbbanaddlength->currentIndex(), 4)];
     p.kind = seconds > 0 ? Penalty::Kind::TempBan : Penalty::Kind::Ban;

@@ -114,7 +114,7 @@ void TeamPrefsBox::cmdteamcopy_Click()
         return;
     }
     m_ui->cmdteamcopy->setEnabled(false);
-    TeamCopy::copy(db, this, file, [this](TeamCopy::Counts c) {
+    TeamCopy::copy(db, this, file, [this](const TeamCopy::Counts& c) {
         m_ui->cmdteamcopy->setEnabled(true);
         m_ui->lblteamstate->setText(
             c.error.isEmpty()

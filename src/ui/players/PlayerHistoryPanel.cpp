@@ -280,7 +280,7 @@ void PlayerHistoryPanel::cmdhistnote_Click()
         const QString name = m_name;
         TeamNotes::save(
             *m_team, this, key, typed, m_noteVersion, m_admin ? m_admin() : QString(),
-            [this, key, typed, name](TeamNotes::SaveResult r) {
+            [this, key, typed, name](const TeamNotes::SaveResult& r) {
                 if (r.saved) {
                     m_noteVersion = r.current.version;
                     m_ui->txthistnote->setModified(false);
