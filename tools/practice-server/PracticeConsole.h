@@ -35,6 +35,12 @@ public:
     // keeps it: unbanUser finds a ban by it.
     QByteArray bannedName(quint32 guid) const { return m_banNames.value(guid); }
     bool isBanned(quint32 guid) const;
+    // The server's admin lifts every ban and temporary ban.
+    void clearBans()
+    {
+        m_bans.clear();
+        m_tempBans.clear();
+    }
     // What the players read: "console: text", a private one with "(to n) " in front.
     const QList<QByteArray>& chat() const { return m_chat; }
 

@@ -130,7 +130,7 @@ void PlayerActionRunner::removePlayer(Action action)
                 }
             }
             const PlayerOperations::ActionResult result = co_await PlayerOperations::removePlayer(
-                m_services.link, m_services.outputs, sent, chosen, row);
+                m_services.link, m_services.outputs, m_services.effects, sent, chosen, row);
             showResult(result);
             if (team) {
                 keepPenalty(action, chosen, ip, reason, seconds, result);
@@ -223,8 +223,8 @@ void PlayerActionRunner::privateMessage()
     m_services.link.exchange().request(
         u"player-message-%1-%2-%3-%4"_s.arg(num, chosen.guid, chosen.name, message.command),
         actionLabel(Action::Message, num), [this, message, chosen, row]() -> QCoro::Task<void> {
-            showResult(co_await PlayerOperations::sendMessage(m_services.link, m_services.outputs,
-                                                              message, chosen, row));
+            showResult(co_await PlayerOperations::sendMessage(
+                m_services.link, m_services.outputs, m_services.effects, message, chosen, row));
         });
 }
 
@@ -264,7 +264,7 @@ void PlayerActionRunner::warnPlayer()
         u"Warning to player "_s + num,
         [this, message, chosen, row, ip, reason, server]() -> QCoro::Task<void> {
             const PlayerOperations::ActionResult result = co_await PlayerOperations::sendMessage(
-                m_services.link, m_services.outputs, message, chosen, row);
+                m_services.link, m_services.outputs, m_services.effects, message, chosen, row);
             showResult(result);
             if (result.end != PlayerOperations::ActionResult::End::Done || !m_book) {
                 co_return;

@@ -8,6 +8,7 @@
 #include "state/SharedState.h"
 #include "teamdb/TeamDatabase.h"
 #include "teamdb/TeamNotes.h"
+#include "ui/toolkit/EnterKey.h"
 #include "ui/toolkit/FlexGrid.h"
 
 #include <QClipboard>
@@ -54,6 +55,7 @@ PlayerHistoryPanel::PlayerHistoryPanel(const Services& services, FlexGrid* grid,
     connect(m_ui->txthistsearch, &QLineEdit::returnPressed, this,
             &PlayerHistoryPanel::cmdhistsearch_Click);
     connect(m_ui->cmdhistnote, &QPushButton::clicked, this, &PlayerHistoryPanel::cmdhistnote_Click);
+    EnterKey::pressesButton(m_ui->txthistnote, m_ui->cmdhistnote);
     connect(m_ui->cmdhistforget, &QPushButton::clicked, this,
             &PlayerHistoryPanel::cmdhistforget_Click);
     connect(m_ui->cmdhistcopyname, &QPushButton::clicked, this,

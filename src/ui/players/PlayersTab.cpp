@@ -63,8 +63,10 @@ PlayersTab::PlayersTab(const Services& services, QWidget* parent)
     });
 
     m_actions = std::make_unique<PlayerActionRunner>(
-        PlayerActionRunner::Services{
-            .link = services.link, .outputs = services.outputs, .dialogs = services.dialogs},
+        PlayerActionRunner::Services{.link = services.link,
+                                     .outputs = services.outputs,
+                                     .dialogs = services.dialogs,
+                                     .effects = m_effects},
         PlayerActionRunner::Controls{grid, m_ui->chkplyq, m_ui->chkremcol},
         [this](const StatusReply& fresh) { showFreshList(fresh); });
 
@@ -161,6 +163,8 @@ void PlayersTab::applyStartPreferences(const Options& options)
 void PlayersTab::newServer()
 {
     m_player999.reset();
+    // A list read from here on may be another server's.
+    m_effects.clear();
     // The rows stay readable after a disconnect, but their slot numbers are
     // another server's: a kick must never send them to this one.
     m_ui->msfplayers->cutToHeader();
@@ -266,12 +270,12 @@ void PlayersTab::startBans(BanBook* book, PenaltyAsker* asker, std::function<boo
 namespace {
 
 // The kick of a player on a team ban, and its row.
-QCoro::Task<bool> kickOnTeamBan(RconLink& link, Outputs& outputs, BanBook* book,
-                                BanEnforcement::Hit hit, QString server)
+QCoro::Task<bool> kickOnTeamBan(RconLink& link, Outputs& outputs, ActionEffects& effects,
+                                BanBook* book, BanEnforcement::Hit hit, QString server)
 {
     const PlayerActions::ChosenPlayer chosen{hit.row.num, hit.row.guid, hit.row.name};
     const PlayerOperations::ActionResult result = co_await PlayerOperations::removePlayer(
-        link, outputs, PlayerActions::Action::Kick, chosen, 0);
+        link, outputs, effects, PlayerActions::Action::Kick, chosen, 0);
     if (result.end != PlayerOperations::ActionResult::End::Done) {
         co_return false;
     }
@@ -304,7 +308,8 @@ QCoro::Task<void> PlayersTab::keepTeamBans(const QList<StatusRow>& rows)
         co_return;
     }
     for (const BanEnforcement::Hit& hit : hits) {
-        if (co_await kickOnTeamBan(m_services.link, m_services.outputs, m_book, hit, server)) {
+        if (co_await kickOnTeamBan(m_services.link, m_services.outputs, m_effects, m_book, hit,
+                                   server)) {
             removeRowsOfSlot(hit.row.num);
             showListLine();
         }
@@ -324,8 +329,8 @@ void PlayersTab::askTeamBans()
         m_services.link.exchange().request(
             u"players-teamban-%1-%2-%3"_s.arg(hit.row.num, hit.row.guid, hit.row.name),
             u"Kick player "_s + hit.row.num, [this, hit, server]() -> QCoro::Task<void> {
-                if (co_await kickOnTeamBan(m_services.link, m_services.outputs, m_book, hit,
-                                           server)) {
+                if (co_await kickOnTeamBan(m_services.link, m_services.outputs, m_effects, m_book,
+                                           hit, server)) {
                     removeRowsOfSlot(hit.row.num);
                     showListLine();
                 }
@@ -335,7 +340,7 @@ void PlayersTab::askTeamBans()
 
 void PlayersTab::showStatusList(const PlayerOperations::StatusRead& read, bool silent)
 {
-    const StatusOutcome outcome = fillFromStatus(read.text);
+    const StatusOutcome outcome = fillFromStatus(read.parsed);
     noteListRead(!read.answered                         ? PlayerListLine::Read::NoAnswer
                  : outcome == StatusOutcome::Incomplete ? PlayerListLine::Read::Incomplete
                                                         : PlayerListLine::Read::Whole);
@@ -356,7 +361,15 @@ void PlayersTab::showStatusList(const PlayerOperations::StatusRead& read, bool s
 
 StatusOutcome PlayersTab::fillFromStatus(const QString& reply)
 {
-    const StatusReply parsed = parseStatusReply(reply);
+    return fillFromStatus(parseStatusReply(reply));
+}
+
+StatusOutcome PlayersTab::fillFromStatus(const StatusReply& parsed)
+{
+    // What the kicks and bans answered before did is seen in this list.
+    for (const QString& line : m_effects.seen(parsed)) {
+        m_services.outputs.AddMessageLog(line);
+    }
     const bool removeColour = ticked(m_ui->chkremcol);
     for (const StatusRow& row : parsed.rows) {
         // Bots show 999 for good: the rule leaves them alone.
@@ -495,7 +508,7 @@ QCoro::Task<void> PlayersTab::refresh()
         m_player999.clearSeen();
     }
     const QList<PlayerOperations::Kicked> kicked = co_await PlayerOperations::kickAt999(
-        c.link, c.outputs, m_player999.takeKicks(s.options().autokick999int));
+        c.link, c.outputs, m_effects, m_player999.takeKicks(s.options().autokick999int));
     for (const PlayerOperations::Kicked& gone : kicked) {
         removeRowsOfSlot(gone.num);
         showListLine();

@@ -8,10 +8,13 @@
 #include "serverconfig/QuickCommands.h"
 #include "state/SharedState.h"
 #include "ui/toolkit/BuddyClick.h"
+#include "ui/toolkit/EnterKey.h"
 #include "ui/toolkit/SettingControls.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"
+
+#include <QCryptographicHash>
 
 #include <array>
 
@@ -42,6 +45,8 @@ ServerTab::ServerTab(const Services& services, QWidget* parent)
             &ServerTab::cmdservsetbasics_Click);
     connect(m_ui->cmdservsetpass, &QPushButton::clicked, this, &ServerTab::cmdservsetpass_Click);
     connect(m_ui->cmdservrempass, &QPushButton::clicked, this, &ServerTab::cmdservrempass_Click);
+    // The password typed, Enter sets it; the other fields go with Set Basics.
+    EnterKey::pressesButton(m_ui->txtservpass, m_ui->cmdservsetpass);
     connect(m_ui->cmdff, &QPushButton::clicked, this, &ServerTab::cmdff_Click);
 
     // The labels stand for the boxes' captions, so a click on one works the box.
@@ -151,12 +156,16 @@ void ServerTab::cmdservsetbasics_Click()
             changed.append({fl.id, control.value()});
         }
     }
-    c.link.exchange().request(u"server-send"_s, u"Server Send"_s,
-                              [this, changed]() -> QCoro::Task<void> {
-                                  const ChangedSend::Result done =
-                                      co_await send(m_services.link, m_services.runner, changed);
-                                  SettingControls::lowerSent(m_fields, done.sent);
-                              });
+    // Other values are another Send: it waits its turn rather than vanish
+    // into the one asked for already.
+    QString key = u"server-send"_s;
+    for (const Changed& one : changed) {
+        key += u'\n' + QString::number(static_cast<int>(one.field)) + u'=' + one.value;
+    }
+    c.link.exchange().request(key, u"Server Send"_s, [this, changed]() -> QCoro::Task<void> {
+        const ChangedSend::Result done = co_await send(m_services.link, m_services.runner, changed);
+        SettingControls::lowerSent(m_fields, done.sent);
+    });
 }
 
 void ServerTab::cmdservsetpass_Click()
@@ -166,7 +175,12 @@ void ServerTab::cmdservsetpass_Click()
     }
     const QString password = m_ui->txtservpass->text();
     m_services.link.exchange().request(
-        u"server-password"_s, u"Server Set Password"_s, [this, password]() -> QCoro::Task<void> {
+        // Another password is another request; the key holds a digest of it,
+        // never the password itself.
+        u"server-password:"_s +
+            QString::fromLatin1(
+                QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex()),
+        u"Server Set Password"_s, [this, password]() -> QCoro::Task<void> {
             co_await setPassword(m_services.link, m_services.runner, password);
         });
 }
