@@ -68,4 +68,23 @@ QList<Line> searchName(QSqlDatabase& db, const QString& part)
     return lines(q);
 }
 
+QList<Line> searchPrefix(QSqlDatabase& db, bool byIp, const QString& prefix)
+{
+    if (prefix.isEmpty()) {
+        return {};
+    }
+    QString pattern = prefix;
+    pattern.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(u"SELECT "_s + kColumns + u" FROM sighting WHERE "_s + (byIp ? u"ip"_s : u"guid"_s) +
+              u" LIKE ? ESCAPE '\\' ORDER BY last_seen DESC LIMIT ?"_s);
+    q.addBindValue(pattern + u'%');
+    q.addBindValue(kLimit);
+    if (!q.exec()) {
+        return {};
+    }
+    return lines(q);
+}
+
 } // namespace TeamHistory

@@ -27,5 +27,7 @@ inline constexpr int kLimit = 200;
 QList<Line> aliases(QSqlDatabase& db, const QString& guid, const QString& ip);
 // The lines whose plain name holds `part` (already plain), newest first.
 QList<Line> searchName(QSqlDatabase& db, const QString& part);
+// The lines whose GUID (byIp false) or IP starts with `prefix`, newest first.
+QList<Line> searchPrefix(QSqlDatabase& db, bool byIp, const QString& prefix);
 
 } // namespace TeamHistory

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTreeWidget>
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -107,6 +108,36 @@ private Q_SLOTS:
         QTRY_COMPARE(count(anna.database(), this, u"penalty"_s), 2);
         anna.verifyNoUnexpectedBoxes();
         bert.verifyNoUnexpectedBoxes();
+    }
+
+    void oneAdminsListReadsAreInTheOthersSearch()
+    {
+        const QString database = pg->createDatabase();
+        AdminWindow anna(u"anna"_s, teamSection(database));
+        AdminWindow bert(u"bert"_s, teamSection(database));
+        QTRY_COMPARE(anna.database().state(), TeamDatabase::State::Ready);
+        QTRY_COMPARE(bert.database().state(), TeamDatabase::State::Ready);
+        PracticeOptions options;
+        options.clock = &anna.clock;
+        options.simulate = false;
+        PracticeServer practice(options);
+        QVERIFY(practice.listen(QHostAddress(QHostAddress::LocalHost), 0));
+        anna.connectTo(practice.port());
+        anna.populate();
+        QTRY_COMPARE(anna.database().pendingWrites(), 0);
+        // Bert never read the list: his search finds what Anna's did.
+        bert.find<QLineEdit>(u"txthistsearch"_s)->setText(u"acepil"_s);
+        bert.find<QPushButton>(u"cmdhistsearch"_s)->click();
+        auto* found = bert.find<QTreeWidget>(u"lsthistfound"_s);
+        QTRY_COMPARE(found->topLevelItemCount(), 1);
+        QCOMPARE(found->topLevelItem(0)->text(1), u"815335"_s);
+        QCOMPARE(found->topLevelItem(0)->text(3),
+                 u"127.0.0.1:"_s + QString::number(practice.port()));
+        bert.find<QComboBox>(u"comhistsearch"_s)->setCurrentIndex(2);
+        bert.find<QLineEdit>(u"txthistsearch"_s)->setText(u"81.12."_s);
+        bert.find<QPushButton>(u"cmdhistsearch"_s)->click();
+        QTRY_COMPARE(found->topLevelItemCount(), 1);
+        QCOMPARE(found->topLevelItem(0)->text(2), u"81.12.34.56"_s);
     }
 
     void twoAdminsEditingOneNoteInTheirWindowsLoseNothing()

@@ -7,6 +7,7 @@
 #include "players/PlayerGrid.h"
 #include "state/SharedState.h"
 #include "teamdb/TeamDatabase.h"
+#include "teamdb/TeamHistory.h"
 #include "teamdb/TeamNotes.h"
 #include "ui/toolkit/EnterKey.h"
 #include "ui/toolkit/FlexGrid.h"
@@ -35,6 +36,16 @@ enum Column
 QString shown(const QDateTime& when)
 {
     return when.toLocalTime().toString(u"yyyy-MM-dd hh:mm"_s);
+}
+
+QList<HistoryRow> historyRows(const QList<TeamHistory::Line>& lines)
+{
+    QList<HistoryRow> rows;
+    rows.reserve(lines.size());
+    for (const TeamHistory::Line& l : lines) {
+        rows.append({l.guid, l.name, l.ip, l.server, l.firstSeen, l.lastSeen, l.seen});
+    }
+    return rows;
 }
 
 } // namespace
@@ -185,6 +196,18 @@ void PlayerHistoryPanel::showSelected()
         }
     }
     fill(m_ui->lsthistaliases, rows);
+    if (teamNotes() && (!m_guid.isEmpty() || !m_ip.isEmpty())) {
+        // Every admin's sightings of him, once the team's server answers.
+        const QString guid = m_guid;
+        const QString ip = m_ip;
+        m_team->read<QList<TeamHistory::Line>>(
+            this, [guid, ip](QSqlDatabase& db) { return TeamHistory::aliases(db, guid, ip); },
+            [this, guid, ip](const std::optional<QList<TeamHistory::Line>>& lines) {
+                if (lines && guid == m_guid && ip == m_ip) {
+                    fill(m_ui->lsthistaliases, historyRows(*lines));
+                }
+            });
+    }
 
     QString summary = u"Select a player to see his history"_s;
     if (row >= 1) {
@@ -264,6 +287,24 @@ void PlayerHistoryPanel::showTeamNote()
 
 void PlayerHistoryPanel::cmdhistsearch_Click()
 {
+    if (teamNotes()) {
+        // The team's players, seen by every admin.
+        const auto by = static_cast<PlayerHistory::SearchBy>(m_ui->comhistsearch->currentIndex());
+        const QString text = m_ui->txthistsearch->text().trimmed();
+        m_team->read<QList<TeamHistory::Line>>(
+            this,
+            [by, text](QSqlDatabase& db) {
+                return by == PlayerHistory::SearchBy::Name
+                           ? TeamHistory::searchName(db, PlayerHistory::plainName(text))
+                           : TeamHistory::searchPrefix(db, by == PlayerHistory::SearchBy::Ip, text);
+            },
+            [this](const std::optional<QList<TeamHistory::Line>>& lines) {
+                if (lines) {
+                    fill(m_ui->lsthistfound, historyRows(*lines));
+                }
+            });
+        return;
+    }
     if (!m_history) {
         return;
     }
