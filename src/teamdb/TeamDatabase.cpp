@@ -231,7 +231,26 @@ bool TeamDbWorker::connectMain()
                 .arg(m_settings.sslMode.isEmpty() ? u"verify-full"_s : m_settings.sslMode)
                 .arg(m_settings.connectTimeoutSeconds));
     } else {
-        db.setDatabaseName(m_settings.sqliteFile);
+        // The history's file, with the history's care: never written through
+        // a planted link, made 0600 in a 0700 folder.
+        const QString& path = m_settings.sqliteFile;
+        if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath())) {
+            setState(TeamDatabase::State::Failed, u"cannot make the folder of "_s + path);
+            return false;
+        }
+        for (const QString& name : {path, path + u"-wal"_s, path + u"-shm"_s}) {
+            if (PrivateFiles::isLink(name)) {
+                setState(TeamDatabase::State::Failed,
+                         u"the file "_s + name +
+                             u" is a symbolic link, which is not written through"_s);
+                return false;
+            }
+        }
+        PrivateFiles::createEmpty(path);
+        for (const QString& name : {path, path + u"-wal"_s, path + u"-shm"_s}) {
+            PrivateFiles::restrict(name);
+        }
+        db.setDatabaseName(path);
         db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=1000"_s);
     }
     if (!db.open()) {

@@ -287,6 +287,20 @@ private Q_SLOTS:
         QCOMPARE(BanEnforcement::hits({ban}, {r}, u"127.0.0.1:28960"_s).size(), hit ? 1 : 0);
     }
 
+    void aPlantedLinkIsNotWrittenThrough()
+    {
+        const QString target = m_dir.filePath(u"elsewhere.sqlite"_s);
+        const QString link = m_dir.filePath(u"linked.sqlite"_s);
+        QVERIFY(QFile::link(target, link));
+        TeamDatabase team;
+        TeamDbSettings settings;
+        settings.sqliteFile = link;
+        team.start(settings);
+        QTRY_COMPARE(team.state(), TeamDatabase::State::Failed);
+        QVERIFY(team.stateText().contains(u"symbolic link"_s));
+        QVERIFY(!QFile::exists(target));
+    }
+
     void theBookWritesOffTheWindowThread()
     {
         TeamDatabase team;
