@@ -35,10 +35,12 @@ bool matches(const Penalty& ban, const StatusRow& row, const QString& server)
 QList<Hit> hits(const QList<Penalty>& bans, const QList<StatusRow>& rows, const QString& server)
 {
     QList<Hit> out;
+    // A temporary ban that ran out since the bans were read holds nobody.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const StatusRow& row : rows) {
         const Penalty* newest = nullptr;
         for (const Penalty& ban : bans) {
-            if (matches(ban, row, server) && (!newest || ban.at > newest->at)) {
+            if (ban.runsAt(now) && matches(ban, row, server) && (!newest || ban.at > newest->at)) {
                 newest = &ban;
             }
         }

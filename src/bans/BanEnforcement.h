@@ -22,8 +22,8 @@ struct Hit
 // A ban made for one server holds there; one added for every server (no
 // server) holds on all of them.
 bool matches(const Penalty& ban, const StatusRow& row, const QString& server);
-// The players of `rows` on a ban of `bans`, each once, with the newest ban
-// that names him.
+// The players of `rows` on a ban of `bans` in force now, each once, with the
+// newest ban that names him.
 QList<Hit> hits(const QList<Penalty>& bans, const QList<StatusRow>& rows, const QString& server);
 
 // The message-log line of an enforcement kick.
