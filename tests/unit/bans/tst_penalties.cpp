@@ -133,6 +133,10 @@ private Q_SLOTS:
         past.when = PenaltyFilter::When::Past;
         QCOMPARE(PenaltyStore::list(db, past, T0.addSecs(301)).size(), 1);
         QCOMPARE(PenaltyStore::list(db, past, T0.addSecs(1)).size(), 0);
+        // Run out by now: it holds nobody at a list read.
+        const StatusRow bob = row(u"2"_s, u"402117"_s, u"Bob"_s, u"1.2.3.4:5"_s);
+        QVERIFY(BanEnforcement::matches(temp, bob, temp.server));
+        QVERIFY(BanEnforcement::hits({temp}, {bob}, temp.server).isEmpty());
     }
 
     void filters_data()
