@@ -179,6 +179,37 @@ private Q_SLOTS:
         bert.verifyNoUnexpectedBoxes();
     }
 
+    void aNewerSchemaIsRefusedWithABox()
+    {
+        const QString database = pg->createDatabase();
+        {
+            AdminWindow first(u"anna"_s, teamSection(database));
+            QTRY_COMPARE(first.database().state(), TeamDatabase::State::Ready);
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"newer"_s);
+            db.setHostName(u"127.0.0.1"_s);
+            db.setPort(pg->port());
+            db.setDatabaseName(database);
+            db.setUserName(QString::fromLatin1(PostgresServer::kUser));
+            db.setPassword(QString::fromLatin1(PostgresServer::kPassword));
+            db.setConnectOptions(u"sslmode=disable"_s);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(u"INSERT INTO tallowmere_schema(version) VALUES (999)"_s));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"newer"_s);
+        AdminWindow anna(u"anna"_s, teamSection(database));
+        anna.dialogs.expect(u"Newer team database"_s);
+        QTRY_COMPARE(anna.database().state(), TeamDatabase::State::TooNew);
+        QTRY_COMPARE(anna.dialogs.pending(), 0);
+        const QString text = anna.dialogs.boxes().constLast().text;
+        QVERIFY2(text.contains(u"version 999"_s) && text.contains(u"update Tallowmere"_s),
+                 qPrintable(text));
+        anna.verifyNoUnexpectedBoxes();
+    }
+
     void thePreferencesMoveTheTeamToPostgresWithThePasswordSealed()
     {
         const QString database = pg->createDatabase();
