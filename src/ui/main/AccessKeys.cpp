@@ -74,6 +74,8 @@ const QList<ScopeKeys>& scopeKeys()
           {u"cmdplyban", u'b'},
           {u"cmdtempban", u't'},
           {u"cmdplymessage", u'e'},
+          {u"cmdplywarn", u'l'},
+          {u"cmdbans", u'u'},
           {u"cmdsavenames", u'n'}}},
         {u"frmhistory",
          {{u"cmdhistsearch", u'e'},

@@ -14,7 +14,9 @@
 #include "settings/IniFile.h"
 #include "settings/Options.h"
 #include "settings/PasswordProtector.h"
+#include "settings/TeamOptions.h"
 #include "state/SharedState.h"
+#include "ui/bans/TeamBans.h"
 #include "ui/events/EventsTab.h"
 #include "ui/main/AccessKeys.h"
 #include "ui/main/AfterFirstFrame.h"
@@ -236,6 +238,7 @@ MainWindow::~MainWindow()
     // to among it) goes with the window itself.
     delete m_prefs;
     delete m_about;
+    m_team.reset();
     QTabWidget* tabs = m_ui->tabMain;
     while (tabs->count() > 0) {
         QWidget* page = tabs->widget(tabs->count() - 1);
@@ -543,6 +546,9 @@ void MainWindow::mpref_Click()
             {.state = *m_state, .dialogs = m_dialogs, .ini = *m_ini, .protector = *m_protector},
             this);
     }
+    if (m_team) {
+        m_team->attachPreferences(*m_prefs, *m_ini, *m_protector);
+    }
     m_prefs->show();
     m_prefs->raise();
     m_prefs->activateWindow();
@@ -604,6 +610,16 @@ void MainWindow::readSettings()
         m_history = std::make_unique<PlayerHistory>(m_historyFile);
         m_players->historyPanel()->start(m_history.get());
         m_events->setHistory(m_history.get());
+    }
+    // The team's penalties live beside the history, or in the team's server.
+    if (!m_historyFile.isEmpty() && !m_team) {
+        m_team = std::make_unique<TeamBans>(TeamBans::Services{.link = *m_link,
+                                                               .state = *m_state,
+                                                               .outputs = *m_outputs,
+                                                               .dialogs = m_dialogs,
+                                                               .window = *this},
+                                            *m_players);
+        m_team->start(TeamOptionsIni::read(*m_ini, *m_protector, m_historyFile));
     }
     restoreSession();
 }

@@ -36,6 +36,7 @@ class Outputs;
 class OverviewTab;
 class PasswordProtector;
 class PlayerHistory;
+class TeamBans;
 class PlayersTab;
 class PrefsWindow;
 class QPushButton;
@@ -100,6 +101,9 @@ public:
     ProgressWindow& progress() const { return *m_progress; }
     MiscTab& misc() const { return *m_misc; }
     PlayersTab& players() const { return *m_players; }
+    // The team's penalties and database, from the load on (null before, and
+    // without a history file).
+    TeamBans* team() const { return m_team.get(); }
     ServerTab& server() const { return *m_server; }
     ModesTab& modes() const { return *m_modes; }
     MapsTab& maps() const { return *m_maps; }
@@ -188,6 +192,7 @@ private:
     std::unique_ptr<PlayerHistory> m_history;
     // Where each server's game log is read from (beside the settings file).
     std::unique_ptr<LogSourceStore> m_logSources;
+    std::unique_ptr<TeamBans> m_team;
     ProgressWindow* m_progress = nullptr;
     ConnectionRow* m_row = nullptr;
     Console* m_console = nullptr;
