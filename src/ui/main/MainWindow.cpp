@@ -14,6 +14,7 @@
 #include "settings/Options.h"
 #include "settings/PasswordProtector.h"
 #include "state/SharedState.h"
+#include "ui/fleet/FleetBar.h"
 #include "ui/main/AfterFirstFrame.h"
 #include "ui/main/BoxesOverProgress.h"
 #include "ui/main/ConnectionRow.h"
@@ -350,7 +351,16 @@ QList<MainWindow::Page> MainWindow::pages()
          }},
         {u"Servers"_s,
          [this] {
-             return m_overview = new OverviewTab({.state = *m_state, .clock = m_clock}, *m_saved);
+             m_overview = new OverviewTab({.state = *m_state, .clock = m_clock}, *m_saved);
+             // The actions on the servers selected in its table.
+             m_overview->layout()->addWidget(new FleetBar({.link = *m_link,
+                                                           .state = *m_state,
+                                                           .dialogs = m_dialogs,
+                                                           .clock = m_clock,
+                                                           .outputs = *m_outputs},
+                                                          *m_saved, m_overview->msfservers(),
+                                                          m_overview));
+             return m_overview;
          }},
     };
 }
