@@ -8,6 +8,7 @@
 #include "link/RconLink.h"
 #include "settings/SavedServers.h"
 
+#include <QMap>
 #include <QTimer>
 
 #include <algorithm>
@@ -56,6 +57,24 @@ QString outcomeWord(FleetOutcome outcome)
         return u"unreachable"_s;
     }
     return {};
+}
+
+QString fleetSummary(const QList<FleetResult>& results)
+{
+    QMap<FleetOutcome, int> counts;
+    for (const FleetResult& r : results) {
+        ++counts[r.outcome];
+    }
+    QString text =
+        u"%1 of %2 answered"_s.arg(counts.value(FleetOutcome::Answered)).arg(results.size());
+    for (const FleetOutcome outcome :
+         {FleetOutcome::NoAnswer, FleetOutcome::PasswordRefused, FleetOutcome::NoPassword,
+          FleetOutcome::NoSocket, FleetOutcome::Pending}) {
+        if (counts.value(outcome) > 0) {
+            text += u"; %1 %2"_s.arg(counts.value(outcome)).arg(outcomeWord(outcome));
+        }
+    }
+    return text;
 }
 
 struct FleetRun::Part

@@ -63,6 +63,8 @@ struct FleetResult
 // The word a result's outcome is shown and printed with ("answered", "no answer",
 // "password refused", "no password", "unreachable").
 QString outcomeWord(FleetOutcome outcome);
+// "3 of 4 answered; 1 no answer"
+QString fleetSummary(const QList<FleetResult>& results);
 
 // Sends one console command to several servers side by side. Each server gets a
 // link of its own, with its own line and its own spacing of sends (the game's

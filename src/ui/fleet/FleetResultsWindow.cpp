@@ -5,7 +5,6 @@
 #include "fleet/FleetRun.h"
 
 #include <QHeaderView>
-#include <QMap>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -72,20 +71,7 @@ void FleetResultsWindow::showResult(int index)
 
 QString FleetResultsWindow::summary() const
 {
-    QMap<FleetOutcome, int> counts;
-    for (const FleetResult& r : m_run->results()) {
-        ++counts[r.outcome];
-    }
-    const int total = static_cast<int>(m_run->results().size());
-    QString text = u"%1 of %2 answered"_s.arg(counts.value(FleetOutcome::Answered)).arg(total);
-    for (const FleetOutcome outcome :
-         {FleetOutcome::NoAnswer, FleetOutcome::PasswordRefused, FleetOutcome::NoPassword,
-          FleetOutcome::NoSocket, FleetOutcome::Pending}) {
-        if (counts.value(outcome) > 0) {
-            text += u"; %1 %2"_s.arg(counts.value(outcome)).arg(outcomeWord(outcome));
-        }
-    }
-    return text;
+    return fleetSummary(m_run->results());
 }
 
 void FleetResultsWindow::showSummary()
