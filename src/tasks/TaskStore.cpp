@@ -49,6 +49,15 @@ QList<ScheduledTask> TaskStore::read(const IniFile& ini)
     return tasks;
 }
 
+int TaskStore::storedCount(const IniFile& ini)
+{
+    int k = 0;
+    while (ini.read(kSection, key(u"name", k + 1), kLimit)) {
+        ++k;
+    }
+    return k;
+}
+
 IniResult TaskStore::write(IniFile& ini, const QList<ScheduledTask>& tasks, int previousCount)
 {
     QList<IniChange> changes;

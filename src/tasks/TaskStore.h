@@ -21,6 +21,10 @@ inline constexpr QStringView kSection = u"tasks";
 // action or time cannot be read is left out.
 QList<ScheduledTask> read(const IniFile& ini);
 
+// How many tasks the section names (name1, name2, ... up to the first absent),
+// the unreadable ones among them.
+int storedCount(const IniFile& ini);
+
 // Writes the tasks in one replacement of the file, and blanks the keys of the
 // tasks past them up to `previousCount`, so that the next read stops after them.
 IniResult write(IniFile& ini, const QList<ScheduledTask>& tasks, int previousCount);

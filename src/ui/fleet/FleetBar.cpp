@@ -64,6 +64,7 @@ FleetBar::FleetBar(const Services& services, SavedServerList& saved, QTableView*
     connect(m_ui->cmdfleetrestart, &QPushButton::clicked, this, &FleetBar::cmdfleetrestart_Click);
     connect(m_ui->cmdfleetmap, &QPushButton::clicked, this, &FleetBar::cmdfleetmap_Click);
     connect(m_ui->cmdfleetall, &QPushButton::clicked, this, &FleetBar::cmdfleetall_Click);
+    connect(m_ui->cmdtasks, &QPushButton::clicked, this, &FleetBar::cmdtasks_Click);
 }
 
 FleetBar::~FleetBar() = default;
@@ -102,6 +103,13 @@ void FleetBar::cmdfleetall_Click()
 {
     m_table->selectAll();
     m_table->setFocus();
+}
+
+void FleetBar::cmdtasks_Click()
+{
+    if (m_openTasks) {
+        m_openTasks();
+    }
 }
 
 QList<int> FleetBar::selectedEntries() const

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -51,6 +52,9 @@ public:
     void cmdfleetrestart_Click();
     void cmdfleetmap_Click();
     void cmdfleetall_Click();
+    void cmdtasks_Click();
+    // What the Tasks button opens.
+    void setTasksOpener(std::function<void()> open) { m_openTasks = std::move(open); }
 
     // The positions in the Saved List of the selected rows, in the list's order.
     QList<int> selectedEntries() const;
@@ -67,4 +71,5 @@ private:
     SavedServerList& m_saved;
     QTableView* m_table;
     QPointer<FleetResultsWindow> m_results;
+    std::function<void()> m_openTasks;
 };

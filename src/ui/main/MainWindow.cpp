@@ -32,6 +32,7 @@
 #include "ui/players/PlayerHistoryPanel.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/server/ServerTab.h"
+#include "ui/tasks/TaskCenter.h"
 #include "ui/toolkit/ClickLabel.h"
 #include "ui/toolkit/ShortcutHint.h"
 #include "ui/toolkit/Tag.h"
@@ -352,14 +353,22 @@ QList<MainWindow::Page> MainWindow::pages()
         {u"Servers"_s,
          [this] {
              m_overview = new OverviewTab({.state = *m_state, .clock = m_clock}, *m_saved);
-             // The actions on the servers selected in its table.
-             m_overview->layout()->addWidget(new FleetBar({.link = *m_link,
-                                                           .state = *m_state,
-                                                           .dialogs = m_dialogs,
-                                                           .clock = m_clock,
-                                                           .outputs = *m_outputs},
-                                                          *m_saved, m_overview->msfservers(),
-                                                          m_overview));
+             // The actions on the servers selected in its table, and the scheduled tasks.
+             auto* fleet = new FleetBar({.link = *m_link,
+                                         .state = *m_state,
+                                         .dialogs = m_dialogs,
+                                         .clock = m_clock,
+                                         .outputs = *m_outputs},
+                                        *m_saved, m_overview->msfservers(), m_overview);
+             m_overview->layout()->addWidget(fleet);
+             m_tasks = new TaskCenter({.link = *m_link,
+                                       .state = *m_state,
+                                       .dialogs = m_dialogs,
+                                       .clock = m_clock,
+                                       .outputs = *m_outputs,
+                                       .ini = *m_ini},
+                                      *m_saved, this, m_overview);
+             fleet->setTasksOpener([this] { m_tasks->showWindow(); });
              return m_overview;
          }},
     };
@@ -588,6 +597,10 @@ void MainWindow::load()
 {
     readSettings();
     autoConnect();
+    // The scheduled tasks: what was missed while closed is told now.
+    if (m_tasks) {
+        m_tasks->start();
+    }
 }
 
 void MainWindow::readSettings()
