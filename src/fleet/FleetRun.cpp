@@ -4,6 +4,7 @@
 #include "common/ClockTimer.h"
 #include "common/Cp1252.h"
 #include "common/PasswordRefusal.h"
+#include "fleet/FleetLinks.h"
 #include "link/Exchange.h"
 #include "link/RconLink.h"
 #include "settings/SavedServers.h"
@@ -109,6 +110,11 @@ void FleetRun::useLink(RconLink* link, const QString& host, quint16 port)
     m_shared.append(Shared{link, host, port});
 }
 
+void FleetRun::useLinks(FleetLinks* pool)
+{
+    m_pool = pool;
+}
+
 void FleetRun::start(const QList<FleetTarget>& targets, const QString& command)
 {
     m_command = command;
@@ -161,13 +167,18 @@ void FleetRun::runPart(int index)
         end(index, FleetOutcome::NoPassword, u"Not saved with a password: nothing was sent"_s);
         return;
     }
+    // A link not the connected one's: opened here, if it is not open already.
     const bool own = !part.link;
-    if (own) {
+    if (own && m_pool) {
+        part.link = &m_pool->linkFor(part.target.host, part.target.port,
+                                     part.target.password.value_or(QString()));
+    } else if (own) {
         part.own = std::make_unique<RconLink>(m_dialogs, m_clock);
         const QString password = part.target.password.value_or(QString());
         part.own->setPasswordSource([password] { return password; });
         part.link = part.own.get();
     }
+    const bool closeAfter = own && !m_pool;
     RconLink* link = part.link;
     connect(
         &link->exchange(), &Exchange::operationEnded, this,
@@ -185,11 +196,11 @@ void FleetRun::runPart(int index)
     const bool status = m_status;
     link->exchange().request(
         part.key, m_label,
-        [self, index, link, own, command, target, status]() -> QCoro::Task<void> {
+        [self, index, link, own, closeAfter, command, target, status]() -> QCoro::Task<void> {
             if (!self || self->m_results.at(index).outcome != FleetOutcome::Pending) {
                 co_return;
             }
-            if (own) {
+            if (own && !link->isOpen()) {
                 const QString error = co_await link->open(target.host, target.port);
                 if (!self) {
                     co_return;
@@ -206,7 +217,7 @@ void FleetRun::runPart(int index)
             } else {
                 reply = co_await link->sendOnce(command, true);
             }
-            if (own) {
+            if (closeAfter) {
                 link->close();
             }
             if (!self) {

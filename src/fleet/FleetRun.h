@@ -14,6 +14,7 @@
 class Clock;
 class ClockTimer;
 class DialogService;
+class FleetLinks;
 class RconLink;
 class SavedServers;
 
@@ -84,6 +85,9 @@ public:
     // The server at host:port is asked through this link, already open towards it
     // (its own password source is used). Before start().
     void useLink(RconLink* link, const QString& host, quint16 port);
+    // The other servers are asked on the pool's links, kept from run to run
+    // (without one, each gets a link of this run's own). Before start().
+    void useLinks(FleetLinks* pool);
     // Servers still running this long (clock ms) after the start end as NoAnswer.
     // 0: only the link's own waits bound them. Before start().
     void setTimeLimitMs(qint64 ms) { m_limitMs = ms; }
@@ -135,6 +139,7 @@ private:
     };
     QList<Shared> m_shared;
     ClockTimer* m_limitTimer = nullptr;
+    QPointer<FleetLinks> m_pool;
 };
 
 // The servers of the Saved List, in its order, each with its label and its

@@ -8,7 +8,8 @@
 using namespace Qt::StringLiterals;
 
 TaskRunner::TaskRunner(const Services& services, SavedSource saved, QObject* parent)
-    : QObject(parent), m_services(services), m_saved(std::move(saved))
+    : QObject(parent), m_services(services), m_saved(std::move(saved)),
+      m_links(services.dialogs, services.clock)
 {}
 
 void TaskRunner::add(const QString& task, const QString& text)
@@ -55,6 +56,7 @@ void TaskRunner::run(const ScheduledTask& task, const QDateTime& due)
     }
     auto* run = new FleetRun(m_services.dialogs, m_services.clock, this);
     run->setLabel(u"Task "_s + task.name);
+    run->useLinks(&m_links);
     if (m_services.state.connected()) {
         run->useLink(&m_services.link, m_services.state.server(),
                      static_cast<quint16>(m_services.state.port().toUInt()));

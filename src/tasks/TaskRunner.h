@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fleet/FleetLinks.h"
 #include "fleet/FleetRun.h"
 #include "tasks/Task.h"
 
@@ -52,6 +53,9 @@ public:
     const QList<Entry>& log() const { return m_log; }
     // Runs started and not ended yet.
     int running() const { return m_running; }
+    // The links of the servers besides the connected one, shared with the
+    // actions on several servers of the window.
+    FleetLinks& links() { return m_links; }
 
 Q_SIGNALS:
     void logged(const TaskRunner::Entry& entry);
@@ -63,6 +67,7 @@ private:
 
     Services m_services;
     SavedSource m_saved;
+    FleetLinks m_links;
     QList<Entry> m_log;
     int m_running = 0;
 };

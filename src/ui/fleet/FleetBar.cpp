@@ -183,6 +183,7 @@ void FleetBar::act(FleetAction::Kind kind)
     const QString label = u"%1 on %2 servers"_s.arg(title).arg(sendTo.size());
     auto* run = new FleetRun(dialogs, m_services.clock);
     run->setLabel(label);
+    run->useLinks(m_links);
     // The connected server is asked on its own line, behind what runs there: a
     // second connection to it would break the game's pace of one datagram a half second.
     if (m_services.state.connected()) {

@@ -14,6 +14,7 @@ class FleetBar;
 }
 
 class Clock;
+class FleetLinks;
 class DialogService;
 class Outputs;
 class QTableView;
@@ -53,6 +54,9 @@ public:
     void cmdfleetmap_Click();
     void cmdfleetall_Click();
     void cmdtasks_Click();
+    // The links of the servers besides the connected one, kept from run to run
+    // (without them each run opens its own).
+    void setLinks(FleetLinks* links) { m_links = links; }
     // What the Tasks button opens.
     void setTasksOpener(std::function<void()> open) { m_openTasks = std::move(open); }
 
@@ -72,4 +76,5 @@ private:
     QTableView* m_table;
     QPointer<FleetResultsWindow> m_results;
     std::function<void()> m_openTasks;
+    FleetLinks* m_links = nullptr;
 };

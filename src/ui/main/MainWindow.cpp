@@ -369,6 +369,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                        .ini = *m_ini},
                                       *m_saved, this, m_overview);
              fleet->setTasksOpener([this] { m_tasks->showWindow(); });
+             fleet->setLinks(&m_tasks->runner().links());
              return m_overview;
          }},
     };

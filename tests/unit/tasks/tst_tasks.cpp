@@ -353,6 +353,44 @@ private Q_SLOTS:
         QVERIFY(outputs.log.constLast().startsWith(u"Task \"nightly\": Rcon command"_s));
         QVERIFY(state.connected());
     }
+
+    void twoRunsAtOnceShareTheServersLine()
+    {
+        // Two tasks due at the same minute on one server: a link each would put two
+        // datagrams in the game's half second, and it would drop one.
+        ScaledClock clock(20.0);
+        PracticeOptions options;
+        options.clock = &clock;
+        options.simulate = false;
+        options.throttle = true;
+        PracticeServer server(options);
+        QVERIFY(server.listen(QHostAddress(QHostAddress::LocalHost), 0));
+        ScriptedDialogs dialogs;
+        RconLink link(dialogs, clock);
+        SharedState state;
+        RecordingOutputs outputs;
+        const QList<FleetTarget> saved = {{.label = QString(),
+                                           .host = u"127.0.0.1"_s,
+                                           .port = server.port(),
+                                           .password = u"practice"_s}};
+        TaskRunner runner({link, state, dialogs, clock, outputs}, [&saved] { return saved; });
+        QSignalSpy ended(&runner, &TaskRunner::runEnded);
+        ScheduledTask first = task(u"first"_s, u"every 15");
+        ScheduledTask second = task(u"second"_s, u"every 60");
+        second.action = {FleetAction::Kind::Command, u"sv_hostname"_s};
+        for (ScheduledTask* t : {&first, &second}) {
+            t->servers = {saved.constFirst().address()};
+            runner.run(*t, QDateTime(kMonday.date(), QTime(10, 0)));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 2, 30000);
+        for (const QList<QVariant>& run : ended) {
+            const auto results = run.at(1).value<QList<FleetResult>>();
+            QCOMPARE(results.size(), 1);
+            QCOMPARE(results.constFirst().outcome, FleetOutcome::Answered);
+        }
+        QCOMPARE(server.ranCommands(), (QList<QByteArray>{"g_gametype", "sv_hostname"}));
+        QCOMPARE(runner.links().size(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTasks)
