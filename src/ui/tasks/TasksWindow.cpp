@@ -29,7 +29,7 @@ TasksWindow::TasksWindow(TaskCenter& center, QWidget* parent)
 {
     m_ui->setupUi(this);
     QHeaderView* header = m_ui->msftasks->horizontalHeader();
-    const int widths[] = {130, 160, 170, 150, 130};
+    const int widths[] = {130, 170, 140, 140, 160};
     for (int c = 0; c < Last; ++c) {
         header->resizeSection(c, widths[c]);
     }
