@@ -174,8 +174,8 @@ void FleetRun::runPart(int index)
                                      part.target.password.value_or(QString()));
     } else if (own) {
         part.own = std::make_unique<RconLink>(m_dialogs, m_clock);
-        const QString password = part.target.password.value_or(QString());
-        part.own->setPasswordSource([password] { return password; });
+        part.own->setPasswordSource(
+            [target = part.target] { return target.password.value_or(QString()); });
         part.link = part.own.get();
     }
     const bool closeAfter = own && !m_pool;

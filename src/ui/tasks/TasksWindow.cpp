@@ -8,6 +8,8 @@
 
 #include <QHeaderView>
 
+#include <ranges>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -109,9 +111,9 @@ void TasksWindow::showLog()
 {
     m_ui->lsttasklog->clear();
     const QList<TaskRunner::Entry>& log = m_center.runner().log();
-    for (auto it = log.crbegin(); it != log.crend(); ++it) {
-        m_ui->lsttasklog->addItem(
-            u"%1  %2: %3"_s.arg(it->at.toString(u"yyyy-MM-dd HH:mm:ss"_s), it->task, it->text));
+    for (const TaskRunner::Entry& entry : std::ranges::reverse_view(log)) {
+        m_ui->lsttasklog->addItem(u"%1  %2: %3"_s.arg(entry.at.toString(u"yyyy-MM-dd HH:mm:ss"_s),
+                                                      entry.task, entry.text));
     }
 }
 
