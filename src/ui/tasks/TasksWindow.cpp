@@ -8,8 +8,6 @@
 
 #include <QHeaderView>
 
-#include <ranges>
-
 using namespace Qt::StringLiterals;
 
 namespace {
