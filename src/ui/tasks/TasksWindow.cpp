@@ -109,7 +109,9 @@ void TasksWindow::showLog()
 {
     m_ui->lsttasklog->clear();
     const QList<TaskRunner::Entry>& log = m_center.runner().log();
-    for (const TaskRunner::Entry& entry : std::ranges::reverse_view(log)) {
+    // The newest first.
+    for (qsizetype i = log.size() - 1; i >= 0; --i) {
+        const TaskRunner::Entry& entry = log.at(i);
         m_ui->lsttasklog->addItem(u"%1  %2: %3"_s.arg(entry.at.toString(u"yyyy-MM-dd HH:mm:ss"_s),
                                                       entry.task, entry.text));
     }
