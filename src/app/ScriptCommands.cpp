@@ -69,6 +69,11 @@ std::optional<QString> readPassword(const QString& file, bool fromStdin, QString
         line = QByteArray::fromStdString(text);
     } else {
         QFile in(file);
+        // Like a private key: a password others may read is theirs too.
+        if (in.exists() && (in.permissions() & (QFile::ReadGroup | QFile::ReadOther))) {
+            print(stderr, u"%1: warning: the password file %2 can be read by other users "
+                          u"(chmod 600 it)\n"_s.arg(kProgram, file));
+        }
         if (!in.open(QIODevice::ReadOnly)) {
             *why = u"cannot read the password file %1: %2"_s.arg(file, in.errorString());
             return std::nullopt;

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void rconAllAsJson();
     void passwordGiven_data();
     void passwordGiven();
+    void aPasswordFileOthersMayReadIsWarnedOf();
     void passwordNeverInTheProcess();
     void statusOverview();
     void statusAsJson();
@@ -250,6 +251,7 @@ void ScriptCommandsTest::passwordGiven_data()
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write("given-secret\n");
     out.close();
+    QVERIFY(out.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     QTest::newRow("file") << QStringList{u"--password-file"_s, file} << QByteArray();
     QTest::newRow("file -") << QStringList{u"--password-file"_s, u"-"_s}
                             << QByteArray("given-secret\n");
@@ -265,6 +267,23 @@ void ScriptCommandsTest::passwordGiven()
                         input);
     QVERIFY2(ran.exitCode == 0, qPrintable(ran.err));
     QVERIFY(ran.out.startsWith(u"\"g_gametype\" is:"_s));
+    QCOMPARE(ran.err, QString());
+}
+
+void ScriptCommandsTest::aPasswordFileOthersMayReadIsWarnedOf()
+{
+    const QString file = m_scratch.filePath(u"open-password.txt"_s);
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("given-secret\n");
+    out.close();
+    QVERIFY(out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                               QFile::ReadOther));
+    const Ran ran = run({u"rcon"_s, u"--server"_s, u"127.0.0.1:{loose}"_s, u"--password-file"_s,
+                         file, u"--"_s, u"g_gametype"_s});
+    QCOMPARE(ran.exitCode, 0);
+    QVERIFY2(ran.err.contains(u"can be read by other users"_s), qPrintable(ran.err));
+    QVERIFY(!ran.err.contains(u"given-secret"_s));
 }
 
 void ScriptCommandsTest::passwordNeverInTheProcess()
