@@ -7,6 +7,7 @@
 #include "common/GameCommand.h"
 #include "common/RaisedFlag.h"
 #include "common/TimeText.h"
+#include "link/QueryChallenge.h"
 #include "protocol/CommandKind.h"
 #include "protocol/ReplyText.h"
 
@@ -32,6 +33,8 @@ constexpr qint64 kWaitsPerAttempt = 3;
 constexpr int kQueryWaits = 5;
 // A name lookup while opening gets this long before the open gives up.
 constexpr qint64 kLookupMs = 10'000;
+// How the status query's answer begins.
+constexpr QByteArrayView kQueryAnswerHead("\xff\xff\xff\xffstatusResponse\n", 19);
 // Datagrams taken off the socket in one go; a flood's rest waits for the next
 // turn of the event loop, so that timers and clicks are not starved.
 constexpr int kDatagramsPerTurn = 64;
@@ -100,6 +103,7 @@ void RconLink::close()
     // The next server may speak another dialect, and nothing of this one's
     // can come to the next socket.
     m_dialect = Dialect::Unknown;
+    m_queryEchoes = false;
     m_mayStillAnswerMs.clear();
     if (m_socket.state() != QAbstractSocket::UnconnectedState) {
         m_socket.close();
@@ -136,7 +140,10 @@ bool RconLink::sendQuery()
     if (!isOpen()) {
         return false;
     }
-    return transmit(Cp1252::encode(QString(PacketHeader + u"getstatus"_s))) == SendResult::Sent;
+    if (m_queryChallenge.isEmpty()) {
+        m_queryChallenge = QueryChallenge::fresh();
+    }
+    return transmit(QueryChallenge::query(m_queryChallenge)) == SendResult::Sent;
 }
 
 QString RconLink::paneCutNote(qint64 droppedChars)
@@ -507,14 +514,28 @@ QCoro::Task<bool> RconLink::waitForQuiet()
 
 QCoro::Task<RconLink::Reply> RconLink::askStatus(int attempts)
 {
+    return query(attempts, std::nullopt);
+}
+
+QCoro::Task<RconLink::Reply> RconLink::askStatusNow(qint64 waitMs)
+{
+    return query(1, waitMs);
+}
+
+QCoro::Task<RconLink::Reply> RconLink::query(int attempts, std::optional<qint64> waitMs)
+{
     Q_ASSERT(m_exchange.runningNow());
     Reply reply;
     m_reply.clear();
     m_replyFull = false;
     m_arrivedNow = false;
     m_answerEnded = false;
+    // One word for every copy of this query: the answer to any of them is its
+    // answer, and none to a query before it.
+    m_queryChallenge = QueryChallenge::fresh();
     const auto done = qScopeGuard([this] {
         m_awaiting = false;
+        m_awaitingQuery = false;
         m_reply.clear();
     });
     qint64 firstSentMs = 0;
@@ -525,12 +546,17 @@ QCoro::Task<RconLink::Reply> RconLink::askStatus(int attempts)
         takeArrived();
         m_awaitedCommand = u"getstatus"_s;
         m_awaiting = true;
+        m_awaitingQuery = true;
         if (!sendQuery()) {
             co_return reply;
         }
         lastSentMs = m_clock.nowMs();
         if (sentCount++ == 0) {
             firstSentMs = lastSentMs;
+        }
+        if (waitMs) {
+            co_await waitFor(lastSentMs + *waitMs, [this] { return m_arrivedNow; });
+            continue;
         }
         // Looked at between one-second waits, as the game's own tools did.
         for (int k = 0; !m_arrivedNow && k < kQueryWaits; ++k) {
@@ -539,6 +565,7 @@ QCoro::Task<RconLink::Reply> RconLink::askStatus(int attempts)
     }
     if (m_arrivedNow) {
         m_awaiting = false;
+        m_awaitingQuery = false;
         if (sentCount > 1) {
             co_await sitOutCopies(firstSentMs, lastSentMs);
         }
@@ -549,12 +576,33 @@ QCoro::Task<RconLink::Reply> RconLink::askStatus(int attempts)
     co_return reply;
 }
 
-QCoro::Task<void> RconLink::WaitSeconds(int n)
+bool RconLink::isQueryAnswer(const QByteArray& bytes)
+{
+    if (!bytes.startsWith(kQueryAnswerHead)) {
+        return false;
+    }
+    const std::optional<QByteArray> echoed = QueryChallenge::echoed(bytes);
+    if (!echoed) {
+        // A server that never echoes is believed; one that does always does.
+        return !m_queryEchoes;
+    }
+    if (*echoed != m_queryChallenge) {
+        return false;
+    }
+    m_queryEchoes = true;
+    return true;
+}
+
+qint64 RconLink::secondsDeadline(int n) const
 {
     const qint64 now = m_clock.nowMs();
     const qint64 start = ((now + 500) / 1000) * 1000;
-    const qint64 end = start + qint64{n} * 1000;
-    co_await waitFor(end, {});
+    return start + qint64{n} * 1000;
+}
+
+QCoro::Task<void> RconLink::WaitSeconds(int n)
+{
+    co_await waitFor(secondsDeadline(n), {});
 }
 
 void RconLink::readPending()
@@ -622,8 +670,13 @@ void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 
     // an answer that came after its command gave up on it, or a stray one. The
     // command that waits must not take it for its own.
     // After the game's last piece of the answer, what comes is not of it.
+    // The status query's answer is one datagram of its own kind, carrying
+    // the query's word, and never a console command's (one that comes after
+    // its query gave up on it).
+    const bool queryAnswer = bytes.startsWith(kQueryAnswerHead);
     if (!m_awaiting || m_answerEnded ||
-        (!m_arrivedNow && !CommandKind::canBeginAnswer(m_awaitedCommand, text.trimmed()))) {
+        (!m_arrivedNow && !CommandKind::canBeginAnswer(m_awaitedCommand, text.trimmed())) ||
+        (m_awaitingQuery ? m_arrivedNow || !isQueryAnswer(bytes) : queryAnswer)) {
         Q_EMIT outputText(lateNote() + text + u"\r\n"_s);
         return;
     }

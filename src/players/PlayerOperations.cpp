@@ -10,17 +10,55 @@ using PlayerActions::Action;
 
 namespace PlayerOperations {
 
-QCoro::Task<StatusRead> readStatus(RconLink& link)
+namespace {
+
+// One table and its query.
+QCoro::Task<StatusRead> readChecked(RconLink& link, bool settle)
 {
     const RaisedFlag capture = link.capturing();
     const RconLink::Reply reply = co_await link.sendinfo(u"status"_s, true);
     // The later datagrams of a long table come after the first one.
-    co_await link.WaitSeconds(1);
+    const qint64 settled = link.secondsDeadline(1);
     StatusRead read;
+    read.reads = 1;
+    read.outcome = reply.outcome;
     read.answered = reply.answered();
     read.text = reply.text;
     read.parsed = parseStatusReply(reply.text);
+    if (read.answered && StatusCheck::isTable(read.parsed)) {
+        const RconLink::Reply query = co_await link.askStatusNow(QueryCheckWaitMs);
+        if (query.answered()) {
+            const QueryReply listed = parseQueryReply(query.text);
+            StatusCheck::Checked checked =
+                StatusCheck::check(read.text, read.parsed, &listed, RconLink::GamePieceBytes);
+            read.check = checked.verdict;
+            read.leftOut = checked.leftOut;
+            read.parsed = std::move(checked.reply);
+        }
+    }
+    if (settle) {
+        co_await link.waitUntil(settled);
+    }
     co_return read;
+}
+
+} // namespace
+
+QCoro::Task<StatusRead> readStatus(RconLink& link, bool settle)
+{
+    StatusRead first = co_await readChecked(link, settle);
+    if (first.check != StatusCheck::Verdict::Differs) {
+        co_return first;
+    }
+    // Someone came or went between the table and the query, or a datagram of
+    // the table was lost: one more look tells.
+    StatusRead again = co_await readChecked(link, settle);
+    if (!again.answered || again.check == StatusCheck::Verdict::Unchecked) {
+        first.reads = 2;
+        co_return first;
+    }
+    again.reads = 2;
+    co_return again;
 }
 
 QCoro::Task<QueryRead> readQuery(RconLink& link)
@@ -48,7 +86,7 @@ QCoro::Task<PlayerList> readPlayers(RconLink& link, bool queryMode)
     co_return list;
 }
 
-QCoro::Task<QList<Kicked>> kickAt999(RconLink& link, Outputs& outputs,
+QCoro::Task<QList<Kicked>> kickAt999(RconLink& link, Outputs& outputs, ActionEffects& effects,
                                      QList<Player999::Entry> kicks)
 {
     QList<Kicked> kicked;
@@ -66,13 +104,16 @@ QCoro::Task<QList<Kicked>> kickAt999(RconLink& link, Outputs& outputs,
                                   verdict.serverText);
             continue;
         }
-        if (verdict.verdict == PlayerActions::Verdict::Done &&
-            !PlayerActions::isSamePlayer(verdict.kickedName, entry.name)) {
-            // The slot was given to someone else since the list was read.
-            outputs.AddMessageLog(PlayerActions::doneLogLine(Action::Kick, entry.name, verdict));
-        } else {
-            outputs.AddMessageLog(AutoRefresh::kickLogLine(entry.name));
+        if (verdict.verdict == PlayerActions::Verdict::Unknown) {
+            // Nothing printed (a slot being freed): never logged as done.
+            outputs.AddMessageLog(
+                PlayerActions::unconfirmedLogLine(Action::Kick, entry.name, entry.num, reply.text));
+            continue;
         }
+        // Done once the next list shows him gone; the slot may have been given
+        // to someone else since the list was read, whom the kick line names.
+        outputs.AddMessageLog(
+            effects.answered(Action::Kick, {entry.num, QString(), entry.name}, verdict, true));
         kicked.append({entry.num, entry.name});
     }
     co_return kicked;
@@ -105,19 +146,21 @@ bool answered(RconLink& link, Action action, RconLink::Outcome outcome, int row)
 // Reads "status" and compares the slot with the player chosen. NotAnswered or
 // SlotChanged (its box left for after the operation) when nothing may be
 // sent; Done when the slot still holds him.
-QCoro::Task<ActionResult> checkSlot(RconLink& link, Action action,
-                                    PlayerActions::ChosenPlayer chosen, int row)
+QCoro::Task<ActionResult> checkSlot(RconLink& link, Outputs& outputs, ActionEffects& effects,
+                                    Action action, PlayerActions::ChosenPlayer chosen, int row)
 {
     ActionResult result;
-    StatusReply fresh;
-    {
-        // The table is read, not shown: the pane shows the action's command.
-        const RaisedFlag capture = link.capturing();
-        const RconLink::Reply reply = co_await link.sendinfo(u"status"_s, true);
-        if (!answered(link, action, reply.outcome, row)) {
-            co_return result;
-        }
-        fresh = parseStatusReply(reply.text);
+    // The table is read, not shown: the pane shows the action's command. It
+    // is checked as every list read is, so that no row joined from two
+    // players' decides whose slot it is.
+    const StatusRead read = co_await readStatus(link, false);
+    if (!answered(link, action, read.outcome, row)) {
+        co_return result;
+    }
+    const StatusReply& fresh = read.parsed;
+    // A list read: what earlier kicks and bans did is seen in it.
+    for (const QString& line : effects.seen(fresh)) {
+        outputs.AddMessageLog(line);
     }
     const PlayerActions::SlotCheck check = PlayerActions::checkSlot(chosen, fresh);
     const std::optional<BoxText> changed = PlayerActions::slotChangedBox(action, chosen, check);
@@ -134,10 +177,10 @@ QCoro::Task<ActionResult> checkSlot(RconLink& link, Action action,
 
 } // namespace
 
-QCoro::Task<ActionResult> removePlayer(RconLink& link, Outputs& outputs, Action action,
-                                       PlayerActions::ChosenPlayer chosen, int row)
+QCoro::Task<ActionResult> removePlayer(RconLink& link, Outputs& outputs, ActionEffects& effects,
+                                       Action action, PlayerActions::ChosenPlayer chosen, int row)
 {
-    ActionResult result = co_await checkSlot(link, action, chosen, row);
+    ActionResult result = co_await checkSlot(link, outputs, effects, action, chosen, row);
     if (result.end != ActionResult::End::Done) {
         co_return result;
     }
@@ -163,17 +206,17 @@ QCoro::Task<ActionResult> removePlayer(RconLink& link, Outputs& outputs, Action 
         result.end = ActionResult::End::NotConfirmed;
         co_return result;
     }
-    // The log says what the server did: whom its kick line names, and no ban
-    // where it only kicked.
-    outputs.AddMessageLog(PlayerActions::doneLogLine(action, name, verdict));
+    // The log says what the server answered: whom its kick line names, and no
+    // ban where it only kicked; that it is done once a list shows him gone.
+    outputs.AddMessageLog(effects.answered(action, chosen, verdict));
     co_return result;
 }
 
-QCoro::Task<ActionResult> sendMessage(RconLink& link, Outputs& outputs,
+QCoro::Task<ActionResult> sendMessage(RconLink& link, Outputs& outputs, ActionEffects& effects,
                                       PlayerActions::PrivateMessage message,
                                       PlayerActions::ChosenPlayer chosen, int row)
 {
-    ActionResult result = co_await checkSlot(link, Action::Message, chosen, row);
+    ActionResult result = co_await checkSlot(link, outputs, effects, Action::Message, chosen, row);
     if (result.end != ActionResult::End::Done) {
         co_return result;
     }

@@ -76,8 +76,11 @@ private Q_SLOTS:
         QVERIFY(server()->lineEdit()->isReadOnly());
         QVERIFY(port()->isLocked());
         QVERIFY(password()->isReadOnly());
-        QCOMPARE(game.commands, (QList<QByteArray>{"status", "getstatus", "dvarlist sv_maprotation",
-                                                   "fdir *.cfg"}));
+        QCOMPARE(game.commands,
+                 (QList<QByteArray>{"status", "dvarlist sv_maprotation", "fdir *.cfg"}));
+        // The public query between them, once, with a word of its own.
+        QCOMPARE(game.queries.size(), 1);
+        QCOMPARE(game.queries.constFirst().size(), 16);
         QVERIFY(messages()->item(0)->text().endsWith(u"Connected to server 127.0.0.1:"_s +
                                                      QString::number(f->server.port())));
         QVERIFY(f->pane().contains(u"Server running game mode [tdm] on map [mp_toujane]"_s));
@@ -185,8 +188,8 @@ private Q_SLOTS:
         QCOMPARE(f->find<TaggedCheckBox>(u"chkautoupdate"_s)->value(), 0);
         QVERIFY(!f->link().exchange().busy());
         // The query is asked three times before the rest is left out.
-        QCOMPARE(game.commands,
-                 (QList<QByteArray>{"status", "getstatus", "getstatus", "getstatus"}));
+        QCOMPARE(game.commands, QList<QByteArray>{"status"});
+        QCOMPARE(game.queries.size(), 3);
     }
 
     void lockedBoxesRefuseAChange()

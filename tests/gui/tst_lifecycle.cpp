@@ -90,7 +90,8 @@ private Q_SLOTS:
         f->settle();
         QCOMPARE(tagOf(f->find<QPushButton>(u"cmdconnect"_s)), u"YES"_s);
         QCOMPARE(f->find<QComboBox>(u"comserver"_s)->currentText(), u"127.0.0.1"_s);
-        QCOMPARE(game.commands.size(), 4);
+        QCOMPARE(game.commands.size(), 3);
+        QCOMPARE(game.queries.size(), 1);
         // Raised around the automatic connect: the status answer stayed out of the pane.
         QVERIFY(!f->pane().contains(u"map: mp_toujane"_s));
         QVERIFY(f->pane().contains(u"Server running game mode [tdm]"_s));

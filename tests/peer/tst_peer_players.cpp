@@ -5,6 +5,7 @@
 #include "common/Spaces.h"
 #include "peer/PeerWindow.h"
 #include "players/PlayerGrid.h"
+#include "players/PlayerOperations.h"
 #include "players/StatusReply.h"
 #include "support/OnLine.h"
 #include "ui/main/Console.h"
@@ -116,6 +117,25 @@ private Q_SLOTS:
             }
             QCOMPARE(names, bots());
         }
+    }
+
+    // The engine echoes the query's word and lists the same players in both:
+    // the list read agrees with its query, read once.
+    void statusTableAgreesWithTheEnginesQuery()
+    {
+        RconLink& link = m_peer->link();
+        QStringList taken;
+        const QMetaObject::Connection seen =
+            connect(&link, &RconLink::answerTaken, &link,
+                    [&taken](const QString& command, const QString&) { taken.append(command); });
+        const auto read = OnLine::run(link, [&link] { return PlayerOperations::readStatus(link); });
+        disconnect(seen);
+        QVERIFY(read);
+        QCOMPARE(read->check, StatusCheck::Verdict::Agrees);
+        QCOMPARE(read->reads, 1);
+        QCOMPARE(read->parsed.outcome, StatusOutcome::Players);
+        QCOMPARE(read->parsed.rows.size(), bots().size());
+        QCOMPARE(taken, (QStringList{u"status"_s, u"getstatus"_s}));
     }
 
     void statusTableOfTheEngineListsTheBots_data()

@@ -81,8 +81,11 @@ public:
     // waiting for the server is not run again.
     void cmdplypop_Click();
     void complayersort_Click();
-    // Adds the rows of a "status" answer as the server sent it, feeding the
-    // ping-999 tracker: what a populate does once its wait is over.
+    // Adds the rows of a "status" table read (and checked against the public
+    // query), feeding the ping-999 tracker: what a populate does once its
+    // wait is over.
+    StatusOutcome fillFromStatus(const StatusReply& parsed);
+    // The same for an answer as the server sent it, read by its layout alone.
     StatusOutcome fillFromStatus(const QString& reply);
     // The grid shows the players of a "status" read before an action found the
     // slot taken by someone else: the list as it is now, sorted as chosen. The
@@ -136,6 +139,8 @@ private:
     Services m_services;
     ClockTimer* m_tmrplayer = nullptr;
     Player999 m_player999;
+    // Kicks and bans answered, waiting for a list to show them done.
+    ActionEffects m_effects;
     std::unique_ptr<PlayerActionRunner> m_actions;
     PlayerHistoryPanel* m_history = nullptr;
     PlayerListLine::State m_listLine;
