@@ -147,6 +147,8 @@ private Q_SLOTS:
             << true << false << u"status"_s << u"Tick at least one server."_s;
         QTest::newRow("no command")
             << true << true << QString() << u"Nothing to send: the command is empty."_s;
+        QTest::newRow("once, in the past")
+            << true << true << u"once"_s << u"That time has passed: choose one to come."_s;
     }
     void theEditorSaysWhatIsMissing()
     {
@@ -162,6 +164,11 @@ private Q_SLOTS:
             ->item(0)
             ->setCheckState(server ? Qt::Checked : Qt::Unchecked);
         in<QLineEdit>(editor(), "txttasktext")->setText(text);
+        if (text == u"once") {
+            in<QComboBox>(editor(), "comtaskwhen")->setCurrentIndex(0);
+            in<QDateTimeEdit>(editor(), "dattaskonce")
+                ->setDateTime(QDateTime(QDate(2027, 1, 4), QTime(9, 59)));
+        }
         f->dialogs.expect(TaskEditor::title());
         in<QPushButton>(editor(), "cmdtaskok")->click();
         QCOMPARE(f->dialogs.boxes().last().text, why);

@@ -21,7 +21,7 @@ constexpr TaskWhen::Kind kWhens[] = {TaskWhen::Kind::Once, TaskWhen::Kind::Daily
 
 TaskEditor::TaskEditor(DialogService& dialogs, const Clock& clock, const QList<FleetTarget>& saved,
                        QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::TaskEditor>()), m_dialogs(dialogs)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TaskEditor>()), m_dialogs(dialogs), m_clock(clock)
 {
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -149,6 +149,8 @@ void TaskEditor::cmdtaskok_Click()
         why = u"Give the task a name."_s;
     } else if (chosen.servers.isEmpty()) {
         why = u"Tick at least one server."_s;
+    } else if (chosen.when.kind == TaskWhen::Kind::Once && chosen.when.once <= m_clock.wallTime()) {
+        why = u"That time has passed: choose one to come."_s;
     } else if (chosen.when.kind == TaskWhen::Kind::Weekdays && chosen.when.days.isEmpty()) {
         why = u"Tick at least one day."_s;
     } else if (!chosen.action.command(&why)) {

@@ -42,4 +42,5 @@ private:
 
     std::unique_ptr<Ui::TaskEditor> m_ui;
     DialogService& m_dialogs;
+    const Clock& m_clock;
 };
