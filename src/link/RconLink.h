@@ -217,6 +217,7 @@ protected:
         m_replyFull = false;
         m_arrivedNow = false;
         m_answerEnded = false;
+        m_echoLine.clear();
         m_awaitedCommand.clear();
         m_awaitingQuery = false;
         m_awaiting = true;
@@ -294,6 +295,9 @@ private:
     // it is not its own. Learnt again for each server.
     bool m_queryEchoes = false;
     bool m_arrivedNow = false;
+    // The ">>RCON sent" line of the command that waits, shown ahead of the
+    // first piece of its answer (empty: quiet, or shown already).
+    QString m_echoLine;
     // The answer's last piece has come (the game's dialect).
     bool m_answerEnded = false;
     enum class Dialect

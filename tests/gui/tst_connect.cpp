@@ -2,6 +2,7 @@
 #include "gui/WindowFixture.h"
 #include "link/LogFiles.h"
 #include "link/ServerConnection.h"
+#include "support/Captions.h"
 #include "support/FakeWireLink.h"
 #include "support/GameScript.h"
 #include "ui/main/ConnectionRow.h"
@@ -69,7 +70,7 @@ private Q_SLOTS:
     {
         connectToGame();
         QCOMPARE(tagOf(connectButton()), u"YES"_s);
-        QCOMPARE(connectButton()->text(), u"Disconnect"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Disconnect"_s);
         // Locked, not greyed: the address can still be selected and copied.
         QVERIFY(server()->isEnabled());
         QVERIFY(server()->isLocked());
@@ -166,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(f->dialogs.boxes().constFirst().text,
                  u"Invalid Rcon password, no connection established"_s);
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
-        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Connect"_s);
         QVERIFY(!f->link().isOpen());
         QVERIFY(!server()->isLocked());
         QCOMPARE(game.commands, QList<QByteArray>{"status"});
@@ -211,8 +212,8 @@ private Q_SLOTS:
         f->dialogs.expect(u"No response"_s);
         bool busyShown = false;
         QTimer::singleShot(50, f->window.get(), [this, &busyShown] {
-            busyShown =
-                !connectButton()->isEnabled() && connectButton()->text() == u"Connecting..."_s;
+            busyShown = !connectButton()->isEnabled() &&
+                        shownCaption(connectButton()->text()) == u"Connecting..."_s;
             // A second click while it waits: nothing new starts.
             f->window->connectionRow().cmdconnect_Click();
         });
@@ -220,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(busyShown);
         QCOMPARE(game.commands.count("status"), 5);
         QVERIFY(connectButton()->isEnabled());
-        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Connect"_s);
     }
 
     void disconnectWhileConnectingEndsTheConnect()
@@ -229,8 +230,8 @@ private Q_SLOTS:
         game.answers[QByteArrayLiteral("status")] = QByteArray(); // silent: the connect waits
         bool busyShown = false;
         QTimer::singleShot(50, f->window.get(), [this, &busyShown] {
-            busyShown =
-                !connectButton()->isEnabled() && connectButton()->text() == u"Connecting..."_s;
+            busyShown = !connectButton()->isEnabled() &&
+                        shownCaption(connectButton()->text()) == u"Connecting..."_s;
             f->window->connectionRow().disconnectSequence();
         });
         connectToGame();
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(!f->link().isOpen());
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
         QVERIFY(connectButton()->isEnabled());
-        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Connect"_s);
         QVERIFY(!f->window->progress().isVisible());
 
         // The next click connects.
@@ -248,7 +249,7 @@ private Q_SLOTS:
         connectButton()->click();
         f->settle();
         QCOMPARE(tagOf(connectButton()), u"YES"_s);
-        QCOMPARE(connectButton()->text(), u"Disconnect"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Disconnect"_s);
     }
 
     void enterOnAFocusedButtonPressesIt()
@@ -276,7 +277,7 @@ private Q_SLOTS:
         f->dialogs.expect(u"No response"_s);
         connectToGame();
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
-        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Connect"_s);
         QVERIFY(!f->link().isOpen());
         QVERIFY(!server()->isLocked());
         // Five attempts, nothing after them, and no line says "Connected".
@@ -413,7 +414,7 @@ private Q_SLOTS:
         connectButton()->click();
         f->settle();
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
-        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Connect"_s);
         QVERIFY(!server()->isLocked());
         QVERIFY(!password()->isReadOnly());
         QVERIFY(!f->link().isOpen());

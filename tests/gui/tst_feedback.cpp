@@ -8,6 +8,7 @@
 #include "practice-server/PracticeServer.h"
 #include "serverconfig/GameModes.h"
 #include "serverconfig/MapList.h"
+#include "support/Captions.h"
 #include "ui/main/MainOutputs.h"
 #include "ui/maps/MapsTab.h"
 #include "ui/modes/ModesTab.h"
@@ -274,7 +275,7 @@ private Q_SLOTS:
         ModesTab& modes = f->window->modes();
         showPage(&modes);
         QCOMPARE(f->find<QPushButton>(kPopulateButton.toString()), modes.cmdmodespop());
-        QCOMPARE(modes.cmdmodespop()->text(), kPopulateCaption.toString());
+        QCOMPARE(shownCaption(modes.cmdmodespop()->text()), kPopulateCaption.toString());
         modes.limitField(Mode::CaptureTheFlag, 0)->setText(u"9"_s);
 
         QTest::keySequence(f->window.get(), QKeySequence(u"F5"_s));

@@ -131,7 +131,7 @@ void FleetBar::act(FleetAction::Kind kind)
     const QList<int> entries = selectedEntries();
     if (entries.isEmpty()) {
         dialogs.msgBox(u"Select one or more servers in the table first: Ctrl+click or "
-                       u"Shift+click selects several, Select all every one."_s,
+                       u"Shift+click selects several, Mark all every one."_s,
                        DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
                        noSelectionTitle());
         return;

@@ -128,7 +128,7 @@ void ConnectionRow::showConnected(bool connected)
     m_controls.comserver->setLocked(connected);
     m_controls.comport->setLocked(connected);
     m_controls.txtPWD->setReadOnly(connected);
-    m_controls.cmdconnect->setText(connected ? u"Disconnect"_s : u"Connect"_s);
+    m_controls.cmdconnect->setText(connected ? u"Disc&onnect"_s : u"C&onnect"_s);
     setTag(m_controls.cmdconnect, connected ? u"YES"_s : u"NO"_s);
 }
 
@@ -153,7 +153,7 @@ void ConnectionRow::showIdle()
     m_connecting = false;
     m_controls.cmdconnect->setEnabled(true);
     const bool connected = tagOf(m_controls.cmdconnect) == u"YES"_s;
-    m_controls.cmdconnect->setText(connected ? u"Disconnect"_s : u"Connect"_s);
+    m_controls.cmdconnect->setText(connected ? u"Disc&onnect"_s : u"C&onnect"_s);
 }
 
 void ConnectionRow::connectSequence()

@@ -6,6 +6,7 @@
 #include "link/Outputs.h"
 #include "players/PlayerGrid.h"
 #include "state/SharedState.h"
+#include "ui/toolkit/EnterKey.h"
 #include "ui/toolkit/FlexGrid.h"
 
 #include <QClipboard>
@@ -52,6 +53,7 @@ PlayerHistoryPanel::PlayerHistoryPanel(const Services& services, FlexGrid* grid,
     connect(m_ui->txthistsearch, &QLineEdit::returnPressed, this,
             &PlayerHistoryPanel::cmdhistsearch_Click);
     connect(m_ui->cmdhistnote, &QPushButton::clicked, this, &PlayerHistoryPanel::cmdhistnote_Click);
+    EnterKey::pressesButton(m_ui->txthistnote, m_ui->cmdhistnote);
     connect(m_ui->cmdhistforget, &QPushButton::clicked, this,
             &PlayerHistoryPanel::cmdhistforget_Click);
     connect(m_ui->cmdhistcopyname, &QPushButton::clicked, this,

@@ -43,7 +43,7 @@ TasksWindow::TasksWindow(TaskCenter& center, QWidget* parent)
     connect(m_ui->msftasks, &QTableWidget::itemSelectionChanged, this, [this] {
         const int row = selectedRow();
         const auto& tasks = m_center.scheduler().tasks();
-        m_ui->cmdtasktoggle->setText(row >= 0 && !tasks.at(row).enabled ? u"&Resume"_s
+        m_ui->cmdtasktoggle->setText(row >= 0 && !tasks.at(row).enabled ? u"Res&ume"_s
                                                                         : u"&Pause"_s);
     });
     connect(&m_center, &TaskCenter::changed, this, &TasksWindow::refresh);

@@ -129,6 +129,16 @@ void FlexGrid::setGridRow(int row)
     setCurrentCell(row - 1, qMax(0, m_col));
 }
 
+QModelIndex FlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTableWidget::moveCursor(action, modifiers);
+    if (next.isValid() && next.column() == 0 && columnCount() > 1 &&
+        !(model()->flags(next) & Qt::ItemIsSelectable)) {
+        return model()->index(next.row(), 1);
+    }
+    return next;
+}
+
 int FlexGrid::gridCol() const
 {
     return m_col;

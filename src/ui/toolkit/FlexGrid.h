@@ -48,6 +48,11 @@ public:
     // Room a cell's text needs beside its width: the style's margins on both sides.
     static constexpr int kCellPadding = 16;
 
+protected:
+    // The arrow keys keep to the columns a click selects: on the fixed column
+    // the row they move to would be current without being chosen.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
 private:
     using Align = GridLayout::Alignment;
     void fillRow(int tableRow, const QStringList& cells);
