@@ -7,7 +7,7 @@
 #include "players/StatusReply.h"
 
 #include <QCoroTask>
-#include <QHash>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -129,7 +129,8 @@ private:
     // Cuts out every row of slot `num`, the grid's own way: the last player row
     // goes by cutting back to the header.
     void removeRowsOfSlot(const QString& num);
-    void enableListButtons(bool enabled);
+    // Greys the Populate while the automatic refresh runs, or gives it back.
+    void enablePopulate(bool enabled);
     // A list was read (or asked for without an answer) just now.
     void noteListRead(PlayerListLine::Read read);
     void showListLine();
@@ -144,6 +145,6 @@ private:
     std::unique_ptr<PlayerActionRunner> m_actions;
     PlayerHistoryPanel* m_history = nullptr;
     PlayerListLine::State m_listLine;
-    // The list buttons' own tool-tips, back once the refresh stops greying them.
-    QHash<QPushButton*, QString> m_ownTips;
+    // The Populate's own tool-tip, back once the refresh stops greying it.
+    QString m_populateTip;
 };
