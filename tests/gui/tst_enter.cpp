@@ -192,10 +192,12 @@ private Q_SLOTS:
             tabTo(grid);
             QTest::keyClick(grid, Qt::Key_Down);
             QTRY_VERIFY(grid->gridRow() >= 1);
-            // The history opens by its title's letter.
+            // The history opens by its title: Tab to it, Space.
             auto* panel = f->find<QWidget>(u"frmhistory"_s);
             if (!panel->isVisible()) {
-                QTest::keyClick(grid, 'l', Qt::AltModifier);
+                auto* fold = f->find<QWidget>(u"cmdhistfold"_s);
+                tabTo(fold);
+                QTest::keyClick(fold, Qt::Key_Space);
                 QTRY_VERIFY(panel->isVisible());
             }
         }

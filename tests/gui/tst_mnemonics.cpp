@@ -146,6 +146,11 @@ private Q_SLOTS:
                 qobject_cast<QTabBar*>(b->parentWidget())) {
                 continue;
             }
+            // The history's fold title: every letter of "Player history" is a
+            // menu's, a tab's or another button's of the Players page.
+            if (b->objectName() == u"cmdhistfold"_s) {
+                continue;
+            }
             if (letterOf(b->text()).isNull()) {
                 without.append(b->objectName() + u" \""_s + b->text() + u'"');
             }
@@ -273,11 +278,11 @@ private Q_SLOTS:
         f->window->load();
         tabs()->setCurrentIndex(
             tabs()->indexOf(f->find<QWidget>(u"tabPlayers"_s)->parentWidget()->parentWidget()));
-        // Opened by its title's letter, from the page.
-        auto* sort = f->find<QComboBox>(u"complayersort"_s);
-        sort->setFocus();
-        QTRY_VERIFY(sort->hasFocus());
-        press(sort, 'l');
+        // Opened by its title, focused, and Space.
+        auto* fold = f->find<QWidget>(u"cmdhistfold"_s);
+        fold->setFocus();
+        QTRY_VERIFY(fold->hasFocus());
+        QTest::keyClick(fold, Qt::Key_Space);
         QTRY_VERIFY(f->find<QWidget>(u"frmhistory"_s)->isVisible());
         auto* search = f->find<QPushButton>(u"cmdhistsearch"_s);
         auto* message = f->find<QPushButton>(u"cmdplymessage"_s);
