@@ -146,11 +146,6 @@ private Q_SLOTS:
                 qobject_cast<QTabBar*>(b->parentWidget())) {
                 continue;
             }
-            // The history's fold title: every letter of "Player history" is a
-            // menu's, a tab's or another button's of the Players page.
-            if (b->objectName() == u"cmdhistfold"_s) {
-                continue;
-            }
             if (letterOf(b->text()).isNull()) {
                 without.append(b->objectName() + u" \""_s + b->text() + u'"');
             }
