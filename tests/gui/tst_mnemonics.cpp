@@ -4,6 +4,8 @@
 // page's buttons, and a frame's within it, have the letters the window leaves
 // them, which work first while the focus is in their page or frame.
 #include "gui/WindowFixture.h"
+#include "ui/players/PlayerHistoryPanel.h"
+#include "ui/players/PlayersTab.h"
 #include "ui/toolkit/Mnemonics.h"
 #include "ui/windows/AboutBox.h"
 
@@ -260,6 +262,8 @@ private Q_SLOTS:
         f->window->load();
         tabs()->setCurrentIndex(
             tabs()->indexOf(f->find<QWidget>(u"tabPlayers"_s)->parentWidget()->parentWidget()));
+        // The history panel starts folded; opened, its frame is there.
+        f->window->players().historyPanel()->setFolded(false);
         auto* search = f->find<QPushButton>(u"cmdhistsearch"_s);
         auto* message = f->find<QPushButton>(u"cmdplymessage"_s);
         QCOMPARE(letterOf(search->text()), letterOf(message->text()));

@@ -22,7 +22,7 @@ struct ScopeKeys
 };
 
 // Beside the tabs, the window's own: never a letter of a menu (f c g r h) or of
-// a tab (s m p w y d a i 2 v). The Connect button's captions are its row's.
+// a tab (s m p w y d a i 2 v j). The Connect button's captions are its row's.
 const QList<Key>& windowKeys()
 {
     static const QList<Key> keys = {
@@ -74,7 +74,10 @@ const QList<ScopeKeys>& scopeKeys()
           {u"cmdplyban", u'b'},
           {u"cmdtempban", u't'},
           {u"cmdplymessage", u'e'},
-          {u"cmdsavenames", u'n'}}},
+          {u"cmdplywarn", u'q'},
+          {u"cmdbans", u'u'},
+          {u"cmdsavenames", u'n'},
+          {u"cmdhistfold", u'l'}}},
         {u"frmhistory",
          {{u"cmdhistsearch", u'e'},
           {u"cmdhistnote", u't'},
@@ -94,7 +97,21 @@ const QList<ScopeKeys>& scopeKeys()
           {u"cmdsetservedit", u't'},
           {u"cmdcfgexec", u'x'}}},
         {u"tabCod2Other", {{u"cmdCodOther_0", u't'}, {u"cmdCodOther_1", u'o'}}},
-        {u"tabServers", {{u"cmdrefreshservers", u'e'}}},
+        {u"tabServers",
+         {{u"cmdrefreshservers", u'e'},
+          {u"cmdfleetsay", u'x'},
+          {u"cmdfleetrcon", u'n'},
+          {u"cmdfleetexec", u'o'},
+          {u"cmdfleetrestart", u't'},
+          {u"cmdfleetmap", u'l'},
+          {u"cmdfleetall", u'k'},
+          {u"cmdtasks", u'u'}}},
+        {u"tabEvents",
+         {{u"cmdlogsource", u'u'},
+          {u"chkchatonly", u'o'},
+          {u"cmdchatsearch", u'e'},
+          {u"cmdreplysay", u'l'},
+          {u"cmdreplytell", u't'}}},
     };
     return scopes;
 }
