@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// How the Events tab words an event, and which ones it lists.
+// How the Journal tab words an event, and which ones it lists.
 namespace EventText {
 
 // "Say", "Team say", "Kill", "Join", "Map start", …

@@ -29,8 +29,8 @@ namespace {
 
 constexpr int kAttempts = 5;
 constexpr qint64 kWaitsPerAttempt = 3;
-// The status query's answer gets this many one-second waits.
-constexpr int kQueryWaits = 5;
+// The status query's answer is awaited this long after each query.
+constexpr qint64 kQueryWaitMs = 5000;
 // A name lookup while opening gets this long before the open gives up.
 constexpr qint64 kLookupMs = 10'000;
 // How the status query's answer begins.
@@ -349,6 +349,7 @@ QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool o
     m_replyFull = false;
     m_arrivedNow = false;
     m_answerEnded = false;
+    m_echoLine.clear();
     bool cut = false;
     int sentCount = 0;
     qint64 firstSentMs = 0;
@@ -357,6 +358,7 @@ QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool o
     const auto done = qScopeGuard([this, &loadShown, &command] {
         m_awaiting = false;
         m_reply.clear();
+        m_echoLine.clear();
         if (loadShown) {
             Q_EMIT loadingMap(false, command);
         }
@@ -401,6 +403,12 @@ QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool o
         sentAtMs.append(*m_lastRconSentMs);
         if (sentCount++ == 0) {
             firstSentMs = *m_lastRconSentMs;
+            // Shown once the answer begins, above it: a command the server never
+            // answered gets no line, as before.
+            if (!quietmode) {
+                m_echoLine = u">>RCON sent ["_s + TimeText::timeOfDay() + u"] "_s + QChar(24) +
+                             command + QChar(24) + u"\r\n"_s;
+            }
         }
 
         if (loads) {
@@ -442,10 +450,6 @@ QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool o
                               (m_replyFull ? u"it outgrew the reply bound"_s
                                            : u"it went on for over 10 seconds"_s) +
                               u"\r\n"_s);
-        }
-        if (!quietmode) {
-            Q_EMIT outputText(u">>RCON sent ["_s + TimeText::timeOfDay() + u"] "_s + QChar(24) +
-                              command + QChar(24) + u"\r\n"_s);
         }
         co_return reply;
     }
@@ -533,6 +537,7 @@ QCoro::Task<RconLink::Reply> RconLink::query(int attempts, std::optional<qint64>
     // One word for every copy of this query: the answer to any of them is its
     // answer, and none to a query before it.
     m_queryChallenge = QueryChallenge::fresh();
+    m_echoLine.clear();
     const auto done = qScopeGuard([this] {
         m_awaiting = false;
         m_awaitingQuery = false;
@@ -554,14 +559,9 @@ QCoro::Task<RconLink::Reply> RconLink::query(int attempts, std::optional<qint64>
         if (sentCount++ == 0) {
             firstSentMs = lastSentMs;
         }
-        if (waitMs) {
-            co_await waitFor(lastSentMs + *waitMs, [this] { return m_arrivedNow; });
-            continue;
-        }
-        // Looked at between one-second waits, as the game's own tools did.
-        for (int k = 0; !m_arrivedNow && k < kQueryWaits; ++k) {
-            co_await WaitSeconds(1);
-        }
+        // The answer is one datagram: it ends the wait as it comes.
+        co_await waitFor(lastSentMs + waitMs.value_or(kQueryWaitMs),
+                         [this] { return m_arrivedNow; });
     }
     if (m_arrivedNow) {
         m_awaiting = false;
@@ -682,12 +682,20 @@ void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 
     }
     if (!m_arrivedNow) {
         m_firstArrivalMs = m_clock.nowMs();
+        // The echo of what was sent comes first, the answer under it.
+        if (!m_echoLine.isEmpty()) {
+            Q_EMIT outputText(std::exchange(m_echoLine, QString()));
+        }
     }
     appendReply(Cp1252::decode(printed ? QByteArrayView(bytes).sliced(10) : QByteArrayView(bytes)));
     learnDialect(textBytes, text);
     // The game fills every piece of a long answer but the last: a shorter one
     // is the end, however soon something else comes after it.
     if (m_dialect == Dialect::Game && textBytes < GamePieceBytes) {
+        m_answerEnded = true;
+    }
+    // A listing that has printed its count line is over, in either dialect.
+    if (CommandKind::answerEndsHere(m_awaitedCommand, m_reply)) {
         m_answerEnded = true;
     }
     if (!m_capture) {

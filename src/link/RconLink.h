@@ -145,8 +145,8 @@ public:
     bool capturingNow() const { return m_capture; }
     // The public status query with its waits, for the connect sequence and the
     // query-mode player list: sends the query, then waits up to five seconds,
-    // looking between the one-second waits, and asks again up to `attempts`
-    // times. A query that cannot be sent counts as no answer.
+    // ending as the answer comes, and asks again up to `attempts` times. A
+    // query that cannot be sent counts as no answer.
     // Every query carries a fresh word (QueryChallenge); an answer that echoes
     // another, or none from a server that has echoed before, is not its answer.
     [[nodiscard]] QCoro::Task<Reply> askStatus(int attempts = 1);
@@ -217,6 +217,7 @@ protected:
         m_replyFull = false;
         m_arrivedNow = false;
         m_answerEnded = false;
+        m_echoLine.clear();
         m_awaitedCommand.clear();
         m_awaitingQuery = false;
         m_awaiting = true;
@@ -294,6 +295,9 @@ private:
     // it is not its own. Learnt again for each server.
     bool m_queryEchoes = false;
     bool m_arrivedNow = false;
+    // The ">>RCON sent" line of the command that waits, shown ahead of the
+    // first piece of its answer (empty: quiet, or shown already).
+    QString m_echoLine;
     // The answer's last piece has come (the game's dialect).
     bool m_answerEnded = false;
     enum class Dialect

@@ -4,6 +4,7 @@
 #include "gui/WindowFixture.h"
 #include "link/GlancePoller.h"
 #include "practice-server/PracticeServer.h"
+#include "support/Captions.h"
 #include "support/TestFiles.h"
 #include "ui/overview/OverviewModel.h"
 #include "ui/overview/OverviewTab.h"
@@ -89,7 +90,7 @@ private:
     {
         auto* tabs = f->find<QTabWidget>(u"tabMain"_s);
         tabs->setCurrentIndex(tabs->count() - 1);
-        QCOMPARE(tabs->tabText(tabs->currentIndex()), u"Servers"_s);
+        QCOMPARE(shownCaption(tabs->tabText(tabs->currentIndex())), u"Servers"_s);
     }
 
 private Q_SLOTS:

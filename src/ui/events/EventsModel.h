@@ -7,7 +7,7 @@
 #include <QList>
 #include <QStringList>
 
-// The events the Events tab lists, as a table: Time, Event, Slot, Player,
+// The events the Journal tab lists, as a table: Time, Event, Slot, Player,
 // What. A batch of events is one insertion, the oldest leave in one removal,
 // so a busy server's log costs the view little.
 class EventsModel : public QAbstractTableModel

@@ -29,7 +29,7 @@ class EventsModel;
 class RconLink;
 class SharedState;
 
-// The "Events" page: what the connected server's game log says, as it is
+// The Journal page (tabEvents): what the connected server's game log says, as it is
 // written (chat, kills, joins and quits, map starts and ends), with filters,
 // a reply to a chat line, and the chat history kept per player.
 class EventsTab : public QWidget

@@ -14,8 +14,12 @@
 #include "settings/IniFile.h"
 #include "settings/Options.h"
 #include "settings/PasswordProtector.h"
+#include "settings/TeamOptions.h"
 #include "state/SharedState.h"
+#include "ui/bans/TeamBans.h"
 #include "ui/events/EventsTab.h"
+#include "ui/fleet/FleetBar.h"
+#include "ui/main/AccessKeys.h"
 #include "ui/main/AfterFirstFrame.h"
 #include "ui/main/BoxesOverProgress.h"
 #include "ui/main/ConnectionRow.h"
@@ -33,7 +37,10 @@
 #include "ui/players/PlayerHistoryPanel.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/server/ServerTab.h"
+#include "ui/tasks/TaskCenter.h"
 #include "ui/toolkit/ClickLabel.h"
+#include "ui/toolkit/EnterKey.h"
+#include "ui/toolkit/Mnemonics.h"
 #include "ui/toolkit/ShortcutHint.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/weapons/WeaponsTab.h"
@@ -49,7 +56,6 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QSettings>
-#include <QShortcut>
 #include <QStandardPaths>
 
 #include <QTimer>
@@ -111,6 +117,7 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     m_ui->setupUi(this);
     qApp->installEventFilter(this);
     m_afterFirstFrame = new AfterFirstFrame(this);
+    m_mnemonics = new MnemonicScopes(this);
     m_ui->comserver->setEditText(u"127.0.0.1"_s);
     m_ui->comport->setEditText(u"28960"_s);
     m_ui->splitTop->setStretchFactor(0, 3);
@@ -194,8 +201,8 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
                              .outputs = *m_outputs,
                              .dialogs = m_dialogs,
                              .workDir = m_workDir},
-                            *m_outputs, {m_ui->comdirect, this}, this);
-    m_console->addBoxTakingNoCommand(m_ui->txtPWD);
+                            *m_outputs, {m_ui->comdirect}, this);
+    EnterKey::movesOn(m_ui->txtPWD);
     connect(m_row, &ConnectionRow::newServerComing, m_console, &Console::prepareForNewServer);
     m_saved = new SavedServerList(
         {.state = *m_state, .dialogs = m_dialogs, .ini = *m_ini, .protector = *m_protector}, *m_row,
@@ -208,6 +215,8 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
         completeTabs();
     }
 
+    // The logs the preferences ask for are written as they grow.
+    connect(m_state.get(), &SharedState::optionsChanged, this, &MainWindow::applyLiveLogs);
     connect(m_ui->cmdsend, &QPushButton::clicked, m_console, &Console::cmdsend_Click);
     connect(m_ui->cmdstatus, &QPushButton::clicked, m_console, &Console::cmdstatus_Click);
     connect(m_ui->cmsserverinfo, &QPushButton::clicked, m_console, &Console::cmsserverinfo_Click);
@@ -216,13 +225,9 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     connect(m_ui->lblrcon, &ClickLabel::clicked, this,
             [this] { openHelp(HelpLinks::rconPassword()); });
 
-    // cmdsend is the window's default button: Enter in the window presses it,
-    // except on a focused button, which Enter presses instead.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* enter = new QShortcut(QKeySequence(key), this);
-        enter->setContext(Qt::WindowShortcut);
-        connect(enter, &QShortcut::activated, this, &MainWindow::enterPressed);
-    }
+    // Enter acts where it is pressed: Send in the Rcon Direct line (the
+    // console's), a focused button presses, and any other box keeps it.
+    EnterKey::pressesFocusedButtons(this);
 }
 
 MainWindow::~MainWindow()
@@ -235,6 +240,7 @@ MainWindow::~MainWindow()
     // to among it) goes with the window itself.
     delete m_prefs;
     delete m_about;
+    m_team.reset();
     QTabWidget* tabs = m_ui->tabMain;
     while (tabs->count() > 0) {
         QWidget* page = tabs->widget(tabs->count() - 1);
@@ -285,7 +291,7 @@ QList<MainWindow::Page> MainWindow::pages()
     // The tabs in their order: each one's caption and how its page is built,
     // with the services it works with.
     return {
-        {u"Server"_s,
+        {u"&Server"_s,
          [this] {
              return m_server = new ServerTab({.link = *m_link,
                                               .state = *m_state,
@@ -293,7 +299,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                               .dialogs = m_dialogs,
                                               .runner = *m_runner});
          }},
-        {u"COD2 Modes"_s,
+        {u"COD2 &Modes"_s,
          [this] {
              return m_modes = new ModesTab({.link = *m_link,
                                             .state = *m_state,
@@ -301,7 +307,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                             .dialogs = m_dialogs,
                                             .runner = *m_runner});
          }},
-        {u"Maps"_s,
+        {u"Ma&ps"_s,
          [this] {
              return m_maps = new MapsTab({.link = *m_link,
                                           .state = *m_state,
@@ -309,7 +315,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                           .dialogs = m_dialogs,
                                           .runner = *m_runner});
          }},
-        {u"Weapons"_s,
+        {u"&Weapons"_s,
          [this] {
              return m_weapons = new WeaponsTab({.link = *m_link,
                                                 .state = *m_state,
@@ -317,7 +323,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                                 .dialogs = m_dialogs,
                                                 .runner = *m_runner});
          }},
-        {u"Players"_s,
+        {u"Pla&yers"_s,
          [this] {
              return m_players = new PlayersTab({.link = *m_link,
                                                 .state = *m_state,
@@ -328,8 +334,8 @@ QList<MainWindow::Page> MainWindow::pages()
                                                 .row = *m_row,
                                                 .workDir = m_workDir});
          }},
-        {u"Mods"_s, [] { return placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s); }},
-        {u"Messages"_s,
+        {u"Mo&ds"_s, [] { return placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s); }},
+        {u"Mess&ages"_s,
          [this] {
              return m_messages = new MessagesTab({.link = *m_link,
                                                   .state = *m_state,
@@ -338,7 +344,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                                   .clock = m_clock,
                                                   .ini = *m_ini});
          }},
-        {u"Misc"_s,
+        {u"M&isc"_s,
          [this] {
              return m_misc = new MiscTab({.link = *m_link,
                                           .state = *m_state,
@@ -346,7 +352,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                           .runner = *m_runner,
                                           .connection = *m_connection});
          }},
-        {u"COD2 other"_s,
+        {u"COD&2 other"_s,
          [this] {
              return m_other = new OtherTab({.link = *m_link,
                                             .state = *m_state,
@@ -354,7 +360,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                             .dialogs = m_dialogs,
                                             .runner = *m_runner});
          }},
-        {u"Events"_s,
+        {u"&Journal"_s,
          [this] {
              return m_events = new EventsTab({.link = *m_link,
                                               .state = *m_state,
@@ -363,10 +369,28 @@ QList<MainWindow::Page> MainWindow::pages()
                                               .sources = *m_logSources,
                                               .effects = m_players->effects()});
          }},
-        {u"Servers"_s,
+        {u"Ser&vers"_s,
          [this] {
-             return m_overview = new OverviewTab(
-                        {.state = *m_state, .clock = m_clock, .dialogs = m_dialogs}, *m_saved);
+             m_overview = new OverviewTab(
+                 {.state = *m_state, .clock = m_clock, .dialogs = m_dialogs}, *m_saved);
+             // The actions on the servers selected in its table, and the scheduled tasks.
+             auto* fleet = new FleetBar({.link = *m_link,
+                                         .state = *m_state,
+                                         .dialogs = m_dialogs,
+                                         .clock = m_clock,
+                                         .outputs = *m_outputs},
+                                        *m_saved, m_overview->msfservers(), m_overview);
+             m_overview->layout()->addWidget(fleet);
+             m_tasks = new TaskCenter({.link = *m_link,
+                                       .state = *m_state,
+                                       .dialogs = m_dialogs,
+                                       .clock = m_clock,
+                                       .outputs = *m_outputs,
+                                       .ini = *m_ini},
+                                      *m_saved, this, m_overview);
+             fleet->setTasksOpener([this] { m_tasks->showWindow(); });
+             fleet->setLinks(&m_tasks->runner().links());
+             return m_overview;
          }},
     };
 }
@@ -412,11 +436,9 @@ void MainWindow::completeTabs()
 
     wireTabMenus();
     wireKeys();
-    // The prefix and the one-off message work on the Messages tab's cycler; Enter
-    // in its editor boxes moves on instead of sending the direct command.
+    AccessKeys::give(this, *m_mnemonics);
+    // The prefix and the one-off message work on the Messages tab's cycler.
     m_messages->attachMainControls({m_ui->txtprefix, m_ui->cmdmessage});
-    m_console->addBoxTakingNoCommand(m_messages->txtmess());
-    m_console->addBoxTakingNoCommand(m_messages->commessset());
 }
 
 void MainWindow::wireMenus()
@@ -508,16 +530,6 @@ void MainWindow::populatePageOnShow()
     }
 }
 
-void MainWindow::enterPressed()
-{
-    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-    if (button && button->window() == this && button->isEnabled()) {
-        button->click();
-        return;
-    }
-    m_console->cmdsend_Click();
-}
-
 bool MainWindow::OpenUrl(const QString& address)
 {
     return !address.isEmpty() && QDesktopServices::openUrl(QUrl(address));
@@ -553,6 +565,9 @@ void MainWindow::mpref_Click()
         m_prefs = new PrefsWindow(
             {.state = *m_state, .dialogs = m_dialogs, .ini = *m_ini, .protector = *m_protector},
             this);
+    }
+    if (m_team) {
+        m_team->attachPreferences(*m_prefs, *m_ini, *m_protector);
     }
     m_prefs->show();
     m_prefs->raise();
@@ -594,6 +609,10 @@ void MainWindow::load()
 {
     readSettings();
     autoConnect();
+    // The scheduled tasks: what was missed while closed is told now.
+    if (m_tasks) {
+        m_tasks->start();
+    }
 }
 
 void MainWindow::readSettings()
@@ -608,6 +627,7 @@ void MainWindow::readSettings()
     // The message sets (the first one shown) and the prefix.
     m_messages->load();
     LoadPreferences();
+    applyLiveLogs();
     // After the first frame, before any list is read; a file that cannot be
     // used leaves the program as it is, without history.
     if (!m_historyFile.isEmpty() && !m_history) {
@@ -615,7 +635,28 @@ void MainWindow::readSettings()
         m_players->historyPanel()->start(m_history.get());
         m_events->setHistory(m_history.get());
     }
+    // The team's penalties live beside the history, or in the team's server.
+    if (!m_historyFile.isEmpty() && !m_team) {
+        m_team = std::make_unique<TeamBans>(TeamBans::Services{.link = *m_link,
+                                                               .state = *m_state,
+                                                               .outputs = *m_outputs,
+                                                               .dialogs = m_dialogs,
+                                                               .window = *this},
+                                            *m_players);
+        m_team->start(TeamOptionsIni::read(*m_ini, *m_protector, m_historyFile));
+    }
     restoreSession();
+}
+
+void MainWindow::applyLiveLogs()
+{
+    // Until the settings file is read, the preferences have asked for nothing.
+    if (!m_loaded) {
+        return;
+    }
+    const Options& o = m_state->options();
+    m_outputs->setLiveLogs(o.savercon ? m_workDir : QString(),
+                           o.savemessages ? m_workDir : QString());
 }
 
 void MainWindow::autoConnect()

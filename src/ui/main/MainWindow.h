@@ -29,12 +29,14 @@ class MainOutputs;
 class MapsTab;
 class MessagesTab;
 class MiscTab;
+class MnemonicScopes;
 class ModesTab;
 class OtherTab;
 class Outputs;
 class OverviewTab;
 class PasswordProtector;
 class PlayerHistory;
+class TeamBans;
 class PlayersTab;
 class PrefsWindow;
 class QPushButton;
@@ -44,6 +46,7 @@ class ServerConnection;
 class ServerTab;
 class WeaponsTab;
 class SharedState;
+class TaskCenter;
 
 // The main window assembles the tabs, the menus and the shared state; each
 // tab owns its own handlers and learns of the connection from the shared
@@ -99,6 +102,9 @@ public:
     ProgressWindow& progress() const { return *m_progress; }
     MiscTab& misc() const { return *m_misc; }
     PlayersTab& players() const { return *m_players; }
+    // The team's penalties and database, from the load on (null before, and
+    // without a history file).
+    TeamBans* team() const { return m_team.get(); }
     ServerTab& server() const { return *m_server; }
     ModesTab& modes() const { return *m_modes; }
     MapsTab& maps() const { return *m_maps; }
@@ -146,9 +152,11 @@ private:
     bool unload();
     // The settings file and the session read, with StartingUp raised.
     void readSettings();
+    // The response pane and the message log appended to their dated files as
+    // they grow, when the preferences ask for the logs.
+    void applyLiveLogs();
     // The connect and the message cycle the preferences start at launch.
     void autoConnect();
-    void enterPressed();
     // The keys of the Server menu, shown in the tool-tips of the buttons they press.
     void wireKeys();
     // F5: the Populate of the page on show, if it has one and it can be pressed now.
@@ -185,6 +193,7 @@ private:
     std::unique_ptr<PlayerHistory> m_history;
     // Where each server's game log is read from (beside the settings file).
     std::unique_ptr<LogSourceStore> m_logSources;
+    std::unique_ptr<TeamBans> m_team;
     ProgressWindow* m_progress = nullptr;
     ConnectionRow* m_row = nullptr;
     Console* m_console = nullptr;
@@ -197,11 +206,15 @@ private:
     OtherTab* m_other = nullptr;
     WeaponsTab* m_weapons = nullptr;
     OverviewTab* m_overview = nullptr;
+    // Lives with the Servers page.
+    TaskCenter* m_tasks = nullptr;
     MessagesTab* m_messages = nullptr;
     EventsTab* m_events = nullptr;
     AboutBox* m_about = nullptr;
     PrefsWindow* m_prefs = nullptr;
     AfterFirstFrame* m_afterFirstFrame = nullptr;
+    // The letters of the pages' buttons, which work in their page (AccessKeys).
+    MnemonicScopes* m_mnemonics = nullptr;
     bool m_loaded = false;
     QString m_windowState;
     // The user's configuration folder: the password key (and, for the program,

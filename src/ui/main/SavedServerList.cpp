@@ -71,6 +71,8 @@ void SavedServerList::showRemoved(int index)
 void SavedServerList::setLabel(int index, const QString& label)
 {
     m_servers.setLabel(index, label);
+    // On disk when the edit ends, not at exit: a crash keeps it.
+    write();
 }
 
 void SavedServerList::connectTo(int index)
@@ -112,6 +114,7 @@ void SavedServerList::Saveserver_Click()
         return;
     }
     showAdded();
+    write();
 }
 
 void SavedServerList::removeserver_Click()
@@ -119,6 +122,7 @@ void SavedServerList::removeserver_Click()
     const qsizetype removed = m_servers.remove(m_row.serverText(), m_row.portText());
     if (removed >= 0) {
         showRemoved(static_cast<int>(removed));
+        write();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bans/BanEnforcement.h"
 #include "players/Player999.h"
 #include "players/PlayerListLine.h"
 #include "players/PlayerOperations.h"
@@ -8,6 +9,8 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -16,7 +19,9 @@ namespace Ui {
 class PlayersTab;
 }
 
+class BanBook;
 class Clock;
+class PenaltyAsker;
 class ClockTimer;
 class ConnectionRowView;
 class DialogService;
@@ -99,10 +104,19 @@ public:
     void cmdtempban_Click();
     void cmdplymessage_Click();
 
+    // The team's penalties from now on: the actions keep their rows, the ban
+    // dialog asks their reasons, Warn works, and a player on a team ban in a
+    // list read is kicked (asked about first when `askFirst` says so).
+    void startBans(BanBook* book, PenaltyAsker* asker, std::function<bool()> askFirst);
+    void cmdplywarn_Click();
+    // The team's bans, a window of their own (set by the main window).
+    void setBansOpener(std::function<void()> open) { m_openBans = std::move(open); }
+    void cmdbans_Click();
+
     // The history of the players seen, under the action buttons.
     PlayerHistoryPanel* historyPanel() const { return m_history; }
     // The kicks and bans waiting for a list to show them done: a list read
-    // elsewhere (a reply's slot check on the Events tab) settles them too.
+    // elsewhere (a reply's slot check on the Journal tab) settles them too.
     ActionEffects& effects() { return m_effects; }
 
 Q_SIGNALS:
@@ -132,7 +146,15 @@ private:
     // Cuts out every row of slot `num`, the grid's own way: the last player row
     // goes by cutting back to the header.
     void removeRowsOfSlot(const QString& num);
-    void enableListButtons(bool enabled);
+    // Greys the Populate while the automatic refresh runs, or gives it back.
+    void enablePopulate(bool enabled);
+    // The players of a list read who are on a team ban: kicked in the same
+    // operation, or kept to be asked about once it ends.
+    QCoro::Task<void> keepTeamBans(const QList<StatusRow>& rows);
+    // Asks about each player kept by keepTeamBans, and kicks those the admin
+    // says to.
+    void askTeamBans();
+    QString serverKey() const;
     // A list was read (or asked for without an answer) just now.
     void noteListRead(PlayerListLine::Read read);
     void showListLine();
@@ -147,6 +169,10 @@ private:
     std::unique_ptr<PlayerActionRunner> m_actions;
     PlayerHistoryPanel* m_history = nullptr;
     PlayerListLine::State m_listLine;
-    // The list buttons' own tool-tips, back once the refresh stops greying them.
-    QHash<QPushButton*, QString> m_ownTips;
+    // The Populate's own tool-tip, back once the refresh stops greying it.
+    QString m_populateTip;
+    QPointer<BanBook> m_book;
+    std::function<bool()> m_askFirst;
+    std::function<void()> m_openBans;
+    QList<BanEnforcement::Hit> m_toAsk;
 };
