@@ -293,10 +293,13 @@ void ScriptCommandsTest::passwordNeverInTheProcess()
                                u"--password-stdin"_s, u"--timeout"_s, u"3"_s, u"--"_s, u"status"_s},
                               "given-secret\n");
     const QString proc = u"/proc/%1/"_s.arg(process->processId());
-    QFile cmdline(proc + u"cmdline"_s);
-    QVERIFY(cmdline.open(QIODevice::ReadOnly));
-    const QByteArray words = cmdline.readAll();
-    QVERIFY(words.contains("127.0.0.1:"));
+    // Until the child has called exec, its /proc entry still shows this test's own words.
+    const auto readWords = [&proc] {
+        QFile cmdline(proc + u"cmdline"_s);
+        return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+    };
+    QTRY_VERIFY(readWords().contains("127.0.0.1:"));
+    const QByteArray words = readWords();
     QVERIFY(!words.contains("given-secret"));
     QVERIFY(!words.contains("practice"));
     QFile environ(proc + u"environ"_s);
