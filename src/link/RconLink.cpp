@@ -29,8 +29,8 @@ namespace {
 
 constexpr int kAttempts = 5;
 constexpr qint64 kWaitsPerAttempt = 3;
-// The status query's answer gets this many one-second waits.
-constexpr int kQueryWaits = 5;
+// The status query's answer is awaited this long after each query.
+constexpr qint64 kQueryWaitMs = 5000;
 // A name lookup while opening gets this long before the open gives up.
 constexpr qint64 kLookupMs = 10'000;
 // How the status query's answer begins.
@@ -559,14 +559,9 @@ QCoro::Task<RconLink::Reply> RconLink::query(int attempts, std::optional<qint64>
         if (sentCount++ == 0) {
             firstSentMs = lastSentMs;
         }
-        if (waitMs) {
-            co_await waitFor(lastSentMs + *waitMs, [this] { return m_arrivedNow; });
-            continue;
-        }
-        // Looked at between one-second waits, as the game's own tools did.
-        for (int k = 0; !m_arrivedNow && k < kQueryWaits; ++k) {
-            co_await WaitSeconds(1);
-        }
+        // The answer is one datagram: it ends the wait as it comes.
+        co_await waitFor(lastSentMs + waitMs.value_or(kQueryWaitMs),
+                         [this] { return m_arrivedNow; });
     }
     if (m_arrivedNow) {
         m_awaiting = false;
@@ -697,6 +692,10 @@ void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 
     // The game fills every piece of a long answer but the last: a shorter one
     // is the end, however soon something else comes after it.
     if (m_dialect == Dialect::Game && textBytes < GamePieceBytes) {
+        m_answerEnded = true;
+    }
+    // A listing that has printed its count line is over, in either dialect.
+    if (CommandKind::answerEndsHere(m_awaitedCommand, m_reply)) {
         m_answerEnded = true;
     }
     if (!m_capture) {

@@ -145,8 +145,8 @@ public:
     bool capturingNow() const { return m_capture; }
     // The public status query with its waits, for the connect sequence and the
     // query-mode player list: sends the query, then waits up to five seconds,
-    // looking between the one-second waits, and asks again up to `attempts`
-    // times. A query that cannot be sent counts as no answer.
+    // ending as the answer comes, and asks again up to `attempts` times. A
+    // query that cannot be sent counts as no answer.
     // Every query carries a fresh word (QueryChallenge); an answer that echoes
     // another, or none from a server that has echoed before, is not its answer.
     [[nodiscard]] QCoro::Task<Reply> askStatus(int attempts = 1);

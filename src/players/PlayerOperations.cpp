@@ -13,12 +13,11 @@ namespace PlayerOperations {
 namespace {
 
 // One table and its query.
-QCoro::Task<StatusRead> readChecked(RconLink& link, bool settle)
+QCoro::Task<StatusRead> readChecked(RconLink& link)
 {
     const RaisedFlag capture = link.capturing();
+    // The whole table: sendinfo waits for the answer's end.
     const RconLink::Reply reply = co_await link.sendinfo(u"status"_s, true);
-    // The later datagrams of a long table come after the first one.
-    const qint64 settled = link.secondsDeadline(1);
     StatusRead read;
     read.reads = 1;
     read.outcome = reply.outcome;
@@ -36,23 +35,20 @@ QCoro::Task<StatusRead> readChecked(RconLink& link, bool settle)
             read.parsed = std::move(checked.reply);
         }
     }
-    if (settle) {
-        co_await link.waitUntil(settled);
-    }
     co_return read;
 }
 
 } // namespace
 
-QCoro::Task<StatusRead> readStatus(RconLink& link, bool settle)
+QCoro::Task<StatusRead> readStatus(RconLink& link)
 {
-    StatusRead first = co_await readChecked(link, settle);
+    StatusRead first = co_await readChecked(link);
     if (first.check != StatusCheck::Verdict::Differs) {
         co_return first;
     }
     // Someone came or went between the table and the query, or a datagram of
     // the table was lost: one more look tells.
-    StatusRead again = co_await readChecked(link, settle);
+    StatusRead again = co_await readChecked(link);
     if (!again.answered || again.check == StatusCheck::Verdict::Unchecked) {
         first.reads = 2;
         co_return first;
@@ -153,7 +149,7 @@ QCoro::Task<ActionResult> checkSlot(RconLink& link, Outputs& outputs, ActionEffe
     // The table is read, not shown: the pane shows the action's command. It
     // is checked as every list read is, so that no row joined from two
     // players' decides whose slot it is.
-    const StatusRead read = co_await readStatus(link, false);
+    const StatusRead read = co_await readStatus(link);
     if (!answered(link, action, read.outcome, row)) {
         co_return result;
     }

@@ -41,13 +41,13 @@ struct StatusRead
     int reads = 0;
 };
 // Sends "status" quietly and asks the public query right after it, to check
-// the table (StatusCheck); then waits until a second after the table for the
-// later datagrams of a long one (`settle`). A table that does not agree with
+// the table (StatusCheck); sendinfo has waited for the table's end. A table
+// that does not agree with
 // the query is read once more, with its query, since a player may have come
 // or gone between the two: the second reading stands, an incomplete one by
 // the rows that agree. A server that does not answer the query has its table
 // read by the layout alone.
-[[nodiscard]] QCoro::Task<StatusRead> readStatus(RconLink& link, bool settle = true);
+[[nodiscard]] QCoro::Task<StatusRead> readStatus(RconLink& link);
 
 // The public query's list (Query Mode).
 struct QueryRead

@@ -212,10 +212,11 @@ private Q_SLOTS:
         f->dialogs.expect(u"No response"_s);
         bool busyShown = false;
         QTimer::singleShot(50, f->window.get(), [this, &busyShown] {
-            busyShown = !connectButton()->isEnabled() &&
-                        shownCaption(connectButton()->text()) == u"Connecting..."_s;
-            // A second click while it waits: nothing new starts.
-            f->window->connectionRow().cmdconnect_Click();
+            // The button offers to stop it (cancelClickStopsASilentConnect).
+            busyShown = connectButton()->isEnabled() &&
+                        shownCaption(connectButton()->text()) == u"Cancel"_s;
+            // A second connect asked while it waits: nothing new starts.
+            f->window->connectionRow().connectSequence();
         });
         connectToGame();
         QVERIFY(busyShown);
@@ -230,8 +231,8 @@ private Q_SLOTS:
         game.answers[QByteArrayLiteral("status")] = QByteArray(); // silent: the connect waits
         bool busyShown = false;
         QTimer::singleShot(50, f->window.get(), [this, &busyShown] {
-            busyShown = !connectButton()->isEnabled() &&
-                        shownCaption(connectButton()->text()) == u"Connecting..."_s;
+            busyShown = connectButton()->isEnabled() &&
+                        shownCaption(connectButton()->text()) == u"Cancel"_s;
             f->window->connectionRow().disconnectSequence();
         });
         connectToGame();
@@ -250,6 +251,40 @@ private Q_SLOTS:
         f->settle();
         QCOMPARE(tagOf(connectButton()), u"YES"_s);
         QCOMPARE(shownCaption(connectButton()->text()), u"Disconnect"_s);
+    }
+
+    void cancelClickStopsASilentConnect_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("click") << false;
+        QTest::newRow("space on the focused button") << true;
+    }
+    void cancelClickStopsASilentConnect()
+    {
+        QFETCH(bool, byKey);
+        // Nothing answers on that port: without Cancel the connect would ask
+        // five times over fifteen seconds.
+        game.answers[QByteArrayLiteral("status")] = QByteArray();
+        fillRow(u"127.0.0.1"_s, QString::number(f->server.port()), u"secret"_s);
+        connectButton()->click();
+        QTRY_COMPARE(game.commands.count("status"), 1);
+        QCOMPARE(connectButton()->text(), u"Cancel"_s);
+        QVERIFY(connectButton()->isEnabled());
+        if (byKey) {
+            connectButton()->setFocus();
+            QTest::keyClick(connectButton(), Qt::Key_Space);
+        } else {
+            connectButton()->click();
+        }
+        // Stopped at its wait, before the click returned; no "No response".
+        QVERIFY(!f->link().exchange().busy());
+        QVERIFY(!f->link().isOpen());
+        f->settle();
+        QCOMPARE(game.commands.count("status"), 1);
+        QCOMPARE(tagOf(connectButton()), u"NO"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Connect"_s);
+        QCOMPARE(connectButton()->toolTip(), u"Connect to the server, or disconnect from it"_s);
+        QVERIFY(!server()->isLocked());
     }
 
     void enterOnAFocusedButtonPressesIt()

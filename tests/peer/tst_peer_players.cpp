@@ -14,6 +14,10 @@
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/windows/ProgressWindow.h"
 
+#include <QLabel>
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 class TestPeerPlayers : public QObject
@@ -57,6 +61,22 @@ private Q_SLOTS:
         QVERIFY2(m_peer->dialogs.unexpected().isEmpty(),
                  qPrintable(m_peer->dialogs.unexpected().join(u'\n')));
         QVERIFY(!m_peer->link().capturingNow());
+    }
+
+    // The connect's own read of the engine's table fills the list: the bots,
+    // named after the server they were read from.
+    void connectListsTheBots()
+    {
+        const QStringList names = column(PlayerGrid::Player);
+        QCOMPARE(names.size(), bots().size());
+        for (const QString& bot : bots()) {
+            QVERIFY2(std::any_of(names.cbegin(), names.cend(),
+                                 [&bot](const QString& n) { return n.trimmed().startsWith(bot); }),
+                     qPrintable(names.join(u", "_s)));
+        }
+        QVERIFY2(tab().lblplayercount()->text().startsWith(
+                     u"%1 players on 127.0.0.1:%2"_s.arg(bots().size()).arg(m_peer->engine.port())),
+                 qPrintable(tab().lblplayercount()->text()));
     }
 
     // A command typed while the automatic refresh waits for the engine runs

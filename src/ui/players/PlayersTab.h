@@ -8,8 +8,8 @@
 #include "players/StatusReply.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -149,7 +149,8 @@ private:
     // says to.
     void askTeamBans();
     QString serverKey() const;
-    void enableListButtons(bool enabled);
+    // Greys the Populate while the automatic refresh runs, or gives it back.
+    void enablePopulate(bool enabled);
     // A list was read (or asked for without an answer) just now.
     void noteListRead(PlayerListLine::Read read);
     void showListLine();
@@ -168,6 +169,6 @@ private:
     std::function<bool()> m_askFirst;
     std::function<void()> m_openBans;
     QList<BanEnforcement::Hit> m_toAsk;
-    // The list buttons' own tool-tips, back once the refresh stops greying them.
-    QHash<QPushButton*, QString> m_ownTips;
+    // The Populate's own tool-tip, back once the refresh stops greying it.
+    QString m_populateTip;
 };

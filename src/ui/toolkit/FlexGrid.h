@@ -49,9 +49,10 @@ public:
     static constexpr int kCellPadding = 16;
 
 protected:
-    // The arrow keys keep to the columns a click selects: on the fixed column
-    // the row they move to would be current without being chosen.
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // The arrow keys move from row to row in the column last chosen, never
+    // onto the fixed first column, whose cells cannot be selected: a row
+    // reached by the keys is a chosen row.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     using Align = GridLayout::Alignment;
