@@ -3,6 +3,7 @@
 #include "ui_MainWindow.h"
 
 #include "common/RaisedFlag.h"
+#include "gamelog/LogSourceStore.h"
 #include "link/CommandRunner.h"
 #include "link/RconLink.h"
 #include "link/ServerConnection.h"
@@ -16,6 +17,7 @@
 #include "settings/TeamOptions.h"
 #include "state/SharedState.h"
 #include "ui/bans/TeamBans.h"
+#include "ui/events/EventsTab.h"
 #include "ui/main/AccessKeys.h"
 #include "ui/main/AfterFirstFrame.h"
 #include "ui/main/BoxesOverProgress.h"
@@ -188,6 +190,9 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
                           {m_ui->comserver, m_ui->comport, m_ui->txtPWD, m_ui->cmdconnect}, this);
     m_outputs->setPasswordSource([this] { return m_row->passwordText(); });
     m_workDir = workDir;
+    m_logSources = std::make_unique<LogSourceStore>(
+        QDir(m_workDir).filePath(LogSourceStore::kFileName.toString()), *m_protector);
+    m_logSources->load();
 
     m_console = new Console({.link = *m_link,
                              .state = *m_state,
@@ -246,6 +251,7 @@ MainWindow::~MainWindow()
     m_outputs->setPasswordSource({});
     delete m_row;
     m_history.reset();
+    m_logSources.reset();
     m_connection.reset();
     m_runner.reset();
     m_outputs.reset();
@@ -351,6 +357,15 @@ QList<MainWindow::Page> MainWindow::pages()
                                             .outputs = *m_outputs,
                                             .dialogs = m_dialogs,
                                             .runner = *m_runner});
+         }},
+        {u"&Journal"_s,
+         [this] {
+             return m_events = new EventsTab({.link = *m_link,
+                                              .state = *m_state,
+                                              .outputs = *m_outputs,
+                                              .dialogs = m_dialogs,
+                                              .sources = *m_logSources,
+                                              .effects = m_players->effects()});
          }},
         {u"Ser&vers"_s,
          [this] {
@@ -594,6 +609,7 @@ void MainWindow::readSettings()
     if (!m_historyFile.isEmpty() && !m_history) {
         m_history = std::make_unique<PlayerHistory>(m_historyFile);
         m_players->historyPanel()->start(m_history.get());
+        m_events->setHistory(m_history.get());
     }
     // The team's penalties live beside the history, or in the team's server.
     if (!m_historyFile.isEmpty() && !m_team) {

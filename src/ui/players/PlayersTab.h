@@ -8,6 +8,7 @@
 #include "players/StatusReply.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -114,6 +115,9 @@ public:
 
     // The history of the players seen, under the action buttons.
     PlayerHistoryPanel* historyPanel() const { return m_history; }
+    // The kicks and bans waiting for a list to show them done: a list read
+    // elsewhere (a reply's slot check on the Journal tab) settles them too.
+    ActionEffects& effects() { return m_effects; }
 
 Q_SIGNALS:
     // The players of each list read, as parsed (a cut-off table's rows too).
@@ -142,6 +146,8 @@ private:
     // Cuts out every row of slot `num`, the grid's own way: the last player row
     // goes by cutting back to the header.
     void removeRowsOfSlot(const QString& num);
+    // Greys the Populate while the automatic refresh runs, or gives it back.
+    void enablePopulate(bool enabled);
     // The players of a list read who are on a team ban: kicked in the same
     // operation, or kept to be asked about once it ends.
     QCoro::Task<void> keepTeamBans(const QList<StatusRow>& rows);
@@ -149,8 +155,6 @@ private:
     // says to.
     void askTeamBans();
     QString serverKey() const;
-    // Greys the Populate while the automatic refresh runs, or gives it back.
-    void enablePopulate(bool enabled);
     // A list was read (or asked for without an answer) just now.
     void noteListRead(PlayerListLine::Read read);
     void showListLine();
@@ -165,10 +169,10 @@ private:
     std::unique_ptr<PlayerActionRunner> m_actions;
     PlayerHistoryPanel* m_history = nullptr;
     PlayerListLine::State m_listLine;
+    // The Populate's own tool-tip, back once the refresh stops greying it.
+    QString m_populateTip;
     QPointer<BanBook> m_book;
     std::function<bool()> m_askFirst;
     std::function<void()> m_openBans;
     QList<BanEnforcement::Hit> m_toAsk;
-    // The Populate's own tool-tip, back once the refresh stops greying it.
-    QString m_populateTip;
 };
