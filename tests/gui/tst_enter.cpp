@@ -15,6 +15,7 @@
 
 #include <QListWidget>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -192,6 +193,8 @@ private Q_SLOTS:
             tabTo(grid);
             QTest::keyClick(grid, Qt::Key_Down);
             QTRY_VERIFY(grid->gridRow() >= 1);
+            // The history starts folded: opened, its boxes are in the Tab order.
+            f->find<QToolButton>(u"cmdhistfold"_s)->setChecked(true);
         }
         leaveACommandInTheLine();
         practice->clearRanCommands();

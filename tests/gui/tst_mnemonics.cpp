@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -265,6 +266,8 @@ private Q_SLOTS:
         QCOMPARE(letterOf(search->text()), letterOf(message->text()));
         QSignalSpy searched(search, &QAbstractButton::clicked);
         QSignalSpy messaged(message, &QAbstractButton::clicked);
+        // The history starts folded: its frame shows once opened.
+        f->find<QToolButton>(u"cmdhistfold"_s)->setChecked(true);
         auto* box = f->find<QLineEdit>(u"txthistsearch"_s);
         box->setFocus();
         QTRY_VERIFY(box->hasFocus());
