@@ -4,6 +4,8 @@
 // page's buttons, and a frame's within it, have the letters the window leaves
 // them, which work first while the focus is in their page or frame.
 #include "gui/WindowFixture.h"
+#include "ui/players/PlayerHistoryPanel.h"
+#include "ui/players/PlayersTab.h"
 #include "ui/toolkit/Mnemonics.h"
 #include "ui/windows/AboutBox.h"
 
@@ -15,7 +17,6 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -261,13 +262,13 @@ private Q_SLOTS:
         f->window->load();
         tabs()->setCurrentIndex(
             tabs()->indexOf(f->find<QWidget>(u"tabPlayers"_s)->parentWidget()->parentWidget()));
+        // The history panel starts folded; opened, its frame is there.
+        f->window->players().historyPanel()->setFolded(false);
         auto* search = f->find<QPushButton>(u"cmdhistsearch"_s);
         auto* message = f->find<QPushButton>(u"cmdplymessage"_s);
         QCOMPARE(letterOf(search->text()), letterOf(message->text()));
         QSignalSpy searched(search, &QAbstractButton::clicked);
         QSignalSpy messaged(message, &QAbstractButton::clicked);
-        // The history starts folded: its frame shows once opened.
-        f->find<QToolButton>(u"cmdhistfold"_s)->setChecked(true);
         auto* box = f->find<QLineEdit>(u"txthistsearch"_s);
         box->setFocus();
         QTRY_VERIFY(box->hasFocus());

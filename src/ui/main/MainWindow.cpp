@@ -18,6 +18,7 @@
 #include "state/SharedState.h"
 #include "ui/bans/TeamBans.h"
 #include "ui/events/EventsTab.h"
+#include "ui/fleet/FleetBar.h"
 #include "ui/main/AccessKeys.h"
 #include "ui/main/AfterFirstFrame.h"
 #include "ui/main/BoxesOverProgress.h"
@@ -36,6 +37,7 @@
 #include "ui/players/PlayerHistoryPanel.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/server/ServerTab.h"
+#include "ui/tasks/TaskCenter.h"
 #include "ui/toolkit/ClickLabel.h"
 #include "ui/toolkit/EnterKey.h"
 #include "ui/toolkit/Mnemonics.h"
@@ -369,8 +371,26 @@ QList<MainWindow::Page> MainWindow::pages()
          }},
         {u"Ser&vers"_s,
          [this] {
-             return m_overview = new OverviewTab(
-                        {.state = *m_state, .clock = m_clock, .dialogs = m_dialogs}, *m_saved);
+             m_overview = new OverviewTab(
+                 {.state = *m_state, .clock = m_clock, .dialogs = m_dialogs}, *m_saved);
+             // The actions on the servers selected in its table, and the scheduled tasks.
+             auto* fleet = new FleetBar({.link = *m_link,
+                                         .state = *m_state,
+                                         .dialogs = m_dialogs,
+                                         .clock = m_clock,
+                                         .outputs = *m_outputs},
+                                        *m_saved, m_overview->msfservers(), m_overview);
+             m_overview->layout()->addWidget(fleet);
+             m_tasks = new TaskCenter({.link = *m_link,
+                                       .state = *m_state,
+                                       .dialogs = m_dialogs,
+                                       .clock = m_clock,
+                                       .outputs = *m_outputs,
+                                       .ini = *m_ini},
+                                      *m_saved, this, m_overview);
+             fleet->setTasksOpener([this] { m_tasks->showWindow(); });
+             fleet->setLinks(&m_tasks->runner().links());
+             return m_overview;
          }},
     };
 }
@@ -589,6 +609,10 @@ void MainWindow::load()
 {
     readSettings();
     autoConnect();
+    // The scheduled tasks: what was missed while closed is told now.
+    if (m_tasks) {
+        m_tasks->start();
+    }
 }
 
 void MainWindow::readSettings()

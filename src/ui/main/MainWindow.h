@@ -46,6 +46,7 @@ class ServerConnection;
 class ServerTab;
 class WeaponsTab;
 class SharedState;
+class TaskCenter;
 
 // The main window assembles the tabs, the menus and the shared state; each
 // tab owns its own handlers and learns of the connection from the shared
@@ -205,6 +206,8 @@ private:
     OtherTab* m_other = nullptr;
     WeaponsTab* m_weapons = nullptr;
     OverviewTab* m_overview = nullptr;
+    // Lives with the Servers page.
+    TaskCenter* m_tasks = nullptr;
     MessagesTab* m_messages = nullptr;
     EventsTab* m_events = nullptr;
     AboutBox* m_about = nullptr;

@@ -212,7 +212,7 @@ void OverviewTab::msfservers_DblClick(int viewRow)
         m_saved.connectTo(row);
         return;
     }
-    if (m_model->text(row, OverviewModel::Connected).isEmpty()) {
+    if (!m_model->isConnected(row)) {
         // Connected elsewhere: one question, then the switch.
         const QString from =
             m_services.state.server().trimmed() + u':' + m_services.state.port().trimmed();
