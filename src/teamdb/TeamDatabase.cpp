@@ -90,6 +90,8 @@ private:
     bool apply(const QString& kind, const QString& uuid, const QJsonObject& payload, QString* error,
                bool* connectionLost);
     void tell(const QString& table);
+    // How many writes wait in the outbox (or, on SQLite, in memory).
+    void countKept();
 
     TeamDatabase& m_owner;
     TeamDbSettings m_settings;
@@ -170,6 +172,7 @@ void TeamDbWorker::open(const TeamDbSettings& settings,
     if (m_settings.engine == TeamDbSettings::Engine::Postgres && !openOutbox()) {
         return;
     }
+    countKept();
     if (connectMain()) {
         flush();
     }
@@ -199,7 +202,7 @@ bool TeamDbWorker::openOutbox()
         return false;
     }
     if (q.exec(u"SELECT count(*) FROM outbox"_s) && q.next()) {
-        m_owner.m_pending.store(q.value(0).toInt());
+        m_owner.m_kept.store(q.value(0).toInt());
     }
     return true;
 }
@@ -399,14 +402,26 @@ void TeamDbWorker::keep(const QString& kind, const QString& uuid, const QJsonObj
         q.addBindValue(uuid);
         q.addBindValue(kind);
         q.addBindValue(QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
-        if (q.exec() && q.numRowsAffected() == 1) {
-            m_owner.m_pending.fetch_add(1);
-        }
+        q.exec();
     } else {
         m_memory.enqueue({kind, uuid, payload});
-        m_owner.m_pending.fetch_add(1);
     }
+    // Counted among the kept before it leaves the queued: never seen as none.
+    countKept();
+    m_owner.m_queued.fetch_sub(1);
     flush();
+}
+
+void TeamDbWorker::countKept()
+{
+    if (m_settings.engine == TeamDbSettings::Engine::Postgres && !m_outbox.isEmpty()) {
+        QSqlQuery q(QSqlDatabase::database(m_outbox, false));
+        if (q.exec(u"SELECT count(*) FROM outbox"_s) && q.next()) {
+            m_owner.m_kept.store(q.value(0).toInt());
+        }
+        return;
+    }
+    m_owner.m_kept.store(static_cast<int>(m_memory.size()));
 }
 
 void TeamDbWorker::flush()
@@ -431,7 +446,7 @@ void TeamDbWorker::flush()
                 tell(k.kind);
             }
             m_memory.dequeue();
-            m_owner.m_pending.fetch_sub(1);
+            countKept();
         }
         return;
     }
@@ -465,7 +480,7 @@ void TeamDbWorker::flush()
         done.prepare(u"DELETE FROM outbox WHERE seq = ?"_s);
         done.addBindValue(seq);
         done.exec();
-        m_owner.m_pending.fetch_sub(1);
+        countKept();
         if (error.isEmpty()) {
             tell(kind);
         }
@@ -548,6 +563,8 @@ void TeamDatabase::post(QObject* context, std::function<void(QSqlDatabase*)> wor
 
 void TeamDatabase::write(const QString& kind, const QString& uuid, const QJsonObject& payload)
 {
+    // Counted from the call on: a write asked for is pending until written.
+    m_queued.fetch_add(1);
     QMetaObject::invokeMethod(
         m_worker, [w = m_worker, kind, uuid, payload] { w->keep(kind, uuid, payload); });
 }

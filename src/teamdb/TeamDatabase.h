@@ -60,7 +60,7 @@ public:
     QString stateText() const;
     bool isPostgres() const { return m_settings.engine == TeamDbSettings::Engine::Postgres; }
     // Writes kept locally, not yet in the database.
-    int pendingWrites() const { return m_pending.load(); }
+    int pendingWrites() const { return m_queued.load() + m_kept.load(); }
 
     // Runs `work` on the database's thread with the open connection, then
     // `done` here with its result; nullopt when the database cannot be read
@@ -109,5 +109,8 @@ private:
     TeamDbWorker* m_worker = nullptr;
     State m_state = State::Off;
     QString m_detail;
-    std::atomic<int> m_pending{0};
+    // Asked for and not yet kept by the database's thread; kept there and
+    // not yet written.
+    std::atomic<int> m_queued{0};
+    std::atomic<int> m_kept{0};
 };
