@@ -29,10 +29,12 @@ Exchange::Asked Exchange::request(Operation operation)
         return Asked::AlreadyAsked;
     }
     if (busy()) {
+        Q_EMIT operationAsked(operation.key, operation.label);
         m_waiting.append(std::move(operation));
         Q_EMIT lineChanged();
         return Asked::Queued;
     }
+    Q_EMIT operationAsked(operation.key, operation.label);
     run(std::move(operation));
     return Asked::Ran;
 }
@@ -42,6 +44,7 @@ bool Exchange::tryRun(const Operation& operation)
     if (busy()) {
         return false;
     }
+    Q_EMIT operationAsked(operation.key, operation.label);
     run(operation);
     return true;
 }

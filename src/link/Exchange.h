@@ -110,6 +110,9 @@ public:
 Q_SIGNALS:
     // The running operation or the queue changed.
     void lineChanged();
+    // An operation was taken: it runs now or waits its turn; operationEnded
+    // follows, one way or another.
+    void operationAsked(const QString& key, const QString& label);
     // An operation asked for ended, one way or another.
     void operationEnded(const QString& key, const QString& label, Exchange::Ended how);
     // The running operation is to stop: whatever it waits on ends now.

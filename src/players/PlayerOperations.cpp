@@ -86,7 +86,7 @@ QCoro::Task<PlayerList> readPlayers(RconLink& link, bool queryMode)
     co_return list;
 }
 
-QCoro::Task<QList<Kicked>> kickAt999(RconLink& link, Outputs& outputs,
+QCoro::Task<QList<Kicked>> kickAt999(RconLink& link, Outputs& outputs, ActionEffects& effects,
                                      QList<Player999::Entry> kicks)
 {
     QList<Kicked> kicked;
@@ -104,13 +104,16 @@ QCoro::Task<QList<Kicked>> kickAt999(RconLink& link, Outputs& outputs,
                                   verdict.serverText);
             continue;
         }
-        if (verdict.verdict == PlayerActions::Verdict::Done &&
-            !PlayerActions::isSamePlayer(verdict.kickedName, entry.name)) {
-            // The slot was given to someone else since the list was read.
-            outputs.AddMessageLog(PlayerActions::doneLogLine(Action::Kick, entry.name, verdict));
-        } else {
-            outputs.AddMessageLog(AutoRefresh::kickLogLine(entry.name));
+        if (verdict.verdict == PlayerActions::Verdict::Unknown) {
+            // Nothing printed (a slot being freed): never logged as done.
+            outputs.AddMessageLog(
+                PlayerActions::unconfirmedLogLine(Action::Kick, entry.name, entry.num, reply.text));
+            continue;
         }
+        // Done once the next list shows him gone; the slot may have been given
+        // to someone else since the list was read, whom the kick line names.
+        outputs.AddMessageLog(
+            effects.answered(Action::Kick, {entry.num, QString(), entry.name}, verdict, true));
         kicked.append({entry.num, entry.name});
     }
     co_return kicked;
@@ -143,8 +146,8 @@ bool answered(RconLink& link, Action action, RconLink::Outcome outcome, int row)
 // Reads "status" and compares the slot with the player chosen. NotAnswered or
 // SlotChanged (its box left for after the operation) when nothing may be
 // sent; Done when the slot still holds him.
-QCoro::Task<ActionResult> checkSlot(RconLink& link, Action action,
-                                    PlayerActions::ChosenPlayer chosen, int row)
+QCoro::Task<ActionResult> checkSlot(RconLink& link, Outputs& outputs, ActionEffects& effects,
+                                    Action action, PlayerActions::ChosenPlayer chosen, int row)
 {
     ActionResult result;
     // The table is read, not shown: the pane shows the action's command. It
@@ -155,6 +158,10 @@ QCoro::Task<ActionResult> checkSlot(RconLink& link, Action action,
         co_return result;
     }
     const StatusReply& fresh = read.parsed;
+    // A list read: what earlier kicks and bans did is seen in it.
+    for (const QString& line : effects.seen(fresh)) {
+        outputs.AddMessageLog(line);
+    }
     const PlayerActions::SlotCheck check = PlayerActions::checkSlot(chosen, fresh);
     const std::optional<BoxText> changed = PlayerActions::slotChangedBox(action, chosen, check);
     if (changed) {
@@ -170,10 +177,10 @@ QCoro::Task<ActionResult> checkSlot(RconLink& link, Action action,
 
 } // namespace
 
-QCoro::Task<ActionResult> removePlayer(RconLink& link, Outputs& outputs, Action action,
-                                       PlayerActions::ChosenPlayer chosen, int row)
+QCoro::Task<ActionResult> removePlayer(RconLink& link, Outputs& outputs, ActionEffects& effects,
+                                       Action action, PlayerActions::ChosenPlayer chosen, int row)
 {
-    ActionResult result = co_await checkSlot(link, action, chosen, row);
+    ActionResult result = co_await checkSlot(link, outputs, effects, action, chosen, row);
     if (result.end != ActionResult::End::Done) {
         co_return result;
     }
@@ -199,17 +206,17 @@ QCoro::Task<ActionResult> removePlayer(RconLink& link, Outputs& outputs, Action 
         result.end = ActionResult::End::NotConfirmed;
         co_return result;
     }
-    // The log says what the server did: whom its kick line names, and no ban
-    // where it only kicked.
-    outputs.AddMessageLog(PlayerActions::doneLogLine(action, name, verdict));
+    // The log says what the server answered: whom its kick line names, and no
+    // ban where it only kicked; that it is done once a list shows him gone.
+    outputs.AddMessageLog(effects.answered(action, chosen, verdict));
     co_return result;
 }
 
-QCoro::Task<ActionResult> sendMessage(RconLink& link, Outputs& outputs,
+QCoro::Task<ActionResult> sendMessage(RconLink& link, Outputs& outputs, ActionEffects& effects,
                                       PlayerActions::PrivateMessage message,
                                       PlayerActions::ChosenPlayer chosen, int row)
 {
-    ActionResult result = co_await checkSlot(link, Action::Message, chosen, row);
+    ActionResult result = co_await checkSlot(link, outputs, effects, Action::Message, chosen, row);
     if (result.end != ActionResult::End::Done) {
         co_return result;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/RconLink.h"
+#include "players/ActionEffects.h"
 #include "players/Player999.h"
 #include "players/PlayerActions.h"
 #include "players/QueryReply.h"
@@ -73,10 +74,11 @@ struct Kicked
     QString num;
     QString name;
 };
-// Kicks each entry in turn and logs what the server did; a kick without an
-// answer or refused keeps the player's rows (a refusal is logged).
-[[nodiscard]] QCoro::Task<QList<Kicked>> kickAt999(RconLink& link, Outputs& outputs,
-                                                   QList<Player999::Entry> kicks);
+// Kicks each entry in turn and logs what the server said; a kick without an
+// answer or refused keeps the player's rows (a refusal is logged). A kick the
+// server answered with its kick line is done once a list shows it (`effects`).
+[[nodiscard]] QCoro::Task<QList<Kicked>>
+kickAt999(RconLink& link, Outputs& outputs, ActionEffects& effects, QList<Player999::Entry> kicks);
 
 // How an action on one player ended.
 struct ActionResult
@@ -86,7 +88,10 @@ struct ActionResult
         NotAnswered, // "status" or the command went unanswered (a box says so)
         SlotChanged, // the slot no longer holds the player: nothing sent
         Refused,     // the server refused the command (logged)
-        Done,        // sent and taken (logged)
+        // Sent and taken: a private message is logged as sent; a kick or ban
+        // answered with its kick line is logged as answered, and done once a
+        // list shows the player gone (ActionEffects).
+        Done,
         // Sent and answered, but the answer does not say it was done (the
         // game prints nothing for a zombie's or a host's slot): logged as not
         // confirmed, the row stays for the next list read to tell.
@@ -98,13 +103,16 @@ struct ActionResult
 };
 // Reads "status" to see that the slot still holds the player chosen (else a
 // box after the operation, and nothing sent), then sends the kick or ban and
-// logs what the server did. `row` is the grid row the player was chosen at,
-// for the error box.
+// logs what the server said. `row` is the grid row the player was chosen at,
+// for the error box. The list read first settles what `effects` waits for;
+// the action answered with its kick line waits there for the next list.
 [[nodiscard]] QCoro::Task<ActionResult> removePlayer(RconLink& link, Outputs& outputs,
+                                                     ActionEffects& effects,
                                                      PlayerActions::Action action,
                                                      PlayerActions::ChosenPlayer chosen, int row);
 // The same check of the slot, then the private message, logged.
 [[nodiscard]] QCoro::Task<ActionResult> sendMessage(RconLink& link, Outputs& outputs,
+                                                    ActionEffects& effects,
                                                     PlayerActions::PrivateMessage message,
                                                     PlayerActions::ChosenPlayer chosen, int row);
 

@@ -161,6 +161,13 @@ struct PlayersFixture
         QCOMPARE(grid()->gridRows(), players.size() + 1);
         game.commands.clear();
     }
+    // The Populate button's list read, the server now listing these players.
+    void relist(const QList<StatusReplyBuilder::Player>& players)
+    {
+        queueStatus(players);
+        tab().cmdplypop_Click();
+        f->settle();
+    }
     void listThree()
     {
         listPlayers({statusPlayer(0, QStringLiteral("^1Ace")),

@@ -196,7 +196,6 @@ private Q_SLOTS:
         act(action);
         // One fresh read of the list, then the command.
         QCOMPARE(p->game.commands, (QList<QByteArray>{"status", command}));
-        QCOMPARE(p->lastLogLine(), log);
         QStringList expected = before;
         if (removed) {
             expected.removeAt(row - 1);
@@ -205,6 +204,87 @@ private Q_SLOTS:
         // Not quiet: the command is echoed in the response pane.
         QVERIFY(p->f->outputs.pane.contains(QString::fromLatin1(command)));
         QCOMPARE(grid()->gridCol(), int(PlayerGrid::Num));
+        if (action == Message) {
+            QCOMPARE(p->lastLogLine(), log);
+            return;
+        }
+        // Answered with his kick line, not yet seen gone; done once the next
+        // list shows it.
+        const QString num = before.at(row - 1).section(u'\t', PlayerGrid::Num, PlayerGrid::Num);
+        const QString name =
+            before.at(row - 1).section(u'\t', PlayerGrid::Player, PlayerGrid::Player);
+        PlayerActions::ServerVerdict answered{PlayerActions::Verdict::Done, QString(), QString()};
+        QCOMPARE(p->lastLogLine(), PlayerActions::answeredLogLine(PlayerActions::Action(action),
+                                                                  name, num, answered));
+        QVERIFY(!p->f->outputs.log.contains(log));
+        QList<StatusReplyBuilder::Player> left{statusPlayer(0, u"^1Ace"_s),
+                                               statusPlayer(4, u"Joe"_s),
+                                               statusPlayer(7, u"Big Bad ^2Wolf"_s)};
+        left.removeAt(row - 1);
+        p->relist(left);
+        QCOMPARE(p->lastLogLine(), log);
+    }
+
+    // A kick or ban answered with its kick line is done only once a list read
+    // after it shows the player gone; a list that still shows him says it was
+    // not done. A list that lost his row tells nothing: the next one does.
+    void effectIsSaidOnlyOnceSeen_data()
+    {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QStringList>("log");
+        const QString kicked = u"Player Kicked >Joe^7<"_s;
+        QTest::newRow("kick, slot free") << Kick << u"free"_s << QStringList{kicked};
+        QTest::newRow("kick, his slot a zombie") << Kick << u"zombie"_s << QStringList{kicked};
+        QTest::newRow("kick, another guid in the slot")
+            << Kick << u"other"_s << QStringList{kicked};
+        QTest::newRow("kick, still there") << Kick << u"still"_s
+                                           << QStringList{PlayerActions::notDoneLogLine(
+                                                  PlayerActions::Action::Kick, u"Joe^7"_s, u"4"_s)};
+        QTest::newRow("ban, still there") << Ban << u"still"_s
+                                          << QStringList{PlayerActions::notDoneLogLine(
+                                                 PlayerActions::Action::Ban, u"Joe^7"_s, u"4"_s)};
+        QTest::newRow("temp ban, slot free")
+            << TempBan << u"free"_s << QStringList{u"Player temporary banned and kicked [Joe^7]"_s};
+        QTest::newRow("kick, list incomplete, then free")
+            << Kick << u"incomplete"_s << QStringList{kicked};
+    }
+    void effectIsSaidOnlyOnceSeen()
+    {
+        QFETCH(Action, action);
+        QFETCH(QString, next);
+        QFETCH(QStringList, log);
+        listThree();
+        grid()->setGridRow(2);
+        act(action);
+        QCOMPARE(p->f->outputs.log.size(), 1);
+        QVERIFY2(p->lastLogLine().contains(u"not yet seen"_s), qPrintable(p->lastLogLine()));
+        const StatusReplyBuilder::Player ace = statusPlayer(0, u"^1Ace"_s);
+        const StatusReplyBuilder::Player wolf = statusPlayer(7, u"Big Bad ^2Wolf"_s);
+        StatusReplyBuilder::Player joe = statusPlayer(4, u"Joe"_s);
+        if (next == u"zombie"_s) {
+            joe.ping = u"ZMBI"_s;
+        } else if (next == u"other"_s) {
+            joe.guid = 515151;
+        }
+        if (next == u"incomplete"_s) {
+            // Joe's row and the end of the table are lost with a datagram.
+            const QString table = StatusReplyBuilder::printed({ace, joe, wolf});
+            p->queueStatusText(Cp1252::encode(table.first(table.indexOf(u"  4 "_s))));
+            p->f->dialogs.expect(u"Slow Server Response"_s);
+            tab().cmdplypop_Click();
+            p->f->settle();
+            QCOMPARE(p->f->outputs.log.size(), 1);
+            p->relist({ace, wolf});
+        } else if (next == u"free"_s) {
+            p->relist({ace, wolf});
+        } else {
+            p->relist({ace, joe, wolf});
+        }
+        QCOMPARE(p->f->outputs.log.mid(1), log);
+        // Said once: the lists after it add nothing.
+        p->relist({ace, wolf});
+        QCOMPARE(p->f->outputs.log.mid(1), log);
     }
 
     void messageBoxAsksWithItsTexts()
@@ -416,11 +496,19 @@ private Q_SLOTS:
             answer;
         grid()->setGridRow(2);
         act(action);
-        QCOMPARE(p->lastLogLine(), log);
         QCOMPARE(p->f->outputs.log.size(), 1);
         const QStringList left =
             removed ? QStringList{u"0"_s, u"7"_s} : QStringList{u"0"_s, u"4"_s, u"7"_s};
         QCOMPARE(p->column(PlayerGrid::Num), left);
+        if (!removed) {
+            QCOMPARE(p->lastLogLine(), log);
+            return;
+        }
+        // What the kick line says is done once the next list shows slot 4 freed.
+        QVERIFY2(p->lastLogLine().contains(u"not yet seen"_s), qPrintable(p->lastLogLine()));
+        p->relist({statusPlayer(0, u"^1Ace"_s), statusPlayer(7, u"Big Bad ^2Wolf"_s)});
+        QCOMPARE(p->f->outputs.log.size(), 2);
+        QCOMPARE(p->lastLogLine(), log);
     }
 
     void slotThatChangedHandsSendsNothing_data()
@@ -525,10 +613,11 @@ private Q_SLOTS:
         grid()->setGridRow(2);
         act(Kick);
         QCOMPARE(p->game.commands, (QList<QByteArray>{"status", "clientkick 4"}));
-        QCOMPARE(p->lastLogLine(), u"Player Kicked >Joe^7<"_s);
         QCOMPARE(p->count("status"), 1);
         // The read went to the check, not to the pane.
         QVERIFY(!p->f->outputs.pane.contains(u"lastmsg"_s));
+        p->relist({statusPlayer(0, u"^1Ace"_s), statusPlayer(7, u"Big Bad ^2Wolf"_s)});
+        QCOMPARE(p->lastLogLine(), u"Player Kicked >Joe^7<"_s);
     }
 
     void banOfAGuidZeroPlayerAsksFirst_data()

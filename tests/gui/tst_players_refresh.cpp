@@ -188,10 +188,21 @@ private Q_SLOTS:
         QCOMPARE(p->column(PlayerGrid::Num), nums);
         if (!kicks.isEmpty()) {
             const QString name = refreshes[0].contains(u"Twin"_s) ? u"Twin"_s : u"Lagger"_s;
-            QCOMPARE(p->lastLogLine(), u"Player Auto Kicked for 999 ping ["_s + name + u']');
+            // Answered, and done once the next list shows his slot freed.
+            QVERIFY2(p->lastLogLine().contains(u"not yet seen"_s), qPrintable(p->lastLogLine()));
+            QStringList left;
+            for (const QString& entry : refreshes.constLast().split(u'|')) {
+                if (nums.contains(entry.section(u' ', 0, 0))) {
+                    left.append(entry);
+                }
+            }
             // The kicked player's entry went at the clean-up.
             QCOMPARE(tab().player999().upperBound(), 1);
             QVERIFY(tab().player999().entry(1).isBlank());
+            p->queueStatus(playersOf(left.join(u'|')));
+            tab().cmdplypop_Click();
+            p->f->settle();
+            QCOMPARE(p->lastLogLine(), u"Player Auto Kicked for 999 ping ["_s + name + u']');
         }
         if (!autokick) {
             QCOMPARE(tab().player999().upperBound(), 1);

@@ -32,6 +32,12 @@ public:
 
     const QList<quint32>& bans() const { return m_bans; }
     bool isBanned(quint32 guid) const;
+    // The server's admin lifts every ban and temporary ban.
+    void clearBans()
+    {
+        m_bans.clear();
+        m_tempBans.clear();
+    }
     // What the players read: "console: text", a private one with "(to n) " in front.
     const QList<QByteArray>& chat() const { return m_chat; }
 

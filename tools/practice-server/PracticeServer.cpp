@@ -132,6 +132,30 @@ void PracticeServer::setFaults(const PracticeFaults& faults)
     }
 }
 
+void PracticeServer::setAnswerDelay(const QByteArray& prefix, int delayMs)
+{
+    const QByteArray key = prefix.toLower();
+    m_answerDelays.removeIf([&key](const auto& entry) { return entry.first == key; });
+    if (delayMs >= 0)
+        m_answerDelays.append({key, qMin(delayMs, 60000)});
+}
+
+void PracticeServer::swallowNext(const QByteArray& prefix, int count)
+{
+    if (count > 0)
+        m_swallow.append({prefix.toLower(), count});
+}
+
+int PracticeServer::answerDelayFor(const QByteArray& command) const
+{
+    const QByteArray lowered = command.toLower();
+    for (const auto& [prefix, delayMs] : m_answerDelays) {
+        if (lowered.startsWith(prefix))
+            return delayMs;
+    }
+    return -1;
+}
+
 void PracticeServer::setChunkSize(int bytes)
 {
     m_options.chunkSize = qBound(16, bytes, 16384);
@@ -227,7 +251,7 @@ void PracticeServer::handle(const QNetworkDatagram& datagram)
     const QList<ConsoleLine::Token> tokens = ConsoleLine::tokenize(line);
     const QByteArray command = tokens.isEmpty() ? QByteArray() : tokens.first().text.toLower();
     if (command == "getstatus") {
-        answer({statusResponse(tokens)}, peer, peerPort);
+        answer({statusResponse(tokens)}, peer, peerPort, -1, "getstatus");
     } else if (command == "rcon") {
         if (m_options.faults.statusOnly) {
             log(peer, peerPort, "ignored: status-only fault");
@@ -242,6 +266,20 @@ void PracticeServer::handle(const QNetworkDatagram& datagram)
 void PracticeServer::handleRcon(const QByteArray& line, const QList<ConsoleLine::Token>& tokens,
                                 const QHostAddress& to, quint16 port)
 {
+    if (!m_swallow.isEmpty() && tokens.size() > 1) {
+        qsizetype from = tokens.at(1).end;
+        while (from < line.size() && static_cast<unsigned char>(line.at(from)) <= ' ')
+            ++from;
+        const QByteArray asked = line.mid(from).toLower();
+        for (qsizetype i = 0; i < m_swallow.size(); ++i) {
+            if (!asked.startsWith(m_swallow.at(i).first))
+                continue;
+            if (--m_swallow[i].second <= 0)
+                m_swallow.removeAt(i);
+            log(to, port, "lost on the way in (swallowed)");
+            return;
+        }
+    }
     const qint64 now = m_clock.nowMs();
     // What waited in the socket during a load is run after it one by one: the
     // throttle measured each when it arrived, spaced by its sender.
@@ -288,10 +326,12 @@ void PracticeServer::handleRcon(const QByteArray& line, const QList<ConsoleLine:
         return;
     }
     m_ran.append(command);
+    Q_EMIT aboutToRun(command);
     m_lastPeer = to;
     m_lastPeerPort = port;
     bool loaded = false;
     const QByteArray printed = m_console.run(command, &loaded);
+    const int delayMs = answerDelayFor(command);
     if (loaded) {
         // The game loads inside the command: it hears nobody while it loads and
         // answers the command once the map is up.
@@ -303,9 +343,9 @@ void PracticeServer::handleRcon(const QByteArray& line, const QList<ConsoleLine:
         Q_EMIT mapLoaded(map);
         const QList<QByteArray> datagrams = printDatagrams(printed, m_options.chunkSize);
         QTimer::singleShot(static_cast<int>(m_clock.toRealMs(loadMs)), this,
-                           [this, datagrams, to, port] {
+                           [this, datagrams, to, port, delayMs, command] {
                                log(to, port, "loaded " + m_dvars.value("mapname"));
-                               answer(datagrams, to, port);
+                               answer(datagrams, to, port, delayMs, command);
                                loadEnded();
                            });
         return;
@@ -314,7 +354,7 @@ void PracticeServer::handleRcon(const QByteArray& line, const QList<ConsoleLine:
     if (command.trimmed().toLower() == "status") {
         loseStatusPiece(datagrams, to, port);
     }
-    answer(datagrams, to, port);
+    answer(datagrams, to, port, delayMs, command);
 }
 
 void PracticeServer::loseStatusPiece(QList<QByteArray>& datagrams, const QHostAddress& to,
@@ -346,7 +386,8 @@ QByteArray PracticeServer::statusResponse(const QList<ConsoleLine::Token>& token
     return StatusHeader + info + '\n' + m_players.statusLines();
 }
 
-void PracticeServer::answer(QList<QByteArray> datagrams, const QHostAddress& to, quint16 port)
+void PracticeServer::answer(QList<QByteArray> datagrams, const QHostAddress& to, quint16 port,
+                            int delayMs, const QByteArray& command)
 {
     if (m_options.faults.firstOnly && datagrams.size() > 1)
         datagrams.resize(1);
@@ -358,8 +399,14 @@ void PracticeServer::answer(QList<QByteArray> datagrams, const QHostAddress& to,
                 datagram[i] = static_cast<char>(m_faultRandom.bounded(256));
         }
     }
-    if (m_options.faults.delayMs <= 0) {
-        deliver(datagrams, to, port);
+    if (delayMs < 0) {
+        delayMs = m_options.faults.delayMs <= 0 ? 0
+                  : m_options.faults.randomDelay
+                      ? static_cast<int>(m_faultRandom.bounded(m_options.faults.delayMs + 1))
+                      : m_options.faults.delayMs;
+    }
+    if (delayMs <= 0) {
+        deliver(datagrams, to, port, command);
         return;
     }
     qsizetype bytes = 0;
@@ -371,14 +418,11 @@ void PracticeServer::answer(QList<QByteArray> datagrams, const QHostAddress& to,
     }
     ++m_pendingAnswers;
     m_pendingBytes += bytes;
-    const int delayMs = m_options.faults.randomDelay
-                            ? static_cast<int>(m_faultRandom.bounded(m_options.faults.delayMs + 1))
-                            : m_options.faults.delayMs;
     const int wait = static_cast<int>(m_clock.toRealMs(delayMs));
-    QTimer::singleShot(wait, this, [this, datagrams, to, port, bytes] {
+    QTimer::singleShot(wait, this, [this, datagrams, to, port, bytes, command] {
         --m_pendingAnswers;
         m_pendingBytes -= bytes;
-        deliver(datagrams, to, port);
+        deliver(datagrams, to, port, command);
     });
 }
 
@@ -404,7 +448,7 @@ void PracticeServer::drip()
 }
 
 void PracticeServer::deliver(const QList<QByteArray>& datagrams, const QHostAddress& to,
-                             quint16 port)
+                             quint16 port, const QByteArray& command)
 {
     const QByteArray count = QByteArray::number(datagrams.size());
     for (qsizetype i = 0; i < datagrams.size(); ++i) {
@@ -415,6 +459,8 @@ void PracticeServer::deliver(const QList<QByteArray>& datagrams, const QHostAddr
         if (m_options.faults.dropFraction > 0 &&
             m_faultRandom.generateDouble() < m_options.faults.dropFraction) {
             log(to, port, "lost " + what);
+            if (!command.isEmpty())
+                Q_EMIT answerDatagram(command, datagram, false);
             continue;
         }
         if (!m_socket || m_socket->writeDatagram(datagram, to, port) < 0) {
@@ -422,6 +468,8 @@ void PracticeServer::deliver(const QList<QByteArray>& datagrams, const QHostAddr
             continue;
         }
         log(to, port, "-> " + what);
+        if (!command.isEmpty())
+            Q_EMIT answerDatagram(command, datagram, true);
     }
 }
 

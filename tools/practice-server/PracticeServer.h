@@ -66,6 +66,13 @@ public:
     PracticeFaults faults() const { return m_options.faults; }
     void setFaults(const PracticeFaults& faults);
     void setThrottle(bool on) { m_options.throttle = on; }
+    // Faults for one command: the answers to rcon commands that begin with
+    // `prefix` (compared without case, "status", "clientkick 4") leave `delayMs`
+    // after it ran, in place of the delay fault's (-1 takes it back).
+    void setAnswerDelay(const QByteArray& prefix, int delayMs);
+    // The next `count` rcon commands that begin with `prefix` are lost on the
+    // way in: the server never hears them (the throttle does not either).
+    void swallowNext(const QByteArray& prefix, int count = 1);
     void setChunkSize(int bytes);
     void setLoadSeconds(double seconds);
     void setSimulation(bool on);
@@ -94,6 +101,12 @@ Q_SIGNALS:
     // One line per datagram received, sent, dropped or ignored, escaped to printable ASCII.
     void logged(const QString& line);
     void mapLoaded(const QByteArray& mapName);
+    // An rcon command passed the password check and the throttle and runs now:
+    // what the server holds (its players) is as the command finds it.
+    void aboutToRun(const QByteArray& command);
+    // One datagram of the answer to `command` ("getstatus" for the public
+    // query) left, or was lost on the way out (`delivered` false).
+    void answerDatagram(const QByteArray& command, const QByteArray& datagram, bool delivered);
 
 private:
     void readPending();
@@ -101,10 +114,14 @@ private:
     void handleRcon(const QByteArray& line, const QList<ConsoleLine::Token>& tokens,
                     const QHostAddress& to, quint16 port);
     QByteArray statusResponse(const QList<ConsoleLine::Token>& tokens);
-    void answer(QList<QByteArray> datagrams, const QHostAddress& to, quint16 port);
+    // `delayMs` >= 0 takes the place of the delay fault.
+    void answer(QList<QByteArray> datagrams, const QHostAddress& to, quint16 port, int delayMs = -1,
+                const QByteArray& command = {});
     // The lost-status-piece fault on the datagrams of a "status" answer.
     void loseStatusPiece(QList<QByteArray>& datagrams, const QHostAddress& to, quint16 port);
-    void deliver(const QList<QByteArray>& datagrams, const QHostAddress& to, quint16 port);
+    int answerDelayFor(const QByteArray& command) const;
+    void deliver(const QList<QByteArray>& datagrams, const QHostAddress& to, quint16 port,
+                 const QByteArray& command = {});
     void log(const QHostAddress& peer, quint16 port, QByteArrayView what);
     void loadEnded();
     void drip();
@@ -126,6 +143,8 @@ private:
     qsizetype m_pendingBytes = 0;
     QString m_error;
     QList<QByteArray> m_ran;
+    QList<std::pair<QByteArray, int>> m_answerDelays;
+    QList<std::pair<QByteArray, int>> m_swallow;
     struct Held
     {
         QByteArray bytes;

@@ -350,7 +350,8 @@ QList<MainWindow::Page> MainWindow::pages()
          }},
         {u"Servers"_s,
          [this] {
-             return m_overview = new OverviewTab({.state = *m_state, .clock = m_clock}, *m_saved);
+             return m_overview = new OverviewTab(
+                        {.state = *m_state, .clock = m_clock, .dialogs = m_dialogs}, *m_saved);
          }},
     };
 }

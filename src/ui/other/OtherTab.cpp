@@ -95,10 +95,14 @@ void OtherTab::sendBoxes()
             changed.append({i, m_boxes.at(i).value().toInt()});
         }
     }
-    c.link.exchange().request(
-        u"grenades-0"_s, u"Grenades Send"_s, [this, changed]() -> QCoro::Task<void> {
-            const ChangedSend::Result done =
-                co_await QuickCommands::sendGrenades(m_services.link, m_services.runner, changed);
-            SettingControls::lowerSent(m_boxes, done.sent);
-        });
+    // Other digits are another Send: it waits its turn.
+    QString key = u"grenades-0"_s;
+    for (const QuickCommands::GrenadeChange& one : changed) {
+        key += u'\n' + QString::number(one.box) + u'=' + QString::number(one.check);
+    }
+    c.link.exchange().request(key, u"Grenades Send"_s, [this, changed]() -> QCoro::Task<void> {
+        const ChangedSend::Result done =
+            co_await QuickCommands::sendGrenades(m_services.link, m_services.runner, changed);
+        SettingControls::lowerSent(m_boxes, done.sent);
+    });
 }

@@ -83,7 +83,7 @@ void PlayerActionRunner::removePlayer(Action action)
         u"player-%1-%2-%3-%4"_s.arg(static_cast<int>(action)).arg(num, chosen.guid, chosen.name),
         actionLabel(action, num), [this, action, chosen, row, cells]() -> QCoro::Task<void> {
             const PlayerOperations::ActionResult result = co_await PlayerOperations::removePlayer(
-                m_services.link, m_services.outputs, action, chosen, row);
+                m_services.link, m_services.outputs, m_services.effects, action, chosen, row);
             showResult(result);
             if (result.end == PlayerOperations::ActionResult::End::Done && m_grid) {
                 removeActedRow(row, cells);
@@ -131,8 +131,8 @@ void PlayerActionRunner::privateMessage()
     m_services.link.exchange().request(
         u"player-message-%1-%2-%3-%4"_s.arg(num, chosen.guid, chosen.name, message.command),
         actionLabel(Action::Message, num), [this, message, chosen, row]() -> QCoro::Task<void> {
-            showResult(co_await PlayerOperations::sendMessage(m_services.link, m_services.outputs,
-                                                              message, chosen, row));
+            showResult(co_await PlayerOperations::sendMessage(
+                m_services.link, m_services.outputs, m_services.effects, message, chosen, row));
         });
 }
 

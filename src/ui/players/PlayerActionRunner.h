@@ -48,6 +48,8 @@ public:
         RconLink& link;
         Outputs& outputs;
         DialogService& dialogs;
+        // What the kicks and bans answered wait to be seen in a list.
+        ActionEffects& effects;
     };
 
     PlayerActionRunner(const Services& services, const Controls& controls, ShowFreshList showFresh);

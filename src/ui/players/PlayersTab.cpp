@@ -60,8 +60,10 @@ PlayersTab::PlayersTab(const Services& services, QWidget* parent)
     });
 
     m_actions = std::make_unique<PlayerActionRunner>(
-        PlayerActionRunner::Services{
-            .link = services.link, .outputs = services.outputs, .dialogs = services.dialogs},
+        PlayerActionRunner::Services{.link = services.link,
+                                     .outputs = services.outputs,
+                                     .dialogs = services.dialogs,
+                                     .effects = m_effects},
         PlayerActionRunner::Controls{grid, m_ui->chkplyq, m_ui->chkremcol},
         [this](const StatusReply& fresh) { showFreshList(fresh); });
 
@@ -147,6 +149,8 @@ void PlayersTab::applyStartPreferences(const Options& options)
 void PlayersTab::newServer()
 {
     m_player999.reset();
+    // A list read from here on may be another server's.
+    m_effects.clear();
     // The rows stay readable after a disconnect, but their slot numbers are
     // another server's: a kick must never send them to this one.
     m_ui->msfplayers->cutToHeader();
@@ -260,6 +264,10 @@ StatusOutcome PlayersTab::fillFromStatus(const QString& reply)
 
 StatusOutcome PlayersTab::fillFromStatus(const StatusReply& parsed)
 {
+    // What the kicks and bans answered before did is seen in this list.
+    for (const QString& line : m_effects.seen(parsed)) {
+        m_services.outputs.AddMessageLog(line);
+    }
     const bool removeColour = ticked(m_ui->chkremcol);
     for (const StatusRow& row : parsed.rows) {
         // Bots show 999 for good: the rule leaves them alone.
@@ -396,7 +404,7 @@ QCoro::Task<void> PlayersTab::refresh()
         m_player999.clearSeen();
     }
     const QList<PlayerOperations::Kicked> kicked = co_await PlayerOperations::kickAt999(
-        c.link, c.outputs, m_player999.takeKicks(s.options().autokick999int));
+        c.link, c.outputs, m_effects, m_player999.takeKicks(s.options().autokick999int));
     for (const PlayerOperations::Kicked& gone : kicked) {
         removeRowsOfSlot(gone.num);
         showListLine();

@@ -139,6 +139,8 @@ private:
     Services m_services;
     ClockTimer* m_tmrplayer = nullptr;
     Player999 m_player999;
+    // Kicks and bans answered, waiting for a list to show them done.
+    ActionEffects m_effects;
     std::unique_ptr<PlayerActionRunner> m_actions;
     PlayerHistoryPanel* m_history = nullptr;
     PlayerListLine::State m_listLine;

@@ -13,6 +13,8 @@
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"
 
+#include <QCryptographicHash>
+
 #include <array>
 
 using namespace ServerSettings;
@@ -151,12 +153,16 @@ void ServerTab::cmdservsetbasics_Click()
             changed.append({fl.id, control.value()});
         }
     }
-    c.link.exchange().request(u"server-send"_s, u"Server Send"_s,
-                              [this, changed]() -> QCoro::Task<void> {
-                                  const ChangedSend::Result done =
-                                      co_await send(m_services.link, m_services.runner, changed);
-                                  SettingControls::lowerSent(m_fields, done.sent);
-                              });
+    // Other values are another Send: it waits its turn rather than vanish
+    // into the one asked for already.
+    QString key = u"server-send"_s;
+    for (const Changed& one : changed) {
+        key += u'\n' + QString::number(static_cast<int>(one.field)) + u'=' + one.value;
+    }
+    c.link.exchange().request(key, u"Server Send"_s, [this, changed]() -> QCoro::Task<void> {
+        const ChangedSend::Result done = co_await send(m_services.link, m_services.runner, changed);
+        SettingControls::lowerSent(m_fields, done.sent);
+    });
 }
 
 void ServerTab::cmdservsetpass_Click()
@@ -166,7 +172,12 @@ void ServerTab::cmdservsetpass_Click()
     }
     const QString password = m_ui->txtservpass->text();
     m_services.link.exchange().request(
-        u"server-password"_s, u"Server Set Password"_s, [this, password]() -> QCoro::Task<void> {
+        // Another password is another request; the key holds a digest of it,
+        // never the password itself.
+        u"server-password:"_s +
+            QString::fromLatin1(
+                QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex()),
+        u"Server Set Password"_s, [this, password]() -> QCoro::Task<void> {
             co_await setPassword(m_services.link, m_services.runner, password);
         });
 }

@@ -1,4 +1,5 @@
 #include "common/GameCommand.h"
+#include "players/ActionEffects.h"
 #include "players/PlayerActions.h"
 
 #include <QtTest>
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void slotStillHoldsTheChosenPlayer();
     void doneLogLines_data();
     void doneLogLines();
+    void effectSeenInTheNextList_data();
+    void effectSeenInTheNextList();
 };
 
 Q_DECLARE_METATYPE(PlayerActions::SlotHolder)
@@ -383,6 +386,65 @@ void TestPlayerActions::errorBoxes()
     const BoxText temp = PlayerActions::errorBox(Action::TempBan, 5, u"x"_s, u"Grid remove"_s, 1);
     QCOMPARE(temp.title, u"TempBan Error"_s);
     QVERIFY(temp.text.startsWith(u"Error in TempBan Routines\rError code 5 Descr: x\r"_s));
+}
+
+void TestPlayerActions::effectSeenInTheNextList_data()
+{
+    QTest::addColumn<QString>("guid");
+    QTest::addColumn<QString>("kickedName");
+    QTest::addColumn<QList<StatusRow>>("rows");
+    QTest::addColumn<StatusOutcome>("outcome");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<qsizetype>("stillWaiting");
+    const QString done = u"Player Kicked >Tom^7<"_s;
+    const QString notDone = PlayerActions::notDoneLogLine(Action::Kick, u"Tom^7"_s, u"4"_s);
+    QTest::newRow("slot free") << u"555"_s << QString() << QList<StatusRow>{}
+                               << StatusOutcome::NoPlayers << QStringList{done} << qsizetype(0);
+    QTest::newRow("another guid in the slot")
+        << u"555"_s << QString() << QList<StatusRow>{statusRow(u"4"_s, u"777"_s, u"Tom^7"_s)}
+        << StatusOutcome::Players << QStringList{done} << qsizetype(0);
+    QTest::newRow("still there, name changed: the guid tells")
+        << u"555"_s << QString() << QList<StatusRow>{statusRow(u"4"_s, u"555"_s, u"Tommy^7"_s)}
+        << StatusOutcome::Players << QStringList{notDone} << qsizetype(0);
+    QTest::newRow("guid 0, another name")
+        << u"0"_s << QString() << QList<StatusRow>{statusRow(u"4"_s, u"0"_s, u"Bob"_s)}
+        << StatusOutcome::Players << QStringList{done} << qsizetype(0);
+    QTest::newRow("guid 0, same name")
+        << u"0"_s << QString() << QList<StatusRow>{statusRow(u"4"_s, u"0"_s, u"^1Tom^7"_s)}
+        << StatusOutcome::Players << QStringList{notDone} << qsizetype(0);
+    QTest::newRow("incomplete without the slot: waits")
+        << u"555"_s << QString() << QList<StatusRow>{statusRow(u"1"_s, u"1"_s, u"A"_s)}
+        << StatusOutcome::Incomplete << QStringList{} << qsizetype(1);
+    // The kick line named whoever held the slot by then: his name decides.
+    QTest::newRow("other player kicked, gone")
+        << u"555"_s << u"Medic!"_s << QList<StatusRow>{statusRow(u"4"_s, u"555"_s, u"Tom^7"_s)}
+        << StatusOutcome::Players
+        << QStringList{u"Player Kicked >Medic!< in place of >Tom^7< (the slot held another "
+                       u"player)"_s}
+        << qsizetype(0);
+}
+
+void TestPlayerActions::effectSeenInTheNextList()
+{
+    QFETCH(QString, guid);
+    QFETCH(QString, kickedName);
+    QFETCH(QList<StatusRow>, rows);
+    QFETCH(StatusOutcome, outcome);
+    QFETCH(QStringList, lines);
+    QFETCH(qsizetype, stillWaiting);
+    ActionEffects effects;
+    const PlayerActions::ChosenPlayer tom{u"4"_s, guid, u"Tom^7"_s};
+    const QString answered =
+        effects.answered(Action::Kick, tom, {Verdict::Done, QString(), kickedName});
+    QVERIFY2(answered.contains(u"not yet seen"_s), qPrintable(answered));
+    QVERIFY(!answered.startsWith(u"Player Kicked"_s));
+    StatusReply list;
+    list.rows = rows;
+    list.outcome = outcome;
+    QCOMPARE(effects.seen(list), lines);
+    QCOMPARE(effects.waiting(), stillWaiting);
+    // Said once.
+    QCOMPARE(effects.seen(list), stillWaiting ? lines : QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestPlayerActions)
