@@ -279,6 +279,19 @@ void EventsTab::cmdlogsource_Click()
 void EventsTab::addEvents(const QList<LogEvent>& events)
 {
     record(events);
+    QList<StatusRow> joined;
+    for (const LogEvent& e : events) {
+        if (e.kind == LogEvent::Kind::Join && e.player.slot >= 0) {
+            StatusRow row;
+            row.num = QString::number(e.player.slot);
+            row.guid = e.player.guid;
+            row.name = e.player.name;
+            joined.append(row);
+        }
+    }
+    if (!joined.isEmpty()) {
+        Q_EMIT playersJoined(joined);
+    }
     QScrollBar* bar = m_ui->grdevents->verticalScrollBar();
     const bool atBottom = bar->value() == bar->maximum();
     m_model->append(events);

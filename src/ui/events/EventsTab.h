@@ -3,6 +3,7 @@
 #include "gamelog/EventText.h"
 #include "gamelog/LogEvent.h"
 #include "gamelog/LogTail.h"
+#include "players/StatusReply.h"
 
 #include <QList>
 #include <QWidget>
@@ -84,6 +85,11 @@ public:
     const QList<LogEvent>& events() const;
     // Takes events read from the log (the tail's batches).
     void addEvents(const QList<LogEvent>& events);
+
+Q_SIGNALS:
+    // The players of the join lines of a batch, as rows of a list: slot,
+    // GUID and name (the log gives no address).
+    void playersJoined(const QList<StatusRow>& joined);
 
 private:
     QString serverKey() const;

@@ -635,6 +635,11 @@ void MainWindow::readSettings()
         m_players->historyPanel()->start(m_history.get());
         m_events->setHistory(m_history.get());
     }
+    // A join line of the game log brings a team ban's kick before the next list read.
+    if (m_events && m_players) {
+        connect(m_events, &EventsTab::playersJoined, m_players, &PlayersTab::joinsSeen,
+                Qt::UniqueConnection);
+    }
     // The team's penalties live beside the history, or in the team's server.
     if (!m_historyFile.isEmpty() && !m_team) {
         m_team = std::make_unique<TeamBans>(TeamBans::Services{.link = *m_link,
