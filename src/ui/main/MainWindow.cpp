@@ -649,6 +649,11 @@ void MainWindow::readSettings()
                                                                .window = *this},
                                             *m_players);
         m_team->start(TeamOptionsIni::read(*m_ini, *m_protector, m_historyFile));
+        // The game log's chat, for every admin on the team's server.
+        if (m_events) {
+            m_events->setTeamChat(&m_team->database());
+            connect(m_events, &EventsTab::chatRead, m_team.get(), &TeamBans::recordChat);
+        }
     }
     restoreSession();
 }
