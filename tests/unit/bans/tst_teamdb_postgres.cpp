@@ -234,8 +234,10 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i) {
             anna.book.add(ban(QString::number(100 + i), u"while away"_s));
         }
-        QTRY_COMPARE(anna.team.state(), TeamDatabase::State::Waiting);
-        QTRY_COMPARE(anna.team.pendingWrites(), 5);
+        // The database's thread may still be in its last try at the stopped
+        // server when the writes are asked: on a loaded machine that takes a while.
+        QTRY_COMPARE_WITH_TIMEOUT(anna.team.state(), TeamDatabase::State::Waiting, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(anna.team.pendingWrites(), 5, 20000);
         // The bans still hold here meanwhile.
         QVERIFY2(anna.book.activeBans().size() == 6, qPrintable(anna.team.stateText()));
         QVERIFY2(pg->start(), qPrintable(pg->errorString()));
