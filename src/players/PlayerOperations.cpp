@@ -18,6 +18,7 @@ QCoro::Task<StatusRead> readStatus(RconLink& link)
     co_await link.WaitSeconds(1);
     StatusRead read;
     read.answered = reply.answered();
+    read.mayBeEarlier = reply.mayBeEarlier;
     read.text = reply.text;
     read.parsed = parseStatusReply(reply.text);
     co_return read;
@@ -113,6 +114,7 @@ QCoro::Task<ActionResult> checkSlot(RconLink& link, Outputs& outputs, ActionEffe
 {
     ActionResult result;
     StatusReply fresh;
+    bool mayBeEarlier = false;
     {
         // The table is read, not shown: the pane shows the action's command.
         const RaisedFlag capture = link.capturing();
@@ -121,10 +123,14 @@ QCoro::Task<ActionResult> checkSlot(RconLink& link, Outputs& outputs, ActionEffe
             co_return result;
         }
         fresh = parseStatusReply(reply.text);
+        mayBeEarlier = reply.mayBeEarlier;
     }
-    // A list read: what earlier kicks and bans did is seen in it.
-    for (const QString& line : effects.seen(fresh)) {
-        outputs.AddMessageLog(line);
+    // A list read: what earlier kicks and bans did is seen in it, unless it
+    // may be a table from before them, come late.
+    if (!mayBeEarlier) {
+        for (const QString& line : effects.seen(fresh)) {
+            outputs.AddMessageLog(line);
+        }
     }
     const PlayerActions::SlotCheck check = PlayerActions::checkSlot(chosen, fresh);
     const std::optional<BoxText> changed = PlayerActions::slotChangedBox(action, chosen, check);

@@ -25,6 +25,9 @@ struct StatusRead
     bool answered = false;
     QString text; // as it arrived
     StatusReply parsed;
+    // The table may be an earlier read's, come late (RconLink::Reply): it
+    // cannot tell what a kick sent since did.
+    bool mayBeEarlier = false;
 };
 // Sends "status" quietly, then waits a second for the later datagrams of a
 // long table.

@@ -238,7 +238,7 @@ QCoro::Task<void> PlayersTab::populate(bool queryMode)
 
 void PlayersTab::showStatusList(const PlayerOperations::StatusRead& read, bool silent)
 {
-    const StatusOutcome outcome = fillFromStatus(read.text);
+    const StatusOutcome outcome = fillFromStatus(read.text, read.mayBeEarlier);
     noteListRead(!read.answered                         ? PlayerListLine::Read::NoAnswer
                  : outcome == StatusOutcome::Incomplete ? PlayerListLine::Read::Incomplete
                                                         : PlayerListLine::Read::Whole);
@@ -257,12 +257,15 @@ void PlayersTab::showStatusList(const PlayerOperations::StatusRead& read, bool s
     }
 }
 
-StatusOutcome PlayersTab::fillFromStatus(const QString& reply)
+StatusOutcome PlayersTab::fillFromStatus(const QString& reply, bool mayBeEarlier)
 {
     const StatusReply parsed = parseStatusReply(reply);
-    // What the kicks and bans answered before did is seen in this list.
-    for (const QString& line : m_effects.seen(parsed)) {
-        m_services.outputs.AddMessageLog(line);
+    // What the kicks and bans answered before did is seen in this list, unless
+    // it may be a table from before them, come late.
+    if (!mayBeEarlier) {
+        for (const QString& line : m_effects.seen(parsed)) {
+            m_services.outputs.AddMessageLog(line);
+        }
     }
     const bool removeColour = ticked(m_ui->chkremcol);
     for (const StatusRow& row : parsed.rows) {

@@ -82,8 +82,10 @@ public:
     void cmdplypop_Click();
     void complayersort_Click();
     // Adds the rows of a "status" answer as the server sent it, feeding the
-    // ping-999 tracker: what a populate does once its wait is over.
-    StatusOutcome fillFromStatus(const QString& reply);
+    // ping-999 tracker: what a populate does once its wait is over. A table
+    // that `mayBeEarlier` (come late from before) tells nothing of what the
+    // kicks and bans answered since did.
+    StatusOutcome fillFromStatus(const QString& reply, bool mayBeEarlier = false);
     // The grid shows the players of a "status" read before an action found the
     // slot taken by someone else: the list as it is now, sorted as chosen. The
     // ping-999 tracker counts refreshes, so this read is not counted.
