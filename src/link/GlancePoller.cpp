@@ -8,7 +8,6 @@
 
 #include <QHostInfo>
 #include <QMetaObject>
-#include <QNetworkDatagram>
 #include <QRandomGenerator>
 #include <QUdpSocket>
 
@@ -25,22 +24,34 @@ QByteArray freshChallenge()
 
 // The word an answer echoes, if any: the value of the info string's
 // "challenge" key (the engine puts it first; the key is found anywhere).
-std::optional<QByteArray> echoedChallenge(const QByteArray& datagram)
+std::optional<QByteArrayView> echoedChallenge(QByteArrayView datagram)
 {
     const qsizetype start = datagram.indexOf('\n');
     if (start < 0) {
         return std::nullopt;
     }
-    qsizetype end = datagram.indexOf('\n', start + 1);
-    if (end < 0) {
-        end = datagram.size();
+    QByteArrayView info = datagram.sliced(start + 1);
+    if (const qsizetype end = info.indexOf('\n'); end >= 0) {
+        info = info.first(end);
     }
-    const QList<QByteArray> parts = datagram.mid(start + 1, end - start - 1).split('\\');
     // "\key\value\key\value": an empty piece before the first key.
-    for (qsizetype i = 1; i + 1 < parts.size(); i += 2) {
-        if (parts.at(i) == "challenge") {
-            return parts.at(i + 1);
+    if (!info.startsWith('\\')) {
+        return std::nullopt;
+    }
+    qsizetype at = 1;
+    while (at < info.size()) {
+        const qsizetype keyEnd = info.indexOf('\\', at);
+        if (keyEnd < 0) {
+            return std::nullopt;
         }
+        qsizetype valueEnd = info.indexOf('\\', keyEnd + 1);
+        if (valueEnd < 0) {
+            valueEnd = info.size();
+        }
+        if (info.sliced(at, keyEnd - at) == "challenge") {
+            return info.sliced(keyEnd + 1, valueEnd - keyEnd - 1);
+        }
+        at = valueEnd + 1;
     }
     return std::nullopt;
 }
@@ -54,19 +65,31 @@ QHostAddress plain(const QHostAddress& address)
     return ipv4 ? QHostAddress(v4) : address;
 }
 
-QString addressKey(const QHostAddress& address, quint16 port)
+// The socket is IPv4: only an IPv4 address (mapped or not) can answer on it.
+std::optional<quint64> addressKey(const QHostAddress& address, quint16 port)
 {
-    return plain(address).toString() + u':' + QString::number(port);
+    bool ipv4 = false;
+    const quint32 v4 = address.toIPv4Address(&ipv4);
+    if (!ipv4) {
+        return std::nullopt;
+    }
+    return (quint64(v4) << 16) | port;
+}
+
+QString targetKey(const GlancePoller::Target& target)
+{
+    return target.host + u'\x1f' + QString::number(target.port);
 }
 
 } // namespace
 
 GlancePoller::GlancePoller(const Clock& clock, QObject* parent)
-    : QObject(parent), m_clock(clock), m_overdueCheck(new ClockTimer(clock, this))
+    : QObject(parent), m_clock(clock), m_overdueCheck(new ClockTimer(clock, this)),
+      m_buffer(kMaxDatagram + 1, Qt::Uninitialized)
 {
-    m_pace.setInterval(kTickMs);
-    m_pace.setTimerType(Qt::PreciseTimer);
-    connect(&m_pace, &QTimer::timeout, this, &GlancePoller::sendBatch);
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_retryTimer, &QTimer::timeout, this, &GlancePoller::passDueTimes);
     m_overdueCheck->setInterval(250);
     connect(m_overdueCheck, &ClockTimer::timeout, this, &GlancePoller::checkOverdue);
 }
@@ -94,90 +117,202 @@ void GlancePoller::ensureSocket()
     // Any free port; the servers answer to whatever port asked.
     m_socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
     m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBuffer);
+    // The system may grant less than asked: no more answers are asked for at
+    // once than what it grants can hold.
+    const int granted =
+        m_socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+    m_window = QueryWindow(granted > 0 ? granted / kAnswerFootprint : QueryWindow::kInitial);
     connect(m_socket, &QUdpSocket::readyRead, this, &GlancePoller::readPending);
 }
 
 void GlancePoller::setTargets(const QList<Target>& targets)
 {
+    // Each old row by its server, so that a long list is matched at once.
+    QMultiHash<QString, int> old;
+    old.reserve(m_rows.size());
+    for (int i = static_cast<int>(m_rows.size()) - 1; i >= 0; --i) {
+        old.insert(targetKey(m_rows.at(i).target), i);
+    }
     QList<Row> rows;
     rows.reserve(targets.size());
+    QList<bool> taken(m_rows.size(), false);
     for (const Target& target : targets) {
-        auto kept = std::find_if(m_rows.begin(), m_rows.end(),
-                                 [&](const Row& r) { return r.target == target; });
-        if (kept != m_rows.end()) {
-            Row row = std::move(*kept);
-            kept->target = {}; // taken: a second entry of the same server starts afresh
-            kept->lookupId = -1;
-            row.queued = false;
-            rows.append(std::move(row));
+        if (old.isEmpty()) {
+            // Many servers share a host: its address is read once for a run of them.
+            rows.append(!rows.isEmpty() && rows.constLast().target.host == target.host
+                            ? sameHost(rows.constLast(), target)
+                            : newRow(target));
             continue;
         }
-        Row row;
-        row.target = target;
-        QHostAddress literal;
-        if (literal.setAddress(target.host)) {
-            row.address = plain(literal);
+        const QString key = targetKey(target);
+        auto kept = old.find(key);
+        while (kept != old.end() && kept.key() == key && taken.at(kept.value())) {
+            ++kept;
         }
-        rows.append(std::move(row));
+        if (kept != old.end() && kept.key() == key) {
+            // A second entry of the same server starts afresh.
+            taken[kept.value()] = true;
+            rows.append(std::move(m_rows[kept.value()]));
+            continue;
+        }
+        rows.append(newRow(target));
     }
-    for (const Row& old : std::as_const(m_rows)) {
-        if (old.lookupId >= 0) {
-            QHostInfo::abortHostLookup(old.lookupId);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (!taken.at(i) && m_rows.at(i).lookupId >= 0) {
+            QHostInfo::abortHostLookup(m_rows.at(i).lookupId);
         }
     }
     m_rows = std::move(rows);
-    m_queue.clear();
-    m_queueHead = 0;
-    m_pace.stop();
+    reindex();
+}
+
+GlancePoller::Row GlancePoller::newRow(const Target& target)
+{
+    Row row;
+    row.target = target;
+    QHostAddress literal;
+    if (literal.setAddress(target.host)) {
+        row.address = plain(literal);
+    }
+    return row;
+}
+
+GlancePoller::Row GlancePoller::sameHost(const Row& neighbour, const Target& target)
+{
+    Row row;
+    row.target = target;
+    row.address = neighbour.lookupId < 0 ? neighbour.address : QHostAddress();
+    return row;
+}
+
+void GlancePoller::appendTarget(const Target& target)
+{
+    m_rows.append(newRow(target));
+    const Row& row = m_rows.constLast();
+    if (const auto key = addressKey(row.address, row.target.port)) {
+        m_byAddress.insert(*key, static_cast<int>(m_rows.size()) - 1);
+    }
+}
+
+void GlancePoller::removeTarget(int index)
+{
+    if (index < 0 || index >= m_rows.size()) {
+        return;
+    }
+    if (m_rows.at(index).lookupId >= 0) {
+        QHostInfo::abortHostLookup(m_rows.at(index).lookupId);
+    }
+    m_rows.removeAt(index);
+    reindex();
+}
+
+void GlancePoller::reindex()
+{
+    // The waits and queues held the old positions: they are made again.
+    ++m_generation;
+    m_due = {};
+    m_retries.clear();
+    m_fresh.clear();
+    m_inFlight = 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        Row& row = m_rows[i];
+        const int tries = static_cast<int>(row.tries.size());
+        if (row.inFlight) {
+            ++m_inFlight;
+            m_due.push({row.releaseAtMs, i, tries, m_generation, false});
+        }
+        if (row.retryAtMs >= 0) {
+            m_due.push({row.retryAtMs, i, tries, m_generation, true});
+        }
+        if (row.queued) {
+            (row.tries.isEmpty() ? m_fresh : m_retries).push_back(i);
+        }
+    }
+    m_retryArmedFor = -1;
+    armRetryTimer();
     rebuildAddresses();
+    if (!m_fresh.empty() || !m_retries.empty()) {
+        postSend();
+    }
 }
 
 void GlancePoller::rebuildAddresses()
 {
     m_byAddress.clear();
+    m_byAddress.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows.at(i);
-        if (!row.address.isNull()) {
-            m_byAddress.insert(addressKey(row.address, row.target.port), i);
+        if (const auto key = addressKey(row.address, row.target.port)) {
+            m_byAddress.insert(*key, i);
         }
     }
+}
+
+void GlancePoller::release(Row& row)
+{
+    if (row.inFlight) {
+        row.inFlight = false;
+        --m_inFlight;
+    }
+}
+
+void GlancePoller::endRound(Row& row)
+{
+    release(row);
+    row.askedAtMs = -1;
+    row.retryAtMs = -1;
+    row.tries.clear();
 }
 
 void GlancePoller::refresh()
 {
     const qint64 now = m_clock.nowMs();
     for (int i = 0; i < m_rows.size(); ++i) {
-        Row& row = m_rows[i];
-        if (row.askedAtMs >= 0 && now - row.askedAtMs < kGiveUpMs) {
-            continue;
-        }
-        row.askedAtMs = -1;
-        if (row.address.isNull()) {
-            if (row.lookupId < 0 && !row.target.host.isEmpty()) {
-                row.lookupId =
-                    QHostInfo::lookupHost(row.target.host, this, [this, i](const QHostInfo& info) {
-                        hostLookedUp(i, info);
-                    });
-            } else if (row.target.host.isEmpty()) {
-                markOverdue(i);
-            }
-            continue;
-        }
-        enqueue(i);
+        ask(i, now);
     }
 }
 
-void GlancePoller::hostLookedUp(int index, const QHostInfo& info)
+void GlancePoller::refreshRow(int index)
 {
-    if (index >= m_rows.size() || m_rows.at(index).lookupId != info.lookupId()) {
+    if (index >= 0 && index < m_rows.size()) {
+        ask(index, m_clock.nowMs());
+    }
+}
+
+void GlancePoller::ask(int index, qint64 now)
+{
+    Row& row = m_rows[index];
+    const bool spent = row.tries.size() >= kTries && !row.inFlight && row.retryAtMs < 0;
+    if (row.askedAtMs >= 0 && now - row.askedAtMs < kGiveUpMs && !spent) {
         return;
     }
-    Row& row = m_rows[index];
+    endRound(row);
+    if (row.address.isNull()) {
+        if (row.lookupId < 0 && !row.target.host.isEmpty()) {
+            row.lookupId =
+                QHostInfo::lookupHost(row.target.host, this, &GlancePoller::hostLookedUp);
+        } else if (row.target.host.isEmpty()) {
+            markOverdue(index);
+        }
+        return;
+    }
+    enqueue(index);
+}
+
+void GlancePoller::hostLookedUp(const QHostInfo& info)
+{
+    const auto found = std::find_if(m_rows.begin(), m_rows.end(),
+                                    [&](const Row& r) { return r.lookupId == info.lookupId(); });
+    if (found == m_rows.end()) {
+        return;
+    }
+    const int index = static_cast<int>(found - m_rows.begin());
+    Row& row = *found;
     row.lookupId = -1;
     for (const QHostAddress& address : info.addresses()) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-            row.address = address;
-            m_byAddress.insert(addressKey(address, row.target.port), index);
+        if (const auto key = addressKey(address, row.target.port)) {
+            row.address = plain(address);
+            m_byAddress.insert(*key, index);
             enqueue(index);
             return;
         }
@@ -192,47 +327,156 @@ void GlancePoller::enqueue(int index)
         return;
     }
     row.queued = true;
-    m_queue.append(index);
-    // The pace: a batch now when the timer is idle, then a batch a tick; the
-    // timer runs on for one tick past the last batch, so back-to-back
-    // refreshes never go faster.
-    if (!m_pace.isActive()) {
-        m_pace.start();
-        QMetaObject::invokeMethod(this, &GlancePoller::sendBatch, Qt::QueuedConnection);
-        m_batchPosted = true;
+    m_fresh.push_back(index);
+    postSend();
+}
+
+void GlancePoller::postSend()
+{
+    if (!m_sendPosted) {
+        m_sendPosted = true;
+        QMetaObject::invokeMethod(this, &GlancePoller::sendSome, Qt::QueuedConnection);
     }
 }
 
-void GlancePoller::sendBatch()
+qint64 GlancePoller::retryWait(const Row& row) const
 {
-    const bool fromTimer = !m_batchPosted;
-    m_batchPosted = false;
-    if (m_queueHead >= m_queue.size()) {
-        m_queue.clear();
-        m_queueHead = 0;
-        if (fromTimer) {
-            m_pace.stop();
-        }
+    // A server known to be slow is given twice its last round trip.
+    qint64 wait = qMax(m_window.retryAfterMs(), row.pingMs > 0 ? 2 * qint64(row.pingMs) : 0);
+    for (qsizetype t = 1; t < row.tries.size() && wait < kMaxRetryWaitMs; ++t) {
+        wait *= 2;
+    }
+    return qMin(wait, kMaxRetryWaitMs);
+}
+
+bool GlancePoller::sendTry(int index, qint64 now)
+{
+    Row& row = m_rows[index];
+    const QByteArray word = freshChallenge();
+    if (m_socket->writeDatagram(kQuery + word, row.address, row.target.port) < 0 &&
+        m_socket->error() == QAbstractSocket::TemporaryError) {
+        return false; // the system's send buffer is full: sent again shortly
+    }
+    // Any other failure (no route to the host) is a query that is lost.
+    ++m_queriesSent;
+    if (row.tries.isEmpty()) {
+        row.askedAtMs = now;
+        row.overdue = false;
+        row.aliveBefore = row.state == State::Answering;
+    }
+    row.tries.append({word, now});
+    row.inFlight = true;
+    ++m_inFlight;
+    const qint64 retry = retryWait(row);
+    row.retryAtMs = now + retry;
+    row.releaseAtMs = now + qMin(retry, m_window.holdMs());
+    const int tries = static_cast<int>(row.tries.size());
+    m_due.push({row.releaseAtMs, index, tries, m_generation, false});
+    m_due.push({row.retryAtMs, index, tries, m_generation, true});
+    if (row.state == State::NotAsked) {
+        row.state = State::Asking;
+        Q_EMIT rowChanged(index);
+    }
+    return true;
+}
+
+void GlancePoller::sendSome()
+{
+    m_sendPosted = false;
+    if (m_retries.empty() && m_fresh.empty()) {
         return;
     }
     ensureSocket();
     const qint64 now = m_clock.nowMs();
-    for (int sent = 0; sent < kBatch && m_queueHead < m_queue.size(); ++sent) {
-        const int i = m_queue.at(m_queueHead++);
-        Row& row = m_rows[i];
-        row.queued = false;
-        row.askedAtMs = now;
-        row.overdue = false;
-        row.challenge = freshChallenge();
-        m_socket->writeDatagram(kQuery + row.challenge, row.address, row.target.port);
-        if (row.state == State::NotAsked) {
-            row.state = State::Asking;
-            Q_EMIT rowChanged(i);
+    bool blocked = false;
+    for (int sent = 0; m_inFlight < m_window.size() && sent < kSendBatch;) {
+        std::deque<int>& queue = m_retries.empty() ? m_fresh : m_retries;
+        if (queue.empty()) {
+            break;
         }
+        const int i = queue.front();
+        queue.pop_front();
+        Row& row = m_rows[i];
+        // A retry whose round ended meanwhile, or a row queued twice, is passed over.
+        // (A retry queued before its round was given up goes as a first query.)
+        const bool wanted =
+            row.queued && !row.inFlight &&
+            (row.tries.isEmpty() || (row.askedAtMs >= 0 && row.tries.size() < kTries));
+        if (!wanted) {
+            continue;
+        }
+        if (!sendTry(i, now)) {
+            queue.push_front(i);
+            blocked = true;
+            break;
+        }
+        row.queued = false;
+        ++sent;
     }
+    if (blocked) {
+        QTimer::singleShot(1, this, &GlancePoller::sendSome);
+    } else if (m_inFlight < m_window.size() && (!m_retries.empty() || !m_fresh.empty())) {
+        postSend();
+    }
+    armRetryTimer();
     if (!m_overdueCheck->isActive()) {
         m_overdueCheck->start();
     }
+}
+
+void GlancePoller::armRetryTimer()
+{
+    if (m_due.empty()) {
+        m_retryTimer.stop();
+        m_retryArmedFor = -1;
+        return;
+    }
+    const qint64 next = m_due.top().atMs;
+    if (m_retryTimer.isActive() && m_retryArmedFor >= 0 && m_retryArmedFor <= next) {
+        return;
+    }
+    m_retryArmedFor = next;
+    const qint64 wait = qMax<qint64>(0, next - m_clock.nowMs());
+    m_retryTimer.start(static_cast<int>(m_clock.toRealMs(wait)));
+}
+
+void GlancePoller::passDueTimes()
+{
+    m_retryArmedFor = -1;
+    const qint64 now = m_clock.nowMs();
+    bool send = false;
+    while (!m_due.empty() && m_due.top().atMs <= now) {
+        const Due due = m_due.top();
+        m_due.pop();
+        if (due.generation != m_generation || due.row >= m_rows.size()) {
+            continue;
+        }
+        Row& row = m_rows[due.row];
+        if (row.askedAtMs < 0 || row.tries.size() != due.tryCount) {
+            continue; // answered, or a later try is out
+        }
+        if (!due.retry) {
+            send = send || row.inFlight;
+            release(row);
+            continue;
+        }
+        release(row);
+        row.retryAtMs = -1;
+        // A server that answered its last round and now says nothing shows
+        // the link dropping queries; one that never answered may be down.
+        if (row.aliveBefore) {
+            m_window.lost(row.tries.constLast().sentAtMs, now);
+        }
+        if (row.tries.size() < kTries && !row.queued) {
+            row.queued = true;
+            m_retries.push_back(due.row);
+            send = true;
+        }
+    }
+    if (send) {
+        sendSome();
+    }
+    armRetryTimer();
 }
 
 void GlancePoller::readPending()
@@ -241,24 +485,33 @@ void GlancePoller::readPending()
     if (!m_socket) {
         return;
     }
+    QHostAddress from;
+    quint16 port = 0;
     for (int n = 0; n < kReadBatch && m_socket->hasPendingDatagrams(); ++n) {
         // One byte more than the game ever sends tells an oversized datagram.
-        const QNetworkDatagram datagram = m_socket->receiveDatagram(kMaxDatagram + 1);
-        if (!datagram.isValid() || datagram.data().size() > kMaxDatagram) {
+        const qint64 size = m_socket->readDatagram(m_buffer.data(), kMaxDatagram + 1, &from, &port);
+        if (size < 0 || size > kMaxDatagram) {
             continue;
         }
-        take(datagram.data(), datagram.senderAddress(),
-             static_cast<quint16>(datagram.senderPort()));
+        take(QByteArrayView(m_buffer.constData(), size), from, port);
     }
     if (m_socket->hasPendingDatagrams() && !m_readPosted) {
         m_readPosted = true;
         QMetaObject::invokeMethod(this, &GlancePoller::readPending, Qt::QueuedConnection);
     }
+    // The answers opened the window: the next queries go at once.
+    if (m_inFlight < m_window.size() && (!m_retries.empty() || !m_fresh.empty())) {
+        sendSome();
+    }
 }
 
-void GlancePoller::take(const QByteArray& datagram, const QHostAddress& from, quint16 port)
+void GlancePoller::take(QByteArrayView datagram, const QHostAddress& from, quint16 port)
 {
-    const auto match = m_byAddress.equal_range(addressKey(from, port));
+    const std::optional<quint64> key = addressKey(from, port);
+    if (!key) {
+        return;
+    }
+    const auto match = m_byAddress.equal_range(*key);
     if (match.first == match.second) {
         return;
     }
@@ -266,18 +519,25 @@ void GlancePoller::take(const QByteArray& datagram, const QHostAddress& from, qu
     if (!glance) {
         return;
     }
-    const std::optional<QByteArray> echoed = echoedChallenge(datagram);
+    const std::optional<QByteArrayView> echoed = echoedChallenge(datagram);
     const qint64 now = m_clock.nowMs();
     for (auto it = match.first; it != match.second; ++it) {
         const int i = it.value();
         Row& row = m_rows[i];
-        if (row.askedAtMs < 0) {
+        if (row.askedAtMs < 0 || row.tries.isEmpty()) {
             continue; // not asked, or answered already
         }
+        // The try the answer is for, when it says; else the last one.
+        qsizetype answers = row.tries.size() - 1;
+        bool known = row.tries.size() == 1;
         if (echoed) {
-            if (*echoed != row.challenge) {
-                continue; // forged, or an answer to an older query
+            const auto own = std::find_if(row.tries.cbegin(), row.tries.cend(),
+                                          [&](const Try& t) { return t.word == *echoed; });
+            if (own == row.tries.cend()) {
+                continue; // forged, or an answer to an older round
             }
+            answers = own - row.tries.cbegin();
+            known = true;
             row.echoes = true;
             row.unchecked = false;
         } else if (row.echoes) {
@@ -286,11 +546,23 @@ void GlancePoller::take(const QByteArray& datagram, const QHostAddress& from, qu
             // A server that never echoes is believed, and shown as unchecked.
             row.unchecked = true;
         }
+        const qint64 roundTrip = now - row.tries.at(answers).sentAtMs;
+        if (row.inFlight) {
+            m_window.answered(known ? roundTrip : -1);
+        } else if (known) {
+            m_window.timed(roundTrip); // a late answer: the waits were too short
+        }
+        // An answer to a retry, or one that came after it left: the first
+        // query went unanswered on a server that is up.
+        if (row.tries.size() > 1) {
+            m_window.lost(row.tries.constFirst().sentAtMs, now);
+        }
+        endRound(row);
         row.glance = *glance;
-        row.pingMs = static_cast<int>(qMin<qint64>(now - row.askedAtMs, 999999));
-        row.answeredAt = QTime::currentTime();
+        row.pingMs = static_cast<int>(qMin<qint64>(roundTrip, 999999));
+        row.answeredAt = m_clock.wallTime().time();
+        row.answeredAtMs = now;
         row.state = State::Answering;
-        row.askedAtMs = -1;
         row.overdue = false;
         Q_EMIT rowChanged(i);
     }
@@ -323,7 +595,7 @@ void GlancePoller::checkOverdue()
         }
         const qint64 age = now - row.askedAtMs;
         if (age >= kGiveUpMs) {
-            row.askedAtMs = -1;
+            endRound(row);
             continue;
         }
         waiting = true;
@@ -331,7 +603,7 @@ void GlancePoller::checkOverdue()
             markOverdue(i);
         }
     }
-    if (!waiting && m_queueHead >= m_queue.size()) {
+    if (!waiting && m_fresh.empty() && m_retries.empty()) {
         m_overdueCheck->stop();
     }
 }

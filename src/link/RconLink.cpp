@@ -7,6 +7,7 @@
 #include "common/GameCommand.h"
 #include "common/RaisedFlag.h"
 #include "common/TimeText.h"
+#include "link/QueryChallenge.h"
 #include "protocol/CommandKind.h"
 #include "protocol/ReplyText.h"
 
@@ -28,10 +29,12 @@ namespace {
 
 constexpr int kAttempts = 5;
 constexpr qint64 kWaitsPerAttempt = 3;
-// The status query's answer gets this many one-second waits.
-constexpr int kQueryWaits = 5;
+// The status query's answer is awaited this long after each query.
+constexpr qint64 kQueryWaitMs = 5000;
 // A name lookup while opening gets this long before the open gives up.
 constexpr qint64 kLookupMs = 10'000;
+// How the status query's answer begins.
+constexpr QByteArrayView kQueryAnswerHead("\xff\xff\xff\xffstatusResponse\n", 19);
 // Datagrams taken off the socket in one go; a flood's rest waits for the next
 // turn of the event loop, so that timers and clicks are not starved.
 constexpr int kDatagramsPerTurn = 64;
@@ -100,6 +103,7 @@ void RconLink::close()
     // The next server may speak another dialect, and nothing of this one's
     // can come to the next socket.
     m_dialect = Dialect::Unknown;
+    m_queryEchoes = false;
     m_mayStillAnswer.clear();
     if (m_socket.state() != QAbstractSocket::UnconnectedState) {
         m_socket.close();
@@ -136,7 +140,10 @@ bool RconLink::sendQuery()
     if (!isOpen()) {
         return false;
     }
-    return transmit(Cp1252::encode(QString(PacketHeader + u"getstatus"_s))) == SendResult::Sent;
+    if (m_queryChallenge.isEmpty()) {
+        m_queryChallenge = QueryChallenge::fresh();
+    }
+    return transmit(QueryChallenge::query(m_queryChallenge)) == SendResult::Sent;
 }
 
 QString RconLink::paneCutNote(qint64 droppedChars)
@@ -347,6 +354,7 @@ QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool o
     m_replyFull = false;
     m_arrivedNow = false;
     m_answerEnded = false;
+    m_echoLine.clear();
     bool cut = false;
     int sentCount = 0;
     qint64 firstSentMs = 0;
@@ -355,6 +363,7 @@ QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool o
     const auto done = qScopeGuard([this, &loadShown, &command] {
         m_awaiting = false;
         m_reply.clear();
+        m_echoLine.clear();
         if (loadShown) {
             Q_EMIT loadingMap(false, command);
         }
@@ -399,6 +408,12 @@ QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool o
         sentAtMs.append(*m_lastRconSentMs);
         if (sentCount++ == 0) {
             firstSentMs = *m_lastRconSentMs;
+            // Shown once the answer begins, above it: a command the server never
+            // answered gets no line, as before.
+            if (!quietmode) {
+                m_echoLine = u">>RCON sent ["_s + TimeText::timeOfDay() + u"] "_s + QChar(24) +
+                             command + QChar(24) + u"\r\n"_s;
+            }
         }
 
         if (loads) {
@@ -451,10 +466,6 @@ QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool o
                               (m_replyFull ? u"it outgrew the reply bound"_s
                                            : u"it went on for over 10 seconds"_s) +
                               u"\r\n"_s);
-        }
-        if (!quietmode) {
-            Q_EMIT outputText(u">>RCON sent ["_s + TimeText::timeOfDay() + u"] "_s + QChar(24) +
-                              command + QChar(24) + u"\r\n"_s);
         }
         co_return reply;
     }
@@ -523,14 +534,29 @@ QCoro::Task<bool> RconLink::waitForQuiet()
 
 QCoro::Task<RconLink::Reply> RconLink::askStatus(int attempts)
 {
+    return query(attempts, std::nullopt);
+}
+
+QCoro::Task<RconLink::Reply> RconLink::askStatusNow(qint64 waitMs)
+{
+    return query(1, waitMs);
+}
+
+QCoro::Task<RconLink::Reply> RconLink::query(int attempts, std::optional<qint64> waitMs)
+{
     Q_ASSERT(m_exchange.runningNow());
     Reply reply;
     m_reply.clear();
     m_replyFull = false;
     m_arrivedNow = false;
     m_answerEnded = false;
+    // One word for every copy of this query: the answer to any of them is its
+    // answer, and none to a query before it.
+    m_queryChallenge = QueryChallenge::fresh();
+    m_echoLine.clear();
     const auto done = qScopeGuard([this] {
         m_awaiting = false;
+        m_awaitingQuery = false;
         m_reply.clear();
     });
     qint64 firstSentMs = 0;
@@ -541,6 +567,7 @@ QCoro::Task<RconLink::Reply> RconLink::askStatus(int attempts)
         takeArrived();
         m_awaitedCommand = u"getstatus"_s;
         m_awaiting = true;
+        m_awaitingQuery = true;
         if (!sendQuery()) {
             co_return reply;
         }
@@ -548,13 +575,13 @@ QCoro::Task<RconLink::Reply> RconLink::askStatus(int attempts)
         if (sentCount++ == 0) {
             firstSentMs = lastSentMs;
         }
-        // Looked at between one-second waits, as the game's own tools did.
-        for (int k = 0; !m_arrivedNow && k < kQueryWaits; ++k) {
-            co_await WaitSeconds(1);
-        }
+        // The answer is one datagram: it ends the wait as it comes.
+        co_await waitFor(lastSentMs + waitMs.value_or(kQueryWaitMs),
+                         [this] { return m_arrivedNow; });
     }
     if (m_arrivedNow) {
         m_awaiting = false;
+        m_awaitingQuery = false;
         if (sentCount > 1) {
             co_await sitOutCopies(firstSentMs, lastSentMs);
         }
@@ -565,12 +592,33 @@ QCoro::Task<RconLink::Reply> RconLink::askStatus(int attempts)
     co_return reply;
 }
 
-QCoro::Task<void> RconLink::WaitSeconds(int n)
+bool RconLink::isQueryAnswer(const QByteArray& bytes)
+{
+    if (!bytes.startsWith(kQueryAnswerHead)) {
+        return false;
+    }
+    const std::optional<QByteArray> echoed = QueryChallenge::echoed(bytes);
+    if (!echoed) {
+        // A server that never echoes is believed; one that does always does.
+        return !m_queryEchoes;
+    }
+    if (*echoed != m_queryChallenge) {
+        return false;
+    }
+    m_queryEchoes = true;
+    return true;
+}
+
+qint64 RconLink::secondsDeadline(int n) const
 {
     const qint64 now = m_clock.nowMs();
     const qint64 start = ((now + 500) / 1000) * 1000;
-    const qint64 end = start + qint64{n} * 1000;
-    co_await waitFor(end, {});
+    return start + qint64{n} * 1000;
+}
+
+QCoro::Task<void> RconLink::WaitSeconds(int n)
+{
+    co_await waitFor(secondsDeadline(n), {});
 }
 
 void RconLink::readPending()
@@ -638,19 +686,32 @@ void RconLink::takeDatagram(QByteArray bytes, const QHostAddress& from, quint16 
     // an answer that came after its command gave up on it, or a stray one. The
     // command that waits must not take it for its own.
     // After the game's last piece of the answer, what comes is not of it.
+    // The status query's answer is one datagram of its own kind, carrying
+    // the query's word, and never a console command's (one that comes after
+    // its query gave up on it).
+    const bool queryAnswer = bytes.startsWith(kQueryAnswerHead);
     if (!m_awaiting || m_answerEnded ||
-        (!m_arrivedNow && !CommandKind::canBeginAnswer(m_awaitedCommand, text.trimmed()))) {
+        (!m_arrivedNow && !CommandKind::canBeginAnswer(m_awaitedCommand, text.trimmed())) ||
+        (m_awaitingQuery ? m_arrivedNow || !isQueryAnswer(bytes) : queryAnswer)) {
         Q_EMIT outputText(lateNote() + text + u"\r\n"_s);
         return;
     }
     if (!m_arrivedNow) {
         m_firstArrivalMs = m_clock.nowMs();
+        // The echo of what was sent comes first, the answer under it.
+        if (!m_echoLine.isEmpty()) {
+            Q_EMIT outputText(std::exchange(m_echoLine, QString()));
+        }
     }
     appendReply(Cp1252::decode(printed ? QByteArrayView(bytes).sliced(10) : QByteArrayView(bytes)));
     learnDialect(textBytes, text);
     // The game fills every piece of a long answer but the last: a shorter one
     // is the end, however soon something else comes after it.
     if (m_dialect == Dialect::Game && textBytes < GamePieceBytes) {
+        m_answerEnded = true;
+    }
+    // A listing that has printed its count line is over, in either dialect.
+    if (CommandKind::answerEndsHere(m_awaitedCommand, m_reply)) {
         m_answerEnded = true;
     }
     if (!m_capture) {

@@ -150,12 +150,20 @@ public:
     bool capturingNow() const { return m_capture; }
     // The public status query with its waits, for the connect sequence and the
     // query-mode player list: sends the query, then waits up to five seconds,
-    // looking between the one-second waits, and asks again up to `attempts`
-    // times. A query that cannot be sent counts as no answer.
+    // ending as the answer comes, and asks again up to `attempts` times. A
+    // query that cannot be sent counts as no answer.
+    // Every query carries a fresh word (QueryChallenge); an answer that echoes
+    // another, or none from a server that has echoed before, is not its answer.
     [[nodiscard]] QCoro::Task<Reply> askStatus(int attempts = 1);
+    // The public status query sent once, its answer taken as soon as it comes
+    // (it is one datagram), or none after `waitMs`; no box either way. For the
+    // check of a "status" table read just before it.
+    [[nodiscard]] QCoro::Task<Reply> askStatusNow(qint64 waitMs);
     // Waits n seconds counted from the current second rounded to the nearest:
     // between n - 1/2 and n + 1/2 seconds.
     [[nodiscard]] QCoro::Task<void> WaitSeconds(int n);
+    // The clock time at which WaitSeconds(n) started now would end.
+    qint64 secondsDeadline(int n) const;
     // Waits until the clock reaches `deadlineMs`.
     [[nodiscard]] QCoro::Task<void> waitUntil(qint64 deadlineMs);
     // True after a send that ended for want of a route to the server.
@@ -172,8 +180,8 @@ public:
 
     SendError lastSendError() const { return m_lastSendError; }
 
-    // The public status query, straight on the socket. False when it could not
-    // be sent.
+    // The public status query, straight on the socket, with the word of the
+    // query asked now. False when it could not be sent.
     bool sendQuery();
 
     // Ends every wait at once, the running operation's included (it unwinds
@@ -214,7 +222,9 @@ protected:
         m_replyFull = false;
         m_arrivedNow = false;
         m_answerEnded = false;
+        m_echoLine.clear();
         m_awaitedCommand.clear();
+        m_awaitingQuery = false;
         m_awaiting = true;
     }
     bool answerArrived() const { return m_arrivedNow; }
@@ -258,6 +268,13 @@ private:
     // reached or AnswerLimitMs have passed since the first; false for the two last.
     QCoro::Task<bool> waitForQuiet();
     QCoro::Task<Reply> send(QString comm, bool quietmode, bool once);
+    // The status query: `attempts` sends, each looked at between one-second
+    // waits; or with `waitMs`, one send awaited until its answer or that long.
+    QCoro::Task<Reply> query(int attempts, std::optional<qint64> waitMs);
+    // Whether a datagram that came while the status query waits is its answer:
+    // the query's header, and the query's word echoed (or no word, from a
+    // server that has never echoed one).
+    bool isQueryAnswer(const QByteArray& bytes);
     // Waits until no datagram sent may still be answered (LateAnswerMs), unless
     // `command`'s answer cannot be mistaken for another's.
     QCoro::Task<void> waitOutLateAnswers(const QString& command);
@@ -276,7 +293,16 @@ private:
     bool m_awaiting = false;
     // The command whose answer is awaited: what cannot begin its answer is late.
     QString m_awaitedCommand;
+    // The status query waits (m_awaitedCommand is "getstatus"), with this word.
+    bool m_awaitingQuery = false;
+    QByteArray m_queryChallenge;
+    // The server has echoed the query's word: from then on an answer without
+    // it is not its own. Learnt again for each server.
+    bool m_queryEchoes = false;
     bool m_arrivedNow = false;
+    // The ">>RCON sent" line of the command that waits, shown ahead of the
+    // first piece of its answer (empty: quiet, or shown already).
+    QString m_echoLine;
     // The answer's last piece has come (the game's dialect).
     bool m_answerEnded = false;
     enum class Dialect

@@ -65,8 +65,9 @@ QCoro::Task<ServerConnection::Result> ServerConnection::connectTo(QString server
         co_return Result::NoSocket;
     }
 
+    // Each answer is whole when sendinfo returns (it waits for the answer's end):
+    // the next question goes as soon as the server's throttle lets it.
     const RconLink::Reply status = co_await m_link.sendinfo(u"status"_s, true);
-    co_await m_link.WaitSeconds(1);
     if (m_link.noRoute()) {
         abandon();
         co_return Result::NoRoute;
@@ -97,6 +98,7 @@ QCoro::Task<ServerConnection::Result> ServerConnection::connectTo(QString server
     const QString map = ReplyText::statusMap(status.text);
     m_state.setConnected(server, port);
     m_outputs.AddMessageLog(u"Connected to server "_s + server + u':' + port);
+    Q_EMIT statusRead(status.text);
     if (!quiet) {
         m_outputs.ShowProgress(u"Asking server for status"_s, ProgressMode::Replace);
     }
@@ -118,7 +120,6 @@ QCoro::Task<ServerConnection::Result> ServerConnection::connectTo(QString server
         m_outputs.ShowProgress(u"Asking server for Map rotation"_s, ProgressMode::Add);
     }
     const RconLink::Reply rotation = co_await m_link.sendinfo(u"dvarlist sv_maprotation"_s, true);
-    co_await m_link.WaitSeconds(1);
     if (rotation.answered()) {
         // The pattern also lists sv_maprotationcurrent, the rest of the running
         // rotation, and the game lists it first: the value read is the one on
@@ -131,7 +132,6 @@ QCoro::Task<ServerConnection::Result> ServerConnection::connectTo(QString server
         m_outputs.ShowProgress(u"Asking server for cfg files"_s, ProgressMode::Add);
     }
     const RconLink::Reply files = co_await m_link.sendinfo(u"fdir *.cfg"_s, true);
-    co_await m_link.WaitSeconds(1);
     if (files.answered()) {
         const ReplyText::CfgListing listing = ReplyText::cfgFileNames(files.text);
         if (!listing.hasLineFeed) {

@@ -57,6 +57,9 @@ public:
     static bool passwordRefused(const QString& reply);
 
 Q_SIGNALS:
+    // The server answered the connect's "status": its player table, as sent.
+    // Emitted once the connection is made, so the players list can show it.
+    void statusRead(const QString& text);
     // The server told its map rotation (the value of sv_maprotation).
     void rotationRead(const QString& rotation);
     // The server listed its configuration files (answered "fdir *.cfg").

@@ -15,6 +15,11 @@ QString players(int count)
     return count == 1 ? u"1 player"_s : u"%1 players"_s.arg(count);
 }
 
+QString onServer(const QString& server)
+{
+    return server.isEmpty() ? QString() : u" on "_s + server;
+}
+
 } // namespace
 
 QString text(const State& state)
@@ -25,16 +30,16 @@ QString text(const State& state)
         parts.append(u"No player list read yet"_s);
         break;
     case Read::Whole:
-        parts.append(players(state.players));
+        parts.append(players(state.players) + onServer(state.server));
         parts.append(u"read "_s + state.at);
         break;
     case Read::Incomplete:
-        parts.append(players(state.players));
+        parts.append(players(state.players) + onServer(state.server));
         parts.append(u"read "_s + state.at);
         parts.append(u"the list came in part"_s);
         break;
     case Read::NoAnswer:
-        parts.append(u"No answer to the player list"_s);
+        parts.append(u"No answer to the player list"_s + onServer(state.server));
         parts.append(u"asked "_s + state.at);
         break;
     }
@@ -44,19 +49,10 @@ QString text(const State& state)
     return parts.join(kDot);
 }
 
-QString greyedTip(QStringView button, int seconds)
+QString populateGreyedTip(int seconds)
 {
-    const QString why = u"Greyed while Auto Update reads the list every %1 s"_s.arg(seconds);
-    if (button == u"cmdplypop") {
-        return why + u": clear Auto Update to populate by hand"_s;
-    }
-    if (button == u"cmdsavenames") {
-        return why + u": clear Auto Update to save the names"_s;
-    }
-    // Kick, ban, temporary ban, message: the row chosen is replaced under the
-    // selection at each read.
-    return why + u", so the rows change under the selection: clear Auto Update to act on a "
-                 u"player"_s;
+    return u"Greyed while Auto Update reads the list every %1 s: clear Auto Update to populate "
+           u"by hand"_s.arg(seconds);
 }
 
 } // namespace PlayerListLine

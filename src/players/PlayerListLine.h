@@ -3,9 +3,9 @@
 #include <QString>
 #include <QStringView>
 
-// The line under the player grid that says what the grid holds and how fresh
-// it is ("12 players · read 21:14:03 · refreshing every 10 s"), and why the
-// buttons the automatic refresh greys are greyed.
+// The line under the player grid that says what the grid holds, whose list it
+// is and how fresh ("12 players on 10.0.0.1:28960 · read 21:14:03 · refreshing
+// every 10 s"), and why the automatic refresh greys the Populate.
 namespace PlayerListLine {
 
 enum class Read
@@ -25,12 +25,15 @@ struct State
     QString at;
     // The automatic refresh's interval while it runs; 0 when it does not.
     int refreshSeconds = 0;
+    // The server ("address:port") the list was read from: after a disconnect
+    // the rows stay, and say whose they are.
+    QString server;
 };
 
 QString text(const State& state);
 
-// The tool-tip of a button of the Players tab (cmdplypop, cmdplykick, ...)
-// while the automatic refresh, every `seconds`, keeps it greyed.
-QString greyedTip(QStringView button, int seconds);
+// The tool-tip of the Players tab's Populate while the automatic refresh, every
+// `seconds`, keeps it greyed (the refresh populates; nothing else is greyed).
+QString populateGreyedTip(int seconds);
 
 } // namespace PlayerListLine

@@ -10,18 +10,52 @@ using PlayerActions::Action;
 
 namespace PlayerOperations {
 
-QCoro::Task<StatusRead> readStatus(RconLink& link)
+namespace {
+
+// One table and its query.
+QCoro::Task<StatusRead> readChecked(RconLink& link)
 {
     const RaisedFlag capture = link.capturing();
+    // The whole table: sendinfo waits for the answer's end.
     const RconLink::Reply reply = co_await link.sendinfo(u"status"_s, true);
-    // The later datagrams of a long table come after the first one.
-    co_await link.WaitSeconds(1);
     StatusRead read;
+    read.reads = 1;
+    read.outcome = reply.outcome;
     read.answered = reply.answered();
     read.mayBeEarlier = reply.mayBeEarlier;
     read.text = reply.text;
     read.parsed = parseStatusReply(reply.text);
+    if (read.answered && StatusCheck::isTable(read.parsed)) {
+        const RconLink::Reply query = co_await link.askStatusNow(QueryCheckWaitMs);
+        if (query.answered()) {
+            const QueryReply listed = parseQueryReply(query.text);
+            StatusCheck::Checked checked =
+                StatusCheck::check(read.text, read.parsed, &listed, RconLink::GamePieceBytes);
+            read.check = checked.verdict;
+            read.leftOut = checked.leftOut;
+            read.parsed = std::move(checked.reply);
+        }
+    }
     co_return read;
+}
+
+} // namespace
+
+QCoro::Task<StatusRead> readStatus(RconLink& link)
+{
+    StatusRead first = co_await readChecked(link);
+    if (first.check != StatusCheck::Verdict::Differs) {
+        co_return first;
+    }
+    // Someone came or went between the table and the query, or a datagram of
+    // the table was lost: one more look tells.
+    StatusRead again = co_await readChecked(link);
+    if (!again.answered || again.check == StatusCheck::Verdict::Unchecked) {
+        first.reads = 2;
+        co_return first;
+    }
+    again.reads = 2;
+    co_return again;
 }
 
 QCoro::Task<QueryRead> readQuery(RconLink& link)
@@ -113,21 +147,17 @@ QCoro::Task<ActionResult> checkSlot(RconLink& link, Outputs& outputs, ActionEffe
                                     Action action, PlayerActions::ChosenPlayer chosen, int row)
 {
     ActionResult result;
-    StatusReply fresh;
-    bool mayBeEarlier = false;
-    {
-        // The table is read, not shown: the pane shows the action's command.
-        const RaisedFlag capture = link.capturing();
-        const RconLink::Reply reply = co_await link.sendinfo(u"status"_s, true);
-        if (!answered(link, action, reply.outcome, row)) {
-            co_return result;
-        }
-        fresh = parseStatusReply(reply.text);
-        mayBeEarlier = reply.mayBeEarlier;
+    // The table is read, not shown: the pane shows the action's command. It
+    // is checked as every list read is, so that no row joined from two
+    // players' decides whose slot it is.
+    const StatusRead read = co_await readStatus(link);
+    if (!answered(link, action, read.outcome, row)) {
+        co_return result;
     }
+    const StatusReply& fresh = read.parsed;
     // A list read: what earlier kicks and bans did is seen in it, unless it
     // may be a table from before them, come late.
-    if (!mayBeEarlier) {
+    if (!read.mayBeEarlier) {
         for (const QString& line : effects.seen(fresh)) {
             outputs.AddMessageLog(line);
         }

@@ -5,6 +5,7 @@
 #include "players/Player999.h"
 #include "players/PlayerActions.h"
 #include "players/QueryReply.h"
+#include "players/StatusCheck.h"
 #include "players/StatusReply.h"
 
 #include <QCoroTask>
@@ -19,18 +20,36 @@ class Outputs;
 // the tab, which shows it.
 namespace PlayerOperations {
 
+// The public query's answer to the check of a "status" table is awaited this
+// long: it is asked as soon as the table has come, from a server that has
+// just answered.
+inline constexpr qint64 QueryCheckWaitMs = 2000;
+
 // One "status" read for the grid: the table is captured, not shown in the pane.
 struct StatusRead
 {
+    RconLink::Outcome outcome = RconLink::Outcome::NoAnswer;
     bool answered = false;
     QString text; // as it arrived
+    // As read and checked against the public query: with Differs an
+    // incomplete list of the rows that are the query's players.
     StatusReply parsed;
+    StatusCheck::Verdict check = StatusCheck::Verdict::Unchecked;
+    // Rows the check left out.
+    int leftOut = 0;
+    // Tables read: 2 when the first did not agree with the query and was read again.
+    int reads = 0;
     // The table may be an earlier read's, come late (RconLink::Reply): it
     // cannot tell what a kick sent since did.
     bool mayBeEarlier = false;
 };
-// Sends "status" quietly, then waits a second for the later datagrams of a
-// long table.
+// Sends "status" quietly and asks the public query right after it, to check
+// the table (StatusCheck); sendinfo has waited for the table's end. A table
+// that does not agree with
+// the query is read once more, with its query, since a player may have come
+// or gone between the two: the second reading stands, an incomplete one by
+// the rows that agree. A server that does not answer the query has its table
+// read by the layout alone.
 [[nodiscard]] QCoro::Task<StatusRead> readStatus(RconLink& link);
 
 // The public query's list (Query Mode).

@@ -659,6 +659,9 @@ StatusReply parseStatusReply(QStringView reply)
         }
         slots.insert(row->num.toInt());
         result.rows.append(std::move(*row));
+        const qsizetype start = line.data() - reply.data();
+        const qsizetype lineFeed = reply.indexOf(u'\n', start);
+        result.spans.append({start, lineFeed < 0 ? reply.size() : lineFeed});
     }
     if (!ended) {
         whole = false;

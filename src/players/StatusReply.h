@@ -46,6 +46,14 @@ struct StatusReply
     QList<StatusRow> rows;
     // The map of the "map:" line, empty when that line did not arrive.
     QString map;
+    // Where each row's line lies in the text read, parallel to rows: its first
+    // character and the line feed that ends it.
+    struct Span
+    {
+        qsizetype start = 0;
+        qsizetype end = 0;
+    };
+    QList<Span> spans;
 };
 
 // Reads the "status" answer by the game's layout: "map: <name>", the column

@@ -186,4 +186,27 @@ Kind of(QStringView command)
     return Kind::Question;
 }
 
+bool answerEndsHere(QStringView command, QStringView text)
+{
+    const QStringView verb = verbOf(command);
+    QStringView last;
+    if (is(verb, u"fdir")) {
+        last = u" files listed\n";
+    } else if (is(verb, u"dvarlist")) {
+        last = u" total dvars\n";
+    } else {
+        return false;
+    }
+    if (!text.endsWith(last)) {
+        return false;
+    }
+    // The count stands alone on its line.
+    const QStringView head = text.first(text.size() - last.size());
+    qsizetype start = head.size();
+    while (start > 0 && head.at(start - 1).isDigit()) {
+        --start;
+    }
+    return start < head.size() && (start == 0 || head.at(start - 1) == u'\n');
+}
+
 } // namespace CommandKind

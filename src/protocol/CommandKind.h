@@ -41,4 +41,10 @@ bool canBeginAnswer(QStringView command, QStringView text);
 // answered with nothing, or with anything.
 bool answerIsShaped(QStringView command);
 
+// Whether `text`, the answer to `command` so far, ends with the line the game
+// prints last for that command, in both engines: fdir's "N files listed" and
+// dvarlist's "N total dvars". Nothing of that answer comes after it, so the
+// answer is whole without waiting for it to go quiet.
+bool answerEndsHere(QStringView command, QStringView text);
+
 } // namespace CommandKind

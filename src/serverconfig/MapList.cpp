@@ -220,7 +220,6 @@ QCoro::Task<PopulateResult> populate(RconLink& link, Outputs& outputs)
         if (!answer.answered()) {
             co_return result;
         }
-        co_await link.WaitSeconds(1);
         const Listing listing = parseListing(answer.text);
         if (listing.listed) {
             result.shown = listing.names;

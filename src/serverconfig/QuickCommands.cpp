@@ -156,7 +156,6 @@ QCoro::Task<GrenadesRead> populateGrenades(RconLink& link, CommandRunner& runner
     if (!answer.answered()) {
         co_return read;
     }
-    co_await link.WaitSeconds(1);
     // A value the boxes cannot hold ends the populate without a word; a box
     // whose dvar the answer does not list keeps what it shows, and the log says so.
     QList<FieldReading::Wanted> wanted;

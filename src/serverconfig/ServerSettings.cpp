@@ -255,8 +255,7 @@ QCoro::Task<Populated> populate(RconLink& link, CommandRunner& runner, Outputs& 
             sayNotSent();
             co_return populated;
         }
-        // The later datagrams of a long listing come after the first one.
-        co_await link.WaitSeconds(1);
+        // The answer is whole: sendinfo waited for its end.
         if (!readGroup(group, answer.text, populated, notSent)) {
             sayNotSent();
             link.exchange().showAfter(CommonBoxes::slowServerResponse());

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QQueue>
 
+#include <optional>
+#include <utility>
+
 // A player line of the status table with the usual fields filled in.
 inline StatusReplyBuilder::Player statusPlayer(int num, const QString& name,
                                                const QString& ping = QStringLiteral("50"),
@@ -33,15 +36,32 @@ inline StatusReplyBuilder::Player statusPlayer(int num, const QString& name,
     return p;
 }
 
+// One "status" answer of the script and the public query's answer that
+// follows it, the query the list read asks right after the table to check it.
+// An empty query goes unanswered, as on a server that does not answer the
+// query: the table is then read by its layout alone.
+struct StatusAnswer
+{
+    StatusAnswer(QList<QByteArray> pieces, QByteArray queryAfter = {})
+        : datagrams(std::move(pieces)), query(std::move(queryAfter))
+    {}
+    QList<QByteArray> datagrams;
+    QByteArray query;
+};
+
 struct PlayersFixture
 {
     std::unique_ptr<TabFixture<PlayersTab>> f;
     GameScript game;
     // Each refresh takes the next answer; the datagrams of one answer are sent
     // one after another. With the queue empty the script's own answer is used.
-    QQueue<QList<QByteArray>> statusAnswers;
+    QQueue<StatusAnswer> statusAnswers;
+    // Answers to the public query in Query Mode (and to any query while queued).
     QQueue<QByteArray> queryAnswers;
     bool queryAnswersSilent = false;
+    // The query answer that goes with the queued status answer served last,
+    // until a query takes it.
+    std::optional<QByteArray> queryAfterStatus;
 
     PlayersFixture()
     {
@@ -59,24 +79,36 @@ struct PlayersFixture
 
     QList<QByteArray> answer(const QByteArray& request)
     {
-        if (request == QByteArray(4, '\xff') + "getstatus") {
+        if (GameScript::isQuery(request)) {
+            game.queries.append(GameScript::wordOf(request));
+            const QByteArray word = GameScript::wordOf(request);
             if (queryAnswersSilent) {
-                game.commands.append("getstatus");
                 return {};
             }
             if (!queryAnswers.isEmpty()) {
-                game.commands.append("getstatus");
-                return {queryAnswers.dequeue()};
+                return {GameScript::echoing(queryAnswers.dequeue(), word)};
             }
-        } else if (UdpResponder::command(request) == "status" &&
-                   UdpResponder::password(request) == game.password && !statusAnswers.isEmpty()) {
+            if (queryAfterStatus) {
+                const QByteArray answer = *std::exchange(queryAfterStatus, std::nullopt);
+                if (answer.isEmpty()) {
+                    return {};
+                }
+                return {GameScript::echoing(answer, word)};
+            }
+            return game.queryAnswerTo(request);
+        }
+        queryAfterStatus.reset();
+        if (UdpResponder::command(request) == "status" &&
+            UdpResponder::password(request) == game.password && !statusAnswers.isEmpty()) {
             game.commands.append("status");
             QList<QByteArray> datagrams;
             game.lastStatus.clear();
-            for (const QByteArray& text : statusAnswers.dequeue()) {
+            const StatusAnswer next = statusAnswers.dequeue();
+            for (const QByteArray& text : next.datagrams) {
                 datagrams.append(UdpResponder::print(text));
                 game.lastStatus += text;
             }
+            queryAfterStatus = next.query;
             return datagrams;
         }
         return game(request);
@@ -107,12 +139,15 @@ struct PlayersFixture
         QVERIFY(!f->state.connected());
     }
 
-    // The game's "status" answer for these players, in one datagram.
+    // The game's "status" answer for these players, in one datagram, and the
+    // public query's list of them after it.
     void queueStatus(const QList<StatusReplyBuilder::Player>& players)
     {
-        statusAnswers.enqueue({Cp1252::encode(StatusReplyBuilder::printed(players))});
+        statusAnswers.enqueue(StatusAnswer({Cp1252::encode(StatusReplyBuilder::printed(players))},
+                                           StatusReplyBuilder::queryAnswer(players)));
     }
-    void queueStatusText(const QByteArray& text) { statusAnswers.enqueue({text}); }
+    // A text as the answer to "status"; the query after it goes unanswered.
+    void queueStatusText(const QByteArray& text) { statusAnswers.enqueue(StatusAnswer({text})); }
 
     // Connected, with these players listed (colour codes kept) and nothing
     // selected; the server goes on listing them.

@@ -41,6 +41,7 @@ struct WindowFixture
         QString workDir;
         bool deferTabs = false;
         QString windowStateFile;
+        QString historyFile;
     };
 
     WindowFixture() : WindowFixture(QString(), QString()) {}
@@ -54,6 +55,7 @@ struct WindowFixture
         setup.workDir = workDir;
         setup.deferTabs = options.deferTabs;
         setup.windowStateFile = options.windowStateFile;
+        setup.historyFile = options.historyFile;
         window = std::make_unique<MainWindow>(dialogs, clock, std::move(setup));
     }
     // A window that shares its password key, its working folder or both with an

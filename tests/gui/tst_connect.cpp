@@ -2,6 +2,7 @@
 #include "gui/WindowFixture.h"
 #include "link/LogFiles.h"
 #include "link/ServerConnection.h"
+#include "support/Captions.h"
 #include "support/FakeWireLink.h"
 #include "support/GameScript.h"
 #include "ui/main/ConnectionRow.h"
@@ -69,15 +70,18 @@ private Q_SLOTS:
     {
         connectToGame();
         QCOMPARE(tagOf(connectButton()), u"YES"_s);
-        QCOMPARE(connectButton()->text(), u"Disconnect"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Disconnect"_s);
         // Locked, not greyed: the address can still be selected and copied.
         QVERIFY(server()->isEnabled());
         QVERIFY(server()->isLocked());
         QVERIFY(server()->lineEdit()->isReadOnly());
         QVERIFY(port()->isLocked());
         QVERIFY(password()->isReadOnly());
-        QCOMPARE(game.commands, (QList<QByteArray>{"status", "getstatus", "dvarlist sv_maprotation",
-                                                   "fdir *.cfg"}));
+        QCOMPARE(game.commands,
+                 (QList<QByteArray>{"status", "dvarlist sv_maprotation", "fdir *.cfg"}));
+        // The public query between them, once, with a word of its own.
+        QCOMPARE(game.queries.size(), 1);
+        QCOMPARE(game.queries.constFirst().size(), 16);
         QVERIFY(messages()->item(0)->text().endsWith(u"Connected to server 127.0.0.1:"_s +
                                                      QString::number(f->server.port())));
         QVERIFY(f->pane().contains(u"Server running game mode [tdm] on map [mp_toujane]"_s));
@@ -163,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(f->dialogs.boxes().constFirst().text,
                  u"Invalid Rcon password, no connection established"_s);
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
-        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Connect"_s);
         QVERIFY(!f->link().isOpen());
         QVERIFY(!server()->isLocked());
         QCOMPARE(game.commands, QList<QByteArray>{"status"});
@@ -185,8 +189,8 @@ private Q_SLOTS:
         QCOMPARE(f->find<TaggedCheckBox>(u"chkautoupdate"_s)->value(), 0);
         QVERIFY(!f->link().exchange().busy());
         // The query is asked three times before the rest is left out.
-        QCOMPARE(game.commands,
-                 (QList<QByteArray>{"status", "getstatus", "getstatus", "getstatus"}));
+        QCOMPARE(game.commands, QList<QByteArray>{"status"});
+        QCOMPARE(game.queries.size(), 3);
     }
 
     void lockedBoxesRefuseAChange()
@@ -208,16 +212,17 @@ private Q_SLOTS:
         f->dialogs.expect(u"No response"_s);
         bool busyShown = false;
         QTimer::singleShot(50, f->window.get(), [this, &busyShown] {
-            busyShown =
-                !connectButton()->isEnabled() && connectButton()->text() == u"Connecting..."_s;
-            // A second click while it waits: nothing new starts.
-            f->window->connectionRow().cmdconnect_Click();
+            // The button offers to stop it (cancelClickStopsASilentConnect).
+            busyShown = connectButton()->isEnabled() &&
+                        shownCaption(connectButton()->text()) == u"Cancel"_s;
+            // A second connect asked while it waits: nothing new starts.
+            f->window->connectionRow().connectSequence();
         });
         connectToGame();
         QVERIFY(busyShown);
         QCOMPARE(game.commands.count("status"), 5);
         QVERIFY(connectButton()->isEnabled());
-        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Connect"_s);
     }
 
     void disconnectWhileConnectingEndsTheConnect()
@@ -226,8 +231,8 @@ private Q_SLOTS:
         game.answers[QByteArrayLiteral("status")] = QByteArray(); // silent: the connect waits
         bool busyShown = false;
         QTimer::singleShot(50, f->window.get(), [this, &busyShown] {
-            busyShown =
-                !connectButton()->isEnabled() && connectButton()->text() == u"Connecting..."_s;
+            busyShown = connectButton()->isEnabled() &&
+                        shownCaption(connectButton()->text()) == u"Cancel"_s;
             f->window->connectionRow().disconnectSequence();
         });
         connectToGame();
@@ -237,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(!f->link().isOpen());
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
         QVERIFY(connectButton()->isEnabled());
-        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Connect"_s);
         QVERIFY(!f->window->progress().isVisible());
 
         // The next click connects.
@@ -245,7 +250,41 @@ private Q_SLOTS:
         connectButton()->click();
         f->settle();
         QCOMPARE(tagOf(connectButton()), u"YES"_s);
-        QCOMPARE(connectButton()->text(), u"Disconnect"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Disconnect"_s);
+    }
+
+    void cancelClickStopsASilentConnect_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("click") << false;
+        QTest::newRow("space on the focused button") << true;
+    }
+    void cancelClickStopsASilentConnect()
+    {
+        QFETCH(bool, byKey);
+        // Nothing answers on that port: without Cancel the connect would ask
+        // five times over fifteen seconds.
+        game.answers[QByteArrayLiteral("status")] = QByteArray();
+        fillRow(u"127.0.0.1"_s, QString::number(f->server.port()), u"secret"_s);
+        connectButton()->click();
+        QTRY_COMPARE(game.commands.count("status"), 1);
+        QCOMPARE(connectButton()->text(), u"Cancel"_s);
+        QVERIFY(connectButton()->isEnabled());
+        if (byKey) {
+            connectButton()->setFocus();
+            QTest::keyClick(connectButton(), Qt::Key_Space);
+        } else {
+            connectButton()->click();
+        }
+        // Stopped at its wait, before the click returned; no "No response".
+        QVERIFY(!f->link().exchange().busy());
+        QVERIFY(!f->link().isOpen());
+        f->settle();
+        QCOMPARE(game.commands.count("status"), 1);
+        QCOMPARE(tagOf(connectButton()), u"NO"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Connect"_s);
+        QCOMPARE(connectButton()->toolTip(), u"Connect to the server, or disconnect from it"_s);
+        QVERIFY(!server()->isLocked());
     }
 
     void enterOnAFocusedButtonPressesIt()
@@ -273,7 +312,7 @@ private Q_SLOTS:
         f->dialogs.expect(u"No response"_s);
         connectToGame();
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
-        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Connect"_s);
         QVERIFY(!f->link().isOpen());
         QVERIFY(!server()->isLocked());
         // Five attempts, nothing after them, and no line says "Connected".
@@ -410,7 +449,7 @@ private Q_SLOTS:
         connectButton()->click();
         f->settle();
         QCOMPARE(tagOf(connectButton()), u"NO"_s);
-        QCOMPARE(connectButton()->text(), u"Connect"_s);
+        QCOMPARE(shownCaption(connectButton()->text()), u"Connect"_s);
         QVERIFY(!server()->isLocked());
         QVERIFY(!password()->isReadOnly());
         QVERIFY(!f->link().isOpen());

@@ -50,7 +50,8 @@ private Q_SLOTS:
         f.reset();
     }
 
-    void threeDatagramAnswerIsOneTextThenTheSentLine()
+    // The echo of the command stands above its answer, as in a console.
+    void sentLineThenTheThreeDatagramAnswerAsOneText()
     {
         f->server.setHandler([](const QByteArray&) {
             return QList<QByteArray>{UdpResponder::print("line one\nline t"),
@@ -60,9 +61,9 @@ private Q_SLOTS:
         const RconLink::Reply reply = send(u"serverinfo"_s, false);
         QCOMPARE(reply.text, u"line one\nline two\nline three\n"_s);
         const QStringList lines = f->pane().split(u'\n');
-        QCOMPARE(lines.mid(0, 3), (QStringList{u"line one"_s, u"line two"_s, u"line three"_s}));
-        QVERIFY2(lines.at(3).startsWith(u">>RCON sent ["_s), qPrintable(lines.at(3)));
-        QVERIFY(lines.at(3).endsWith(u"] "_s + QChar(24) + u"serverinfo"_s + QChar(24)));
+        QVERIFY2(lines.at(0).startsWith(u">>RCON sent ["_s), qPrintable(lines.at(0)));
+        QVERIFY(lines.at(0).endsWith(u"] "_s + QChar(24) + u"serverinfo"_s + QChar(24)));
+        QCOMPARE(lines.mid(1, 3), (QStringList{u"line one"_s, u"line two"_s, u"line three"_s}));
         QCOMPARE(f->pane().count(u">>RCON sent"_s), 1);
     }
 

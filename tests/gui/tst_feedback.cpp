@@ -8,6 +8,7 @@
 #include "practice-server/PracticeServer.h"
 #include "serverconfig/GameModes.h"
 #include "serverconfig/MapList.h"
+#include "support/Captions.h"
 #include "ui/main/MainOutputs.h"
 #include "ui/maps/MapsTab.h"
 #include "ui/modes/ModesTab.h"
@@ -191,12 +192,17 @@ private Q_SLOTS:
     // every N s" while Auto Update runs, and the buttons it greys say why.
     void playerListSaysWhatItHoldsAndWhenItWasRead()
     {
-        connectToPractice();
         PlayersTab& players = f->window->players();
-        showPage(&players);
         QLabel* line = f->find<QLabel>(u"lblplayercount"_s);
         QCOMPARE(line, players.lblplayercount());
         QCOMPARE(line->text(), u"No player list read yet"_s);
+        // The connect's own read of the table fills the list, naming the server.
+        connectToPractice();
+        showPage(&players);
+        const QString server = u"127.0.0.1:"_s + QString::number(practice->port());
+        QVERIFY2(line->text().startsWith(QString::number(players.msfplayers()->gridRows() - 1) +
+                                         u" players on "_s + server + u" \u00b7 read "_s),
+                 qPrintable(line->text()));
 
         f->clock.setWallTime(QDateTime(QDate(2026, 12, 19), QTime(21, 14, 3)));
         const QTime before = f->clock.wallTime().time();
@@ -205,7 +211,9 @@ private Q_SLOTS:
         const QTime after = f->clock.wallTime().time();
         const int rows = players.msfplayers()->gridRows() - 1;
         QVERIFY(rows > 1);
-        const QRegularExpression shape(u"^(\\d+) players \u00b7 read (.+)$"_s);
+        const QRegularExpression shape(u"^(\\d+) players on "_s +
+                                       QRegularExpression::escape(server) +
+                                       u" \u00b7 read (.+)$"_s);
         QRegularExpressionMatch read = shape.match(line->text());
         QVERIFY2(read.hasMatch(), qPrintable(line->text()));
         QCOMPARE(read.captured(1).toInt(), rows);
@@ -225,15 +233,15 @@ private Q_SLOTS:
         QCOMPARE(populate->toolTip(),
                  u"Greyed while Auto Update reads the list every 10 s: clear Auto Update to "
                  u"populate by hand"_s);
-        QVERIFY2(
-            kick->toolTip().startsWith(u"Greyed while Auto Update reads the list every 10 s"_s),
-            qPrintable(kick->toolTip()));
-        QVERIFY(kick->toolTip().contains(u"act on a player"_s));
+        // The actions are not greyed: the line keeps them apart from the refresh.
+        QVERIFY(kick->isEnabled());
+        QVERIFY2(!kick->toolTip().contains(u"Greyed"_s), qPrintable(kick->toolTip()));
         // The next tick reads the list again, at a later time.
         const QString first = line->text();
         f->clock.setWallTime(QDateTime(QDate(2026, 12, 19), QTime(22, 0, 0)));
         QTRY_VERIFY_WITH_TIMEOUT(line->text() != first, 5000);
-        read = QRegularExpression(u"^\\d+ players? \u00b7 read (.+) \u00b7 "_s).match(line->text());
+        read = QRegularExpression(u"^\\d+ players? on [^ ]+ \u00b7 read (.+) \u00b7 "_s)
+                   .match(line->text());
         QVERIFY2(read.hasMatch(), qPrintable(line->text()));
         times.clear();
         for (int s = 0; s <= 12; ++s) {
@@ -257,7 +265,8 @@ private Q_SLOTS:
         f->dialogs.allow(u"No players"_s);
         populate->click();
         f->settle();
-        QVERIFY2(line->text().startsWith(u"No answer to the player list \u00b7 asked "_s),
+        QVERIFY2(line->text().startsWith(u"No answer to the player list on "_s + server +
+                                         u" \u00b7 asked "_s),
                  qPrintable(line->text()));
     }
 
@@ -274,7 +283,7 @@ private Q_SLOTS:
         ModesTab& modes = f->window->modes();
         showPage(&modes);
         QCOMPARE(f->find<QPushButton>(kPopulateButton.toString()), modes.cmdmodespop());
-        QCOMPARE(modes.cmdmodespop()->text(), kPopulateCaption.toString());
+        QCOMPARE(shownCaption(modes.cmdmodespop()->text()), kPopulateCaption.toString());
         modes.limitField(Mode::CaptureTheFlag, 0)->setText(u"9"_s);
 
         QTest::keySequence(f->window.get(), QKeySequence(u"F5"_s));

@@ -3,6 +3,7 @@
 // tool-tips of the buttons they press, and after a box or another window of the
 // program closes the focus is back on the control the admin was using.
 #include "gui/WindowFixture.h"
+#include "support/Captions.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/MessageBoxService.h"
@@ -29,7 +30,7 @@ class TestKeys : public QObject
     void showPage(const QString& caption) const
     {
         for (int i = 0; i < tabs()->count(); ++i) {
-            if (tabs()->tabText(i) == caption) {
+            if (shownCaption(tabs()->tabText(i)) == caption) {
                 tabs()->setCurrentIndex(i);
             }
         }
@@ -198,13 +199,14 @@ private Q_SLOTS:
         auto* control = f->find<QPushButton>(button);
         QCOMPARE(ShortcutHint::tipOf(control), tip);
         // The shown tip, where the mouse rests on the button.
-        showPage(qobject_cast<QTabWidget*>(tabs())->tabText(tabs()->indexOf([control, this] {
-            QWidget* w = control;
-            while (w && tabs()->indexOf(w) < 0) {
-                w = w->parentWidget();
-            }
-            return w;
-        }())));
+        showPage(shownCaption(
+            qobject_cast<QTabWidget*>(tabs())->tabText(tabs()->indexOf([control, this] {
+                QWidget* w = control;
+                while (w && tabs()->indexOf(w) < 0) {
+                    w = w->parentWidget();
+                }
+                return w;
+            }()))));
         QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(control, &help);
         QTRY_COMPARE(QToolTip::text(), tip);

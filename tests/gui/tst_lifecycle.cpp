@@ -1,6 +1,7 @@
 // The main window's load and unload with the settings file of the working folder.
 #include "gui/WindowFixture.h"
 #include "link/LogFiles.h"
+#include "support/Captions.h"
 #include "support/GameScript.h"
 #include "support/TestFiles.h"
 #include "ui/main/SavedServerList.h"
@@ -90,7 +91,8 @@ private Q_SLOTS:
         f->settle();
         QCOMPARE(tagOf(f->find<QPushButton>(u"cmdconnect"_s)), u"YES"_s);
         QCOMPARE(f->find<QComboBox>(u"comserver"_s)->currentText(), u"127.0.0.1"_s);
-        QCOMPARE(game.commands.size(), 4);
+        QCOMPARE(game.commands.size(), 3);
+        QCOMPARE(game.queries.size(), 1);
         // Raised around the automatic connect: the status answer stayed out of the pane.
         QVERIFY(!f->pane().contains(u"map: mp_toujane"_s));
         QVERIFY(f->pane().contains(u"Server running game mode [tdm]"_s));
@@ -228,10 +230,13 @@ private Q_SLOTS:
         auto f = loadedWindow();
         f->window->load();
         f->find<PasswordBox>(u"txtPWD"_s)->setText(u"pw"_s);
-        f->window->savedServers().Saveserver_Click();
-        // A folder where the settings file should be: every write fails.
+        // A folder where the settings file should be: every write fails, the
+        // save's own and the one at exit.
         QVERIFY(QDir(m_dir->path()).mkdir(u"tallowmere.ini"_s));
         f->dialogs.expect(u"INI Write Fail"_s);
+        f->dialogs.expect(u"INI Write Fail"_s);
+        f->window->savedServers().Saveserver_Click();
+        QCOMPARE(f->dialogs.boxes().size(), 1);
         f->window->close();
         QVERIFY(f->dialogs.boxes().constFirst().text.startsWith(
             u"Failed to write new server list to INI file (Server)"_s));
@@ -283,7 +288,7 @@ private Q_SLOTS:
                                    u"COD2 other"_s, u"Servers"_s};
         QStringList shown;
         for (int i = 0; i < tabs->count(); ++i) {
-            shown.append(tabs->tabText(i));
+            shown.append(shownCaption(tabs->tabText(i)));
         }
         QCOMPARE(shown, captions);
         // The first frame has the pages' captions only, not even the page on show.
@@ -294,7 +299,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.window->findChild<QWidget*>(u"cmdplypop"_s));
         shown.clear();
         for (int i = 0; i < tabs->count(); ++i) {
-            shown.append(tabs->tabText(i));
+            shown.append(shownCaption(tabs->tabText(i)));
         }
         QCOMPARE(shown, captions);
         QCOMPARE(tabs->currentIndex(), 0);
@@ -412,7 +417,7 @@ private Q_SLOTS:
         auto* strip = f->find<QTabWidget>(u"tabMain"_s);
         QCOMPARE(strip->count(), tabs.size());
         for (int i = 0; i < tabs.size(); ++i) {
-            QCOMPARE(strip->tabText(i), tabs[i]);
+            QCOMPARE(shownCaption(strip->tabText(i)), tabs[i]);
         }
         QCOMPARE(f->window->windowTitle(), u"Tallowmere"_s);
         QCOMPARE(f->window->objectName(), u"Main"_s);

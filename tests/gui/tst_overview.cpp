@@ -4,6 +4,7 @@
 #include "gui/WindowFixture.h"
 #include "link/GlancePoller.h"
 #include "practice-server/PracticeServer.h"
+#include "support/Captions.h"
 #include "support/TestFiles.h"
 #include "ui/overview/OverviewModel.h"
 #include "ui/overview/OverviewTab.h"
@@ -11,7 +12,9 @@
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/Tag.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -87,7 +90,7 @@ private:
     {
         auto* tabs = f->find<QTabWidget>(u"tabMain"_s);
         tabs->setCurrentIndex(tabs->count() - 1);
-        QCOMPARE(tabs->tabText(tabs->currentIndex()), u"Servers"_s);
+        QCOMPARE(shownCaption(tabs->tabText(tabs->currentIndex())), u"Servers"_s);
     }
 
 private Q_SLOTS:
@@ -167,7 +170,9 @@ private Q_SLOTS:
         f->window->load();
         showServersTab();
         QTRY_COMPARE(cellOf(*coloured, OverviewModel::State), u"answering"_s);
-        table()->horizontalHeader()->resizeSection(OverviewModel::HostName, 300);
+        // Room for the whole name: the host name takes what the other columns leave.
+        f->window->resize(1600, 900);
+        QTRY_VERIFY(table()->horizontalHeader()->sectionSize(OverviewModel::HostName) >= 300);
         const QModelIndex index = model()->index(rowOf(*coloured), OverviewModel::HostName);
         const QRect rect = table()->visualRect(index);
         QVERIFY(rect.isValid());
@@ -192,7 +197,9 @@ private Q_SLOTS:
         f->window->show();
         f->window->load();
         showServersTab();
-        QTRY_COMPARE(queriesToSlow, 1);
+        // Its round: the first query and the retries of one that may be lost,
+        // all out before its first answer comes.
+        QTRY_COMPARE(queriesToSlow, GlancePoller::kTries);
         QTRY_COMPARE(cellOf(*coloured, OverviewModel::State), u"answering"_s);
         auto* refresh = f->find<QPushButton>(u"cmdrefreshservers"_s);
         // Refresh and F5, again and again, while its answer is on the way.
@@ -201,13 +208,14 @@ private Q_SLOTS:
             QTest::keyClick(table(), Qt::Key_F5);
         }
         QTRY_COMPARE(cellOf(*slow, OverviewModel::State), u"answering"_s);
-        QCOMPARE(queriesToSlow, 1);
-        QCOMPARE(slow->pendingAnswers(), 0);
+        QCOMPARE(queriesToSlow, GlancePoller::kTries);
+        // The answers still on their way are those of the round's retries.
+        QVERIFY(slow->pendingAnswers() <= GlancePoller::kTries - 1);
         // The others were asked each time they had answered.
         QTRY_VERIFY(queriesToColoured > 1);
         // After its answer, Refresh asks it again.
         refresh->click();
-        QTRY_COMPARE(queriesToSlow, 2);
+        QTRY_VERIFY(queriesToSlow > GlancePoller::kTries);
     }
 
     void refreshedEveryThirtySeconds()
@@ -291,15 +299,32 @@ private Q_SLOTS:
                     .value<QFont>()
                     .bold());
 
-        // While connected, another row connects to nothing.
+        // While connected, another row asks once; Cancel keeps the connection.
+        f->dialogs.expect(OverviewTab::switchTitle(), DialogService::Answer::Cancel);
         doubleClick(model()->index(rowOf(*slow), OverviewModel::Map));
         QCOMPARE(f->find<QComboBox>(u"comport"_s)->currentText(),
                  QString::number(coloured->port()));
-        QVERIFY(f->find<QLabel>(u"lblservers"_s)->text().contains(u"Disconnect"_s));
+        QCOMPARE(connectTag(), u"YES"_s);
+        // OK: a disconnect, then the connect to it.
+        f->dialogs.expect(OverviewTab::switchTitle());
+        doubleClick(model()->index(rowOf(*slow), OverviewModel::Map));
+        QTRY_COMPARE(f->find<QComboBox>(u"comport"_s)->currentText(),
+                     QString::number(slow->port()));
+        QTRY_COMPARE(connectTag(), u"YES"_s);
+        f->settle();
+        QTRY_COMPARE(cellOf(*slow, OverviewModel::Connected), u"\u25cf"_s);
+        QCOMPARE(cellOf(*coloured, OverviewModel::Connected), QString());
+        QCOMPARE(f->find<PasswordBox>(u"txtPWD"_s)->text(), u"practice"_s);
+        // The server connected to asks nothing.
+        doubleClick(model()->index(rowOf(*slow), OverviewModel::Map));
+        QVERIFY(f->dialogs.unexpected().isEmpty());
+        const QString hint = f->find<QLabel>(u"lblservers"_s)->text();
+        QVERIFY(!hint.contains(u"Disconnect"_s));
 
         f->find<QPushButton>(u"cmdconnect"_s)->click();
         QTRY_COMPARE(connectTag(), u"NO"_s);
-        QTRY_COMPARE(cellOf(*coloured, OverviewModel::Connected), QString());
+        QTRY_COMPARE(cellOf(*slow, OverviewModel::Connected), QString());
+        QCOMPARE(f->find<QLabel>(u"lblservers"_s)->text(), hint);
     }
 
     void enterConnectsInsteadOfSending()
@@ -315,6 +340,108 @@ private Q_SLOTS:
         f->settle();
         QCOMPARE(f->find<QComboBox>(u"comport"_s)->currentText(), QString::number(slow->port()));
         QCOMPARE(cellOf(*slow, OverviewModel::Connected), u"\u25cf"_s);
+    }
+
+    // F2 opens the label's editor at the first press, on the row the keys
+    // moved to, whichever cell of it is current.
+    void f2EditsTheLabelOfTheFocusedRow_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("the first row, on arrival") << QList<int>{};
+        QTest::newRow("two rows down") << QList<int>{Qt::Key_Down, Qt::Key_Down};
+        QTest::newRow("on the map cell") << QList<int>{Qt::Key_Down,  Qt::Key_Right, Qt::Key_Right,
+                                                       Qt::Key_Right, Qt::Key_Right, Qt::Key_Right};
+    }
+    void f2EditsTheLabelOfTheFocusedRow()
+    {
+        QFETCH(QList<int>, keys);
+        f->window->show();
+        f->window->load();
+        showServersTab();
+        QTRY_COMPARE(cellOf(*coloured, OverviewModel::State), u"answering"_s);
+        f->window->activateWindow();
+        // The focus comes as Tab brings it.
+        table()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(table()->hasFocus());
+        for (const int key : keys) {
+            QTest::keyClick(table(), Qt::Key(key));
+        }
+        const int row = qMax(0, table()->currentIndex().row());
+        const QString server = cell(row, OverviewModel::Server);
+        QTest::keyClick(table(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QVERIFY(table()->viewport()->isAncestorOf(editor));
+        editor->selectAll();
+        QTest::keyClicks(editor, u"Night league"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The label went to the row that had the focus, and nothing connected.
+        int labelled = -1;
+        QTRY_VERIFY((labelled = [&] {
+                        for (int r = 0; r < model()->rowCount(); ++r) {
+                            if (cell(r, OverviewModel::Label) == u"Night league"_s) {
+                                return r;
+                            }
+                        }
+                        return -1;
+                    }()) >= 0);
+        QCOMPARE(cell(labelled, OverviewModel::Server), server);
+        QCOMPARE(connectTag(), u"NO"_s);
+    }
+
+    // A server that answered and then went quiet shows greyed, with the age
+    // of its last answer, and without players or a ping that would look live.
+    void aServerThatStoppedAnsweringIsGreyedWithItsAge()
+    {
+        f->window->load();
+        QTRY_COMPARE(cellOf(*coloured, OverviewModel::State), u"answering"_s);
+        QVERIFY(!cellOf(*coloured, OverviewModel::Players).isEmpty());
+        PracticeFaults faults = coloured->faults();
+        faults.silent = true;
+        coloured->setFaults(faults);
+        // The next refresh goes unanswered.
+        QTRY_VERIFY_WITH_TIMEOUT(cellOf(*coloured, OverviewModel::State).startsWith(u"no answer"_s),
+                                 10000);
+        const QModelIndex name = model()->index(rowOf(*coloured), OverviewModel::HostName);
+        QCOMPARE(name.data().toString(), u"Red Blue Server"_s);
+        QCOMPARE(name.data(Qt::ForegroundRole).value<QColor>(),
+                 QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
+        QCOMPARE(cellOf(*coloured, OverviewModel::Map),
+                 QString::fromLatin1(coloured->dvars().value("mapname")));
+        QCOMPARE(cellOf(*coloured, OverviewModel::Players), QString());
+        QCOMPARE(cellOf(*coloured, OverviewModel::Ping), QString());
+        QVERIFY(cellOf(*coloured, OverviewModel::State).endsWith(u" s ago"_s));
+        // The age moves on with the clock.
+        QTRY_VERIFY_WITH_TIMEOUT(cellOf(*coloured, OverviewModel::State).endsWith(u" min ago"_s),
+                                 10000);
+        // Answering again, it is live again.
+        faults.silent = false;
+        coloured->setFaults(faults);
+        f->find<QPushButton>(u"cmdrefreshservers"_s)->click();
+        QTRY_COMPARE(cellOf(*coloured, OverviewModel::State), u"answering"_s);
+        QVERIFY(!cellOf(*coloured, OverviewModel::Players).isEmpty());
+        QVERIFY(!model()
+                     ->index(rowOf(*coloured), OverviewModel::Map)
+                     .data(Qt::ForegroundRole)
+                     .isValid());
+    }
+
+    // In a 1280-pixel window the state comes first and every column shows.
+    void everyColumnShowsAt1280()
+    {
+        f->window->resize(1280, 800);
+        f->window->show();
+        f->window->load();
+        showServersTab();
+        QHeaderView* header = table()->horizontalHeader();
+        QCOMPARE(header->visualIndex(OverviewModel::State), 1);
+        QCOMPARE(model()->headerData(OverviewModel::State, Qt::Horizontal).toString(), u"State"_s);
+        QTRY_VERIFY(table()->viewport()->width() > 0);
+        for (int c = 0; c < OverviewModel::ColumnCount; ++c) {
+            QVERIFY2(header->sectionViewportPosition(c) + header->sectionSize(c) <=
+                         table()->viewport()->width(),
+                     qPrintable(model()->headerData(c, Qt::Horizontal).toString()));
+        }
     }
 
     void aLabelGoesToTheSettingsFile()

@@ -583,8 +583,12 @@ private Q_SLOTS:
         p->f->dialogs.expect(u"Player changed"_s);
         act(action);
         QCOMPARE(p->f->dialogs.pending(), 0);
-        // The one read, and nothing after it.
-        QCOMPARE(p->game.commands, QList<QByteArray>{"status"});
+        // The one read, and nothing after it; an incomplete list is read once
+        // more (a player may have come or gone meanwhile) before it stands.
+        const QList<QByteArray> reads = now == u"incomplete"_s
+                                            ? QList<QByteArray>{"status", "status"}
+                                            : QList<QByteArray>{"status"};
+        QCOMPARE(p->game.commands, reads);
         QCOMPARE(p->f->dialogs.boxes().constLast().text, text);
         QVERIFY(p->f->outputs.log.isEmpty());
         // The grid shows the list just read, nobody chosen in it.

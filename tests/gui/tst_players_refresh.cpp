@@ -57,6 +57,17 @@ private:
         }
         return true;
     }
+    // While the refresh runs only its Populate is greyed: the line keeps the
+    // actions and Save Names apart from the refresh, so they stay at hand.
+    bool onlyPopulateGreyed() const
+    {
+        for (const QPushButton* b : listButtons()) {
+            if (b->isEnabled() != (b->objectName() != u"cmdplypop"_s)) {
+                return false;
+            }
+        }
+        return true;
+    }
     // Ticks Auto Update (the first refresh runs at once) and takes the timer
     // over, so that each further refresh is one tick run by the test.
     void startByHand()
@@ -113,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(options().autoqplayerint, qint16(seconds));
         QCOMPARE(tab().tmrplayer().interval(), seconds * 1000);
         QVERIFY(tab().tmrplayer().isActive());
-        QVERIFY(allEnabled(false));
+        QVERIFY(onlyPopulateGreyed());
         QVERIFY(tab().automaticRefreshMode());
         QCOMPARE(p->game.commands, QList<QByteArray>{"status"});
 
@@ -298,7 +309,7 @@ private Q_SLOTS:
         Q_EMIT p->f->connection.startupQueriesDone();
         QCOMPARE(tab().chkautoupdate()->value(), 1);
         QVERIFY(tab().tmrplayer().isActive());
-        QVERIFY(allEnabled(false));
+        QVERIFY(onlyPopulateGreyed());
         p->disconnect();
         QCOMPARE(tab().chkautoupdate()->value(), 0);
         QVERIFY(!tab().tmrplayer().isActive());

@@ -490,7 +490,9 @@ private Q_SLOTS:
         p->button(u"cmdplypop"_s)->click();
         p->f->settle();
 
-        QCOMPARE(p->game.commands, QList<QByteArray>{"getstatus"});
+        // The query alone: no rcon command.
+        QCOMPARE(p->game.commands, QList<QByteArray>{});
+        QCOMPARE(p->game.queries.size(), 1);
         QCOMPARE(brief(grid()), rows);
         for (int r = 1; r < grid()->gridRows(); ++r) {
             for (int c : {PlayerGrid::Fixed, PlayerGrid::Num, PlayerGrid::Guid, PlayerGrid::Address,
@@ -540,7 +542,7 @@ private Q_SLOTS:
                      u"No response from server in 5 seconds with standard Query method"_s);
         }
         QCOMPARE(grid()->gridRows(), 1);
-        QCOMPARE(p->count("getstatus"), 1);
+        QCOMPARE(p->game.queries.size(), 1);
         QVERIFY(!p->f->link.capturingNow());
     }
 
@@ -557,10 +559,10 @@ private Q_SLOTS:
         // The next refresh, run by hand so that no third one comes in between.
         tab().tmrplayer().stop();
         p->f->settle();
-        QCOMPARE(p->count("getstatus"), 1);
+        QCOMPARE(p->game.queries.size(), 1);
         tab().tmrplayer_Timer();
         p->f->settle();
-        QCOMPARE(p->count("getstatus"), 2);
+        QCOMPARE(p->game.queries.size(), 2);
         tab().chkautoupdate()->setValue(0);
         QCOMPARE(p->f->dialogs.pending(), 0);
     }

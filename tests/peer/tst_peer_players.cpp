@@ -5,6 +5,7 @@
 #include "common/Spaces.h"
 #include "peer/PeerWindow.h"
 #include "players/PlayerGrid.h"
+#include "players/PlayerOperations.h"
 #include "players/StatusReply.h"
 #include "support/OnLine.h"
 #include "ui/main/Console.h"
@@ -12,6 +13,10 @@
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/windows/ProgressWindow.h"
+
+#include <QLabel>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +61,22 @@ private Q_SLOTS:
         QVERIFY2(m_peer->dialogs.unexpected().isEmpty(),
                  qPrintable(m_peer->dialogs.unexpected().join(u'\n')));
         QVERIFY(!m_peer->link().capturingNow());
+    }
+
+    // The connect's own read of the engine's table fills the list: the bots,
+    // named after the server they were read from.
+    void connectListsTheBots()
+    {
+        const QStringList names = column(PlayerGrid::Player);
+        QCOMPARE(names.size(), bots().size());
+        for (const QString& bot : bots()) {
+            QVERIFY2(std::any_of(names.cbegin(), names.cend(),
+                                 [&bot](const QString& n) { return n.trimmed().startsWith(bot); }),
+                     qPrintable(names.join(u", "_s)));
+        }
+        QVERIFY2(tab().lblplayercount()->text().startsWith(
+                     u"%1 players on 127.0.0.1:%2"_s.arg(bots().size()).arg(m_peer->engine.port())),
+                 qPrintable(tab().lblplayercount()->text()));
     }
 
     // A command typed while the automatic refresh waits for the engine runs
@@ -116,6 +137,25 @@ private Q_SLOTS:
             }
             QCOMPARE(names, bots());
         }
+    }
+
+    // The engine echoes the query's word and lists the same players in both:
+    // the list read agrees with its query, read once.
+    void statusTableAgreesWithTheEnginesQuery()
+    {
+        RconLink& link = m_peer->link();
+        QStringList taken;
+        const QMetaObject::Connection seen =
+            connect(&link, &RconLink::answerTaken, &link,
+                    [&taken](const QString& command, const QString&) { taken.append(command); });
+        const auto read = OnLine::run(link, [&link] { return PlayerOperations::readStatus(link); });
+        disconnect(seen);
+        QVERIFY(read);
+        QCOMPARE(read->check, StatusCheck::Verdict::Agrees);
+        QCOMPARE(read->reads, 1);
+        QCOMPARE(read->parsed.outcome, StatusOutcome::Players);
+        QCOMPARE(read->parsed.rows.size(), bots().size());
+        QCOMPARE(taken, (QStringList{u"status"_s, u"getstatus"_s}));
     }
 
     void statusTableOfTheEngineListsTheBots_data()

@@ -30,7 +30,15 @@ struct GameScript
         {"fdir *.cfg",
          "---------------\n/match.CFG\n/server.cfg\ndefault_mp.cfg\n3 files listed\n"},
     };
+    // The public query's answer lists the players of the status table the
+    // script serves (answers["status"]) after the information line of
+    // queryAnswer, as the game lists the same players in both.
+    bool queryListsStatus = true;
+    // The rcon commands received, in order.
     QList<QByteArray> commands;
+    // The public queries received, each as the word it carried (empty for a
+    // query without one): no rcon command, so kept apart from `commands`.
+    QList<QByteArray> queries;
     // The status table served last: the kick and ban commands answer as the
     // game does, naming the player of the slot they drop.
     QByteArray lastStatus;
@@ -65,11 +73,70 @@ struct GameScript
         return "Client " + slot + " is not active\n";
     }
 
+    // A public status query, with or without its word.
+    static bool isQuery(const QByteArray& request)
+    {
+        const QByteArray head = QByteArray(4, '\xff') + "getstatus";
+        return request.startsWith(head) &&
+               (request.size() == head.size() || request.at(head.size()) == ' ');
+    }
+    // The word a query carried; empty without one.
+    static QByteArray wordOf(const QByteArray& request)
+    {
+        const qsizetype blank = request.indexOf(' ');
+        return blank < 0 ? QByteArray() : request.mid(blank + 1).trimmed();
+    }
+    // The answer with the query's word at the head of its information line,
+    // as the engine echoes it.
+    static QByteArray echoing(const QByteArray& answer, const QByteArray& word)
+    {
+        const qsizetype lf = answer.indexOf('\n');
+        if (word.isEmpty() || lf < 0) {
+            return answer;
+        }
+        return answer.left(lf + 1) + "\\challenge\\" + word + answer.mid(lf + 1);
+    }
+    // The player lines of the public query for the rows of a status table in
+    // the game's layout: `score ping "name"`, zombies left out, connecting
+    // players at 999.
+    static QByteArray queryLines(const QByteArray& table)
+    {
+        static const QRegularExpression row(
+            QStringLiteral(R"(^ *(\d+) +(-?\d+) +(\S+) +(\d+) (.*)\^7 +\d+ \S+ *\d+ +\d+$)"),
+            QRegularExpression::MultilineOption);
+        QByteArray lines;
+        for (auto it = row.globalMatch(QString::fromLatin1(table)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString ping = m.captured(3);
+            if (ping == QStringLiteral("ZMBI")) {
+                continue;
+            }
+            lines += m.captured(2).toLatin1() + ' ' +
+                     (ping == QStringLiteral("CNCT") ? QByteArray("999") : ping.toLatin1()) +
+                     " \"" + m.captured(5).toLatin1() + "\"\n";
+        }
+        return lines;
+    }
+    // What the script answers a public query, recorded or not.
+    QList<QByteArray> queryAnswerTo(const QByteArray& request) const
+    {
+        if (!answerQuery) {
+            return {};
+        }
+        QByteArray answer = queryAnswer;
+        if (queryListsStatus) {
+            const qsizetype info = answer.indexOf('\n', answer.indexOf('\n') + 1);
+            answer = (info < 0 ? answer + '\n' : answer.left(info + 1)) +
+                     queryLines(answers.value("status"));
+        }
+        return {echoing(answer, wordOf(request))};
+    }
+
     QList<QByteArray> operator()(const QByteArray& request)
     {
-        if (request == QByteArray(4, '\xff') + "getstatus") {
-            commands.append("getstatus");
-            return answerQuery ? QList<QByteArray>{queryAnswer} : QList<QByteArray>{};
+        if (isQuery(request)) {
+            queries.append(wordOf(request));
+            return queryAnswerTo(request);
         }
         const QByteArray command = UdpResponder::command(request);
         commands.append(command);

@@ -116,6 +116,24 @@ inline QString ioqPrinted(const QList<Player>& players, const QString& map = u"o
     return text;
 }
 
+// The public query's answer listing these players as the game does: its
+// header, the information line, then `score ping "name"` a player in slot
+// order, without the zombies (slots being freed), connecting players at 999.
+inline QByteArray queryAnswer(const QList<Player>& players, const QString& map = u"mp_toujane"_s)
+{
+    QByteArray answer = QByteArray(4, '\xff') + "statusResponse\n\\g_gametype\\tdm\\mapname\\" +
+                        Cp1252::encode(map) + "\\sv_hostname\\Practice\n";
+    for (const Player& p : players) {
+        if (p.ping == u"ZMBI"_s) {
+            continue;
+        }
+        answer += QByteArray::number(p.score) + ' ' +
+                  (p.ping == u"CNCT"_s ? QByteArray("999") : Cp1252::encode(p.ping)) + " \"" +
+                  Cp1252::encode(p.name) + "\"\n";
+    }
+    return answer;
+}
+
 inline QByteArray header()
 {
     return QByteArray(4, '\xff') + QByteArrayLiteral("print\n");

@@ -19,6 +19,11 @@ struct PracticeFaults
     // A datagram every this many ms to the last rcon client, without end (0: off): a
     // server that never lets an answer go quiet.
     int dripMs = 0;
+    // Of an answer to "status" in several datagrams, this one (counted from 1) is lost on
+    // the way (0: none) ...
+    int lostStatusPiece = 0;
+    // ... in this many answers, the next ones after the fault is set (-1: in every one).
+    int lostStatusAnswers = -1;
 };
 
 struct PracticeOptions

@@ -119,6 +119,8 @@ void PracticeServer::setFaults(const PracticeFaults& faults)
     m_options.faults.requestDropFraction = qBound(0.0, faults.requestDropFraction, 1.0);
     m_options.faults.delayMs = qBound(0, faults.delayMs, 60000);
     m_options.faults.dripMs = qBound(0, faults.dripMs, 60000);
+    m_options.faults.lostStatusPiece = qBound(0, faults.lostStatusPiece, 1024);
+    m_statusLossesLeft = faults.lostStatusAnswers;
     if (!m_dripTimer) {
         m_dripTimer = new QTimer(this);
         connect(m_dripTimer, &QTimer::timeout, this, &PracticeServer::drip);
@@ -348,7 +350,27 @@ void PracticeServer::handleRcon(const QByteArray& line, const QList<ConsoleLine:
                            });
         return;
     }
-    answer(printDatagrams(printed, m_options.chunkSize), to, port, delayMs, command);
+    QList<QByteArray> datagrams = printDatagrams(printed, m_options.chunkSize);
+    if (command.trimmed().toLower() == "status") {
+        loseStatusPiece(datagrams, to, port);
+    }
+    answer(datagrams, to, port, delayMs, command);
+}
+
+void PracticeServer::loseStatusPiece(QList<QByteArray>& datagrams, const QHostAddress& to,
+                                     quint16 port)
+{
+    const int piece = m_options.faults.lostStatusPiece;
+    if (piece <= 0 || datagrams.size() < 2 || piece > datagrams.size() || m_statusLossesLeft == 0) {
+        return;
+    }
+    if (m_statusLossesLeft > 0) {
+        --m_statusLossesLeft;
+    }
+    log(to, port,
+        "lost [" + QByteArray::number(piece) + '/' + QByteArray::number(datagrams.size()) +
+            "] of the status table");
+    datagrams.removeAt(piece - 1);
 }
 
 QByteArray PracticeServer::statusResponse(const QList<ConsoleLine::Token>& tokens)

@@ -117,6 +117,8 @@ private:
     // `delayMs` >= 0 takes the place of the delay fault.
     void answer(QList<QByteArray> datagrams, const QHostAddress& to, quint16 port, int delayMs = -1,
                 const QByteArray& command = {});
+    // The lost-status-piece fault on the datagrams of a "status" answer.
+    void loseStatusPiece(QList<QByteArray>& datagrams, const QHostAddress& to, quint16 port);
     int answerDelayFor(const QByteArray& command) const;
     void deliver(const QList<QByteArray>& datagrams, const QHostAddress& to, quint16 port,
                  const QByteArray& command = {});
@@ -155,4 +157,6 @@ private:
     QHostAddress m_lastPeer;
     quint16 m_lastPeerPort = 0;
     int m_dripCount = 0;
+    // Answers to "status" still to lose a datagram (negative: every one).
+    int m_statusLossesLeft = 0;
 };

@@ -128,13 +128,15 @@ void ConnectionRow::showConnected(bool connected)
     m_controls.comserver->setLocked(connected);
     m_controls.comport->setLocked(connected);
     m_controls.txtPWD->setReadOnly(connected);
-    m_controls.cmdconnect->setText(connected ? u"Disconnect"_s : u"Connect"_s);
+    m_controls.cmdconnect->setText(connected ? u"Disc&onnect"_s : u"C&onnect"_s);
     setTag(m_controls.cmdconnect, connected ? u"YES"_s : u"NO"_s);
 }
 
 void ConnectionRow::cmdconnect_Click()
 {
-    if (!m_services.state.connected()) {
+    // While a connect runs the button is its Cancel: the connect stops at its
+    // wait, as a Disconnect would stop it.
+    if (!m_services.state.connected() && !m_connecting) {
         connectSequence();
     } else {
         disconnectSequence();
@@ -144,16 +146,17 @@ void ConnectionRow::cmdconnect_Click()
 void ConnectionRow::showBusy()
 {
     m_connecting = true;
-    m_controls.cmdconnect->setEnabled(false);
-    m_controls.cmdconnect->setText(u"Connecting..."_s);
+    m_idleTip = m_controls.cmdconnect->toolTip();
+    m_controls.cmdconnect->setText(u"Cancel"_s);
+    m_controls.cmdconnect->setToolTip(u"Connecting... Click to stop connecting"_s);
 }
 
 void ConnectionRow::showIdle()
 {
     m_connecting = false;
-    m_controls.cmdconnect->setEnabled(true);
+    m_controls.cmdconnect->setToolTip(m_idleTip);
     const bool connected = tagOf(m_controls.cmdconnect) == u"YES"_s;
-    m_controls.cmdconnect->setText(connected ? u"Disconnect"_s : u"Connect"_s);
+    m_controls.cmdconnect->setText(connected ? u"Disc&onnect"_s : u"C&onnect"_s);
 }
 
 void ConnectionRow::connectSequence()
@@ -168,7 +171,7 @@ void ConnectionRow::connectAtStartUp()
 
 void ConnectionRow::startConnect(bool atStartUp)
 {
-    // One click is one connect: the button is out of reach until it ends.
+    // One click is one connect: another asked while it runs adds none.
     if (m_connecting) {
         return;
     }

@@ -76,11 +76,13 @@ public:
 private:
     void showConnected(bool connected);
     void startConnect(bool atStartUp);
-    // "Connecting..." and out of reach from the click until the connect ends.
+    // "Cancel" from the click until the connect ends.
     void showBusy();
     void showIdle();
 
     Services m_services;
     Controls m_controls;
     bool m_connecting = false;
+    // The button's tip when no connect runs.
+    QString m_idleTip;
 };

@@ -10,7 +10,6 @@
 #include "state/SharedState.h"
 #include "ui/main/MainOutputs.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -19,58 +18,18 @@ using namespace Qt::StringLiterals;
 
 #include <utility>
 
-namespace {
-
-// Moves the focus on as the Tab key does.
-void focusNext(QWidget* from)
-{
-    // A widget that hands its focus to another (the line edit of a drop-down
-    // hands it to the drop-down) is skipped, as the Tab key skips it.
-    QWidget* next = from->nextInFocusChain();
-    while (next && next != from &&
-           (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled() ||
-            next->focusProxy())) {
-        next = next->nextInFocusChain();
-    }
-    if (next && next != from) {
-        next->setFocus(Qt::TabFocusReason);
-    }
-}
-
-} // namespace
-
 Console::Console(Services services, MainOutputs& records, const Controls& controls, QObject* parent)
     : QObject(parent), m_services(std::move(services)), m_records(records), m_controls(controls)
-{}
-
-void Console::addBoxTakingNoCommand(QWidget* box)
 {
-    m_noCommandBoxes.append(box);
-}
-
-bool Console::takesNoCommand(const QWidget* focus) const
-{
-    // The focus may sit in an inner editor of the box (a drop-down's line edit).
-    for (const QWidget* w = focus; w; w = w->parentWidget()) {
-        for (const QPointer<QWidget>& box : m_noCommandBoxes) {
-            if (box == w) {
-                return true;
-            }
-        }
-        if (w->isWindow()) {
-            break;
-        }
+    // The line's own Enter: a key the line never sees (one pressed in a search
+    // box, a form field, on a button) never sends what the line holds.
+    if (QLineEdit* line = m_controls.comdirect->lineEdit()) {
+        connect(line, &QLineEdit::returnPressed, this, &Console::cmdsend_Click);
     }
-    return false;
 }
 
 void Console::cmdsend_Click()
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (takesNoCommand(focus)) {
-        focusNext(focus);
-        return;
-    }
     QComboBox* box = m_controls.comdirect;
     const QString text = box->currentText();
     if (text.isEmpty()) {
@@ -163,6 +122,13 @@ bool Console::saveRecord(Record record)
     const bool rcon = record == Record::Rcon;
     const QString name =
         LogFiles::baseName(rcon ? LogFiles::Record::Rcon : LogFiles::Record::Messages);
+
+    // A record that goes to its file line by line is there already: saved
+    // again at exit or before a new server, it would be there twice.
+    const LiveLog& live = rcon ? m_records.livePane() : m_records.liveMessages();
+    if (unattended && live.isOn() && live.folder() == m_services.workDir) {
+        return m_records.endLiveRecord(rcon ? LogFiles::Record::Rcon : LogFiles::Record::Messages);
+    }
 
     QString path;
     if (unattended) {

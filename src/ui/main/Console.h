@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
-#include <QPointer>
 
 class DialogService;
 class MainOutputs;
 class Outputs;
 class QComboBox;
-class QWidget;
 class RconLink;
 class SharedState;
 
@@ -21,9 +18,8 @@ class Console : public QObject
 public:
     struct Controls
     {
+        // The Rcon Direct line: Enter in it is Send, and nowhere else.
         QComboBox* comdirect = nullptr;
-        // The window whose focus chain Enter follows in the boxes that take no command.
-        QWidget* window = nullptr;
     };
 
     // The shared services it works with; they outlive it.
@@ -38,10 +34,6 @@ public:
 
     Console(Services services, MainOutputs& records, const Controls& controls,
             QObject* parent = nullptr);
-
-    // Boxes in which Enter moves the focus on instead of sending the direct
-    // command (the password box, and the message editor and set boxes).
-    void addBoxTakingNoCommand(QWidget* box);
 
     void cmdsend_Click();
     void cmdstatus_Click();
@@ -63,7 +55,6 @@ private:
         Messages
     };
     bool saveRecord(Record record);
-    bool takesNoCommand(const QWidget* focus) const;
     // The Not Connected box when not connected; nothing is sent or logged then.
     bool connectedOrSaid() const;
     // Whether a rcon password in the command is the mask a sent line got.
@@ -72,5 +63,4 @@ private:
     Services m_services;
     MainOutputs& m_records;
     Controls m_controls;
-    QList<QPointer<QWidget>> m_noCommandBoxes;
 };

@@ -112,6 +112,7 @@ void MainOutputs::appendToPane(const QString& text)
     cursor.insertText(lineSoFar + text.size() > kLongestLine ? withLongLinesBroken(text, lineSoFar)
                                                              : text,
                       style);
+    tellLiveFailure(m_livePane.appendPaneText(text));
     keepPaneBound();
     if (atBottom) {
         bar->setValue(bar->maximum());
@@ -136,8 +137,10 @@ void MainOutputs::keepPaneBound()
 void MainOutputs::AddMessageLog(const QString& text)
 {
     if (m_messages) {
-        m_messages->insertItem(0, u"Time: "_s + TimeText::timeOfDay() + u' ' +
-                                      SecretMask::mask(text, password()));
+        const QString line =
+            u"Time: "_s + TimeText::timeOfDay() + u' ' + SecretMask::mask(text, password());
+        m_messages->insertItem(0, line);
+        tellLiveFailure(m_liveMessages.appendLine(line));
         // A week of one line a refresh would grow without end: the oldest go.
         while (m_messages->count() > MessageLogKeepLines) {
             delete m_messages->takeItem(m_messages->count() - 1);
@@ -212,6 +215,7 @@ void MainOutputs::clearPane()
         m_output->clear();
     }
     m_dropped = 0;
+    m_livePane.recordCleared();
 }
 
 void MainOutputs::clearMessageLog()
@@ -220,4 +224,38 @@ void MainOutputs::clearMessageLog()
         m_messages->clear();
     }
     m_droppedMessages = 0;
+    m_liveMessages.recordCleared();
+}
+
+void MainOutputs::setLiveLogs(const QString& paneFolder, const QString& messagesFolder)
+{
+    const bool paneStarts = !paneFolder.isEmpty() && !m_livePane.isOn();
+    const bool messagesStart = !messagesFolder.isEmpty() && !m_liveMessages.isOn();
+    m_livePane.start(paneFolder);
+    m_liveMessages.start(messagesFolder);
+    // What was shown before the preferences asked for the logs goes first.
+    if (paneStarts && m_output && !m_output->document()->isEmpty()) {
+        tellLiveFailure(m_livePane.appendPaneText(m_output->toPlainText()));
+    }
+    if (messagesStart && m_messages) {
+        for (int i = m_messages->count() - 1; i >= 0; --i) {
+            tellLiveFailure(m_liveMessages.appendLine(m_messages->item(i)->text()));
+        }
+    }
+}
+
+bool MainOutputs::endLiveRecord(LogFiles::Record record)
+{
+    LiveLog& live = record == LogFiles::Record::Rcon ? m_livePane : m_liveMessages;
+    tellLiveFailure(live.endRecord());
+    return live.complete();
+}
+
+void MainOutputs::tellLiveFailure(const LogFiles::Result& result)
+{
+    // Once per folder and run (LogFiles says it once): the line itself goes to
+    // the file too, or fails there silently.
+    if (!result.notice.isEmpty()) {
+        AddMessageLog(result.notice);
+    }
 }

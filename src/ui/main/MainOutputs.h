@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/LiveLog.h"
 #include "link/Outputs.h"
 #include "link/SecretMask.h"
 
@@ -60,7 +61,22 @@ public:
     void clearPane();
     void clearMessageLog();
 
+    // The records appended to their dated files in these folders as they are
+    // shown (empty: not). A record started mid-session first writes what it
+    // holds already, the oldest first.
+    void setLiveLogs(const QString& paneFolder, const QString& messagesFolder);
+    // Whether the record goes to its file as it is shown and, if so, whether
+    // everything shown since it was emptied got there: a save of it then has
+    // nothing to add.
+    const LiveLog& livePane() const { return m_livePane; }
+    const LiveLog& liveMessages() const { return m_liveMessages; }
+    // The record saved unattended while it goes to its file live: its end is
+    // written, and whether the file holds all of it is returned.
+    bool endLiveRecord(LogFiles::Record record);
+
 private:
+    // A failed live write says so once in the message log, as a failed save does.
+    void tellLiveFailure(const LogFiles::Result& result);
     void appendToPane(const QString& text);
     void keepPaneBound();
     QString password() const { return m_password ? m_password() : QString(); }
@@ -77,4 +93,6 @@ private:
     qint64 m_dropped = 0;
     bool m_loadShown = false;
     QString m_loadNote;
+    LiveLog m_livePane{LogFiles::Record::Rcon};
+    LiveLog m_liveMessages{LogFiles::Record::Messages};
 };

@@ -14,6 +14,7 @@
 #include "settings/Options.h"
 #include "settings/PasswordProtector.h"
 #include "state/SharedState.h"
+#include "ui/main/AccessKeys.h"
 #include "ui/main/AfterFirstFrame.h"
 #include "ui/main/BoxesOverProgress.h"
 #include "ui/main/ConnectionRow.h"
@@ -32,6 +33,8 @@
 #include "ui/players/PlayersTab.h"
 #include "ui/server/ServerTab.h"
 #include "ui/toolkit/ClickLabel.h"
+#include "ui/toolkit/EnterKey.h"
+#include "ui/toolkit/Mnemonics.h"
 #include "ui/toolkit/ShortcutHint.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/weapons/WeaponsTab.h"
@@ -47,7 +50,6 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QSettings>
-#include <QShortcut>
 #include <QStandardPaths>
 
 #include <QTimer>
@@ -109,6 +111,7 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     m_ui->setupUi(this);
     qApp->installEventFilter(this);
     m_afterFirstFrame = new AfterFirstFrame(this);
+    m_mnemonics = new MnemonicScopes(this);
     m_ui->comserver->setEditText(u"127.0.0.1"_s);
     m_ui->comport->setEditText(u"28960"_s);
     m_ui->splitTop->setStretchFactor(0, 3);
@@ -189,8 +192,8 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
                              .outputs = *m_outputs,
                              .dialogs = m_dialogs,
                              .workDir = m_workDir},
-                            *m_outputs, {m_ui->comdirect, this}, this);
-    m_console->addBoxTakingNoCommand(m_ui->txtPWD);
+                            *m_outputs, {m_ui->comdirect}, this);
+    EnterKey::movesOn(m_ui->txtPWD);
     connect(m_row, &ConnectionRow::newServerComing, m_console, &Console::prepareForNewServer);
     m_saved = new SavedServerList(
         {.state = *m_state, .dialogs = m_dialogs, .ini = *m_ini, .protector = *m_protector}, *m_row,
@@ -203,6 +206,8 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
         completeTabs();
     }
 
+    // The logs the preferences ask for are written as they grow.
+    connect(m_state.get(), &SharedState::optionsChanged, this, &MainWindow::applyLiveLogs);
     connect(m_ui->cmdsend, &QPushButton::clicked, m_console, &Console::cmdsend_Click);
     connect(m_ui->cmdstatus, &QPushButton::clicked, m_console, &Console::cmdstatus_Click);
     connect(m_ui->cmsserverinfo, &QPushButton::clicked, m_console, &Console::cmsserverinfo_Click);
@@ -211,13 +216,9 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
     connect(m_ui->lblrcon, &ClickLabel::clicked, this,
             [this] { openHelp(HelpLinks::rconPassword()); });
 
-    // cmdsend is the window's default button: Enter in the window presses it,
-    // except on a focused button, which Enter presses instead.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* enter = new QShortcut(QKeySequence(key), this);
-        enter->setContext(Qt::WindowShortcut);
-        connect(enter, &QShortcut::activated, this, &MainWindow::enterPressed);
-    }
+    // Enter acts where it is pressed: Send in the Rcon Direct line (the
+    // console's), a focused button presses, and any other box keeps it.
+    EnterKey::pressesFocusedButtons(this);
 }
 
 MainWindow::~MainWindow()
@@ -279,7 +280,7 @@ QList<MainWindow::Page> MainWindow::pages()
     // The tabs in their order: each one's caption and how its page is built,
     // with the services it works with.
     return {
-        {u"Server"_s,
+        {u"&Server"_s,
          [this] {
              return m_server = new ServerTab({.link = *m_link,
                                               .state = *m_state,
@@ -287,7 +288,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                               .dialogs = m_dialogs,
                                               .runner = *m_runner});
          }},
-        {u"COD2 Modes"_s,
+        {u"COD2 &Modes"_s,
          [this] {
              return m_modes = new ModesTab({.link = *m_link,
                                             .state = *m_state,
@@ -295,7 +296,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                             .dialogs = m_dialogs,
                                             .runner = *m_runner});
          }},
-        {u"Maps"_s,
+        {u"Ma&ps"_s,
          [this] {
              return m_maps = new MapsTab({.link = *m_link,
                                           .state = *m_state,
@@ -303,7 +304,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                           .dialogs = m_dialogs,
                                           .runner = *m_runner});
          }},
-        {u"Weapons"_s,
+        {u"&Weapons"_s,
          [this] {
              return m_weapons = new WeaponsTab({.link = *m_link,
                                                 .state = *m_state,
@@ -311,7 +312,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                                 .dialogs = m_dialogs,
                                                 .runner = *m_runner});
          }},
-        {u"Players"_s,
+        {u"Pla&yers"_s,
          [this] {
              return m_players = new PlayersTab({.link = *m_link,
                                                 .state = *m_state,
@@ -322,8 +323,8 @@ QList<MainWindow::Page> MainWindow::pages()
                                                 .row = *m_row,
                                                 .workDir = m_workDir});
          }},
-        {u"Mods"_s, [] { return placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s); }},
-        {u"Messages"_s,
+        {u"Mo&ds"_s, [] { return placeholderPage(u"tabMods"_s, u"No MODS supported yet."_s); }},
+        {u"Mess&ages"_s,
          [this] {
              return m_messages = new MessagesTab({.link = *m_link,
                                                   .state = *m_state,
@@ -332,7 +333,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                                   .clock = m_clock,
                                                   .ini = *m_ini});
          }},
-        {u"Misc"_s,
+        {u"M&isc"_s,
          [this] {
              return m_misc = new MiscTab({.link = *m_link,
                                           .state = *m_state,
@@ -340,7 +341,7 @@ QList<MainWindow::Page> MainWindow::pages()
                                           .runner = *m_runner,
                                           .connection = *m_connection});
          }},
-        {u"COD2 other"_s,
+        {u"COD&2 other"_s,
          [this] {
              return m_other = new OtherTab({.link = *m_link,
                                             .state = *m_state,
@@ -348,9 +349,10 @@ QList<MainWindow::Page> MainWindow::pages()
                                             .dialogs = m_dialogs,
                                             .runner = *m_runner});
          }},
-        {u"Servers"_s,
+        {u"Ser&vers"_s,
          [this] {
-             return m_overview = new OverviewTab({.state = *m_state, .clock = m_clock}, *m_saved);
+             return m_overview = new OverviewTab(
+                        {.state = *m_state, .clock = m_clock, .dialogs = m_dialogs}, *m_saved);
          }},
     };
 }
@@ -396,11 +398,9 @@ void MainWindow::completeTabs()
 
     wireTabMenus();
     wireKeys();
-    // The prefix and the one-off message work on the Messages tab's cycler; Enter
-    // in its editor boxes moves on instead of sending the direct command.
+    AccessKeys::give(this, *m_mnemonics);
+    // The prefix and the one-off message work on the Messages tab's cycler.
     m_messages->attachMainControls({m_ui->txtprefix, m_ui->cmdmessage});
-    m_console->addBoxTakingNoCommand(m_messages->txtmess());
-    m_console->addBoxTakingNoCommand(m_messages->commessset());
 }
 
 void MainWindow::wireMenus()
@@ -490,16 +490,6 @@ void MainWindow::populatePageOnShow()
     if (button && button->isEnabled()) {
         button->click();
     }
-}
-
-void MainWindow::enterPressed()
-{
-    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-    if (button && button->window() == this && button->isEnabled()) {
-        button->click();
-        return;
-    }
-    m_console->cmdsend_Click();
 }
 
 bool MainWindow::OpenUrl(const QString& address)
@@ -592,6 +582,7 @@ void MainWindow::readSettings()
     // The message sets (the first one shown) and the prefix.
     m_messages->load();
     LoadPreferences();
+    applyLiveLogs();
     // After the first frame, before any list is read; a file that cannot be
     // used leaves the program as it is, without history.
     if (!m_historyFile.isEmpty() && !m_history) {
@@ -599,6 +590,17 @@ void MainWindow::readSettings()
         m_players->historyPanel()->start(m_history.get());
     }
     restoreSession();
+}
+
+void MainWindow::applyLiveLogs()
+{
+    // Until the settings file is read, the preferences have asked for nothing.
+    if (!m_loaded) {
+        return;
+    }
+    const Options& o = m_state->options();
+    m_outputs->setLiveLogs(o.savercon ? m_workDir : QString(),
+                           o.savemessages ? m_workDir : QString());
 }
 
 void MainWindow::autoConnect()

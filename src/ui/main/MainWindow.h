@@ -27,6 +27,7 @@ class MainOutputs;
 class MapsTab;
 class MessagesTab;
 class MiscTab;
+class MnemonicScopes;
 class ModesTab;
 class OtherTab;
 class Outputs;
@@ -143,9 +144,11 @@ private:
     bool unload();
     // The settings file and the session read, with StartingUp raised.
     void readSettings();
+    // The response pane and the message log appended to their dated files as
+    // they grow, when the preferences ask for the logs.
+    void applyLiveLogs();
     // The connect and the message cycle the preferences start at launch.
     void autoConnect();
-    void enterPressed();
     // The keys of the Server menu, shown in the tool-tips of the buttons they press.
     void wireKeys();
     // F5: the Populate of the page on show, if it has one and it can be pressed now.
@@ -196,6 +199,8 @@ private:
     AboutBox* m_about = nullptr;
     PrefsWindow* m_prefs = nullptr;
     AfterFirstFrame* m_afterFirstFrame = nullptr;
+    // The letters of the pages' buttons, which work in their page (AccessKeys).
+    MnemonicScopes* m_mnemonics = nullptr;
     bool m_loaded = false;
     QString m_windowState;
     // The user's configuration folder: the password key (and, for the program,

@@ -12,6 +12,10 @@ SavedServerList::SavedServerList(const Services& services, ConnectionRow& row,
                                  const Controls& controls, QObject* parent)
     : QObject(parent), m_services(services), m_row(row), m_controls(controls)
 {
+    // Every entry is one line of text: a list of ten thousand is laid out
+    // without measuring each of them.
+    m_controls.lstservers->setUniformItemSizes(true);
+    m_controls.lstrcon->setUniformItemSizes(true);
     connect(m_controls.lstservers, &QListWidget::itemClicked, this,
             &SavedServerList::lstservers_Click);
     // Moving through the list with the keys picks as a click does; a refill of
@@ -50,9 +54,25 @@ void SavedServerList::showList()
     Q_EMIT listChanged();
 }
 
+void SavedServerList::showAdded()
+{
+    m_controls.lstservers->addItem(m_servers.entries().constLast());
+    m_controls.lstrcon->addItem(m_servers.passwords().constLast());
+    Q_EMIT entryAdded(static_cast<int>(m_servers.size()) - 1);
+}
+
+void SavedServerList::showRemoved(int index)
+{
+    delete m_controls.lstservers->takeItem(index);
+    delete m_controls.lstrcon->takeItem(index);
+    Q_EMIT entryRemoved(index);
+}
+
 void SavedServerList::setLabel(int index, const QString& label)
 {
     m_servers.setLabel(index, label);
+    // On disk when the edit ends, not at exit: a crash keeps it.
+    write();
 }
 
 void SavedServerList::connectTo(int index)
@@ -63,6 +83,17 @@ void SavedServerList::connectTo(int index)
     m_controls.lstservers->setCurrentRow(index);
     lstservers_Click();
     m_row.cmdconnect_Click();
+}
+
+void SavedServerList::switchTo(int index)
+{
+    if (index < 0 || index >= m_controls.lstservers->count()) {
+        return;
+    }
+    if (m_services.state.connected()) {
+        m_row.disconnectSequence();
+    }
+    connectTo(index);
 }
 
 void SavedServerList::Saveserver_Click()
@@ -82,13 +113,16 @@ void SavedServerList::Saveserver_Click()
             SavedServers::alreadySavedTitle());
         return;
     }
-    showList();
+    showAdded();
+    write();
 }
 
 void SavedServerList::removeserver_Click()
 {
-    if (m_servers.remove(m_row.serverText(), m_row.portText()) >= 0) {
-        showList();
+    const qsizetype removed = m_servers.remove(m_row.serverText(), m_row.portText());
+    if (removed >= 0) {
+        showRemoved(static_cast<int>(removed));
+        write();
     }
 }
 

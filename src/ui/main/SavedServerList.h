@@ -38,7 +38,8 @@ public:
     SavedServerList(const Services& services, ConnectionRow& row, const Controls& controls,
                     QObject* parent = nullptr);
 
-    // Read at load and written back at unload. A failed write has shown its box.
+    // Read at load; written at each change (a save, a removal, a label) and
+    // again at unload. A failed write has shown its box.
     void load();
     bool write();
 
@@ -53,18 +54,27 @@ public:
     int SavedServerCount() const { return m_servers.savedServerCount(); }
 
     const SavedServers& servers() const { return m_servers; }
-    // The user's label of entry `index`, written with the list at unload.
+    // The user's label of entry `index`, written with the list at once.
     void setLabel(int index, const QString& label);
     // Entry `index` picked as a click on it does, then Connect pressed. Nothing
     // while connected: the row is locked then, and a pick does nothing.
     void connectTo(int index);
+    // The same, after a disconnect from the server connected to, if any.
+    void switchTo(int index);
 
 Q_SIGNALS:
-    // The entries were read, added to or removed from.
+    // The entries were read.
     void listChanged();
+    // One entry was saved (at the end of the list) or removed.
+    void entryAdded(int index);
+    void entryRemoved(int index);
 
 private:
+    // The whole list shown again (at load); a save or a removal changes only
+    // its own entry, so that a long list is not rebuilt.
     void showList();
+    void showAdded();
+    void showRemoved(int index);
 
     Services m_services;
     ConnectionRow& m_row;

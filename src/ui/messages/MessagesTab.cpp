@@ -7,6 +7,7 @@
 #include "messages/MessageTexts.h"
 #include "ui/players/GameColours.h"
 #include "ui/toolkit/ClickLabel.h"
+#include "ui/toolkit/EnterKey.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -86,6 +87,10 @@ MessagesTab::MessagesTab(const Services& services, QWidget* parent)
             &MessageSets::setSetBoxText);
     connect(m_ui->commessset, &QComboBox::activated, m_sets.get(), &MessageSets::chooseSetEntry);
     connect(m_ui->txtmess, &QLineEdit::textEdited, this, [this] { m_messageChanged = true; });
+    // Enter in the editor's boxes moves on, as Tab does: leaving the box is
+    // what keeps what it holds.
+    EnterKey::movesOn(m_ui->txtmess);
+    EnterKey::movesOn(m_ui->commessset);
     // The selection, not the current row: the list makes its first row current
     // when it takes the focus, and a picture must not act on a row nobody chose.
     connect(m_ui->lstmess, &QListWidget::itemSelectionChanged, this, [this] {

@@ -3,6 +3,7 @@
 #include "ui_OverviewTab.h"
 
 #include "common/ClockTimer.h"
+#include "common/DialogService.h"
 #include "link/GlancePoller.h"
 #include "state/SharedState.h"
 #include "ui/main/SavedServerList.h"
@@ -12,7 +13,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QSortFilterProxyModel>
 
 using namespace Qt::StringLiterals;
 
@@ -45,14 +45,26 @@ private:
 
 namespace {
 
-bool isEnter(const QEvent* event)
+// The key of a key press, or of the window's check whether a shortcut takes it.
+int keyOf(const QEvent* event)
 {
     const auto type = event->type();
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) {
-        return false;
+        return 0;
     }
-    const int key = static_cast<const QKeyEvent*>(event)->key();
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->modifiers() & ~Qt::KeypadModifier ? 0 : key->key();
+}
+
+bool isEnter(const QEvent* event)
+{
+    const int key = keyOf(event);
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QString hintText()
+{
+    return u"Double-click a server or press Enter to connect to it; F2 gives it a label."_s;
 }
 
 } // namespace
@@ -60,12 +72,12 @@ bool isEnter(const QEvent* event)
 OverviewTab::OverviewTab(const Services& services, SavedServerList& saved, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::OverviewTab>()), m_services(services),
       m_saved(saved), m_poller(new GlancePoller(services.clock, this)),
-      m_model(new OverviewModel(*m_poller, saved, services.state, this)),
-      m_sorted(new QSortFilterProxyModel(this)), m_tmrservers(new ClockTimer(services.clock, this))
+      m_model(new OverviewModel(*m_poller, saved, services.state, services.clock, this)),
+      m_sorted(new OverviewSortModel(this)), m_tmrservers(new ClockTimer(services.clock, this)),
+      m_tmrages(new ClockTimer(services.clock, this))
 {
     m_ui->setupUi(this);
     m_sorted->setSourceModel(m_model);
-    m_sorted->setSortRole(Qt::UserRole);
     QTableView* table = m_ui->msfservers;
     // Tab leaves the table; the arrow keys move from server to server.
     table->setTabKeyNavigation(false);
@@ -74,12 +86,16 @@ OverviewTab::OverviewTab(const Services& services, SavedServerList& saved, QWidg
     m_labels = new LabelDelegate(this, table);
     table->setItemDelegateForColumn(OverviewModel::Label, m_labels);
     table->sortByColumn(OverviewModel::Server, Qt::AscendingOrder);
+    // Every column shows beside the Saved List of a 1280-pixel window: the
+    // host name takes what the others leave.
     QHeaderView* header = table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
-    const int widths[] = {24, 120, 150, 220, 110, 80, 150, 50};
-    for (int c = 0; c < OverviewModel::State; ++c) {
+    header->setStretchLastSection(false);
+    const int widths[OverviewModel::ColumnCount] = {18, 140, 80, 110, 150, 80, 70, 120, 40};
+    for (int c = 0; c < OverviewModel::ColumnCount; ++c) {
         header->resizeSection(c, widths[c]);
     }
+    header->setSectionResizeMode(OverviewModel::HostName, QHeaderView::Stretch);
     table->installEventFilter(this);
 
     connect(m_poller, &GlancePoller::rowChanged, m_model, &OverviewModel::rowChanged);
@@ -87,7 +103,10 @@ OverviewTab::OverviewTab(const Services& services, SavedServerList& saved, QWidg
             &OverviewModel::connectionChanged);
     connect(&services.state, &SharedState::connectionEnded, m_model,
             &OverviewModel::connectionChanged);
+    connect(&services.state, &SharedState::connectionEnded, this, &OverviewTab::showHint);
     connect(&saved, &SavedServerList::listChanged, this, &OverviewTab::savedListChanged);
+    connect(&saved, &SavedServerList::entryAdded, this, &OverviewTab::savedEntryAdded);
+    connect(&saved, &SavedServerList::entryRemoved, this, &OverviewTab::savedEntryRemoved);
     connect(m_ui->cmdrefreshservers, &QPushButton::clicked, this,
             &OverviewTab::cmdrefreshservers_Click);
     connect(table, &QTableView::doubleClicked, this,
@@ -95,6 +114,9 @@ OverviewTab::OverviewTab(const Services& services, SavedServerList& saved, QWidg
 
     m_tmrservers->setInterval(kRefreshMs);
     connect(m_tmrservers, &ClockTimer::timeout, m_poller, &GlancePoller::refresh);
+    m_tmrages->setInterval(kAgesMs);
+    connect(m_tmrages, &ClockTimer::timeout, m_model, &OverviewModel::agesChanged);
+    showHint();
 
     // The list may have been read before this tab was built.
     if (m_saved.servers().size() > 0) {
@@ -114,23 +136,62 @@ QTableView* OverviewTab::msfservers() const
     return m_ui->msfservers;
 }
 
+GlancePoller::Target OverviewTab::targetOf(int entry) const
+{
+    const QStringList& entries = m_saved.servers().entries();
+    if (entry < 0 || entry >= entries.size()) {
+        return {};
+    }
+    // The entry as a pick splits it: the address before its first colon.
+    const QStringView text = entries.at(entry);
+    const qsizetype colon = text.indexOf(u':');
+    const QStringView host = colon < 0 ? text : text.first(colon);
+    bool ok = false;
+    const uint port = colon < 0 ? 0 : text.sliced(colon + 1).trimmed().toUInt(&ok);
+    return {host.trimmed().toString(), ok && port <= 65535 ? quint16(port) : quint16(0)};
+}
+
 void OverviewTab::savedListChanged()
 {
     QList<GlancePoller::Target> targets;
-    const QStringList& entries = m_saved.servers().entries();
-    targets.reserve(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const auto pick = m_saved.servers().pick(i);
-        bool ok = false;
-        const uint port = pick->port.trimmed().toUInt(&ok);
-        targets.append({pick->server.trimmed(), ok && port <= 65535 ? quint16(port) : quint16(0)});
+    const auto entries = static_cast<int>(m_saved.servers().size());
+    targets.reserve(entries);
+    for (int i = 0; i < entries; ++i) {
+        targets.append(targetOf(i));
     }
     m_model->reset([&] { m_poller->setTargets(targets); });
     // Who was in the list keeps an outstanding query; the others are asked now.
     m_poller->refresh();
     if (!m_tmrservers->isActive()) {
         m_tmrservers->start();
+        m_tmrages->start();
     }
+}
+
+void OverviewTab::savedEntryAdded(int entry)
+{
+    // Saved at the end: the table keeps its place and selection.
+    if (entry != m_poller->size()) {
+        savedListChanged();
+        return;
+    }
+    m_model->insertRow(entry, [&] { m_poller->appendTarget(targetOf(entry)); });
+    // Only the new one is asked: the others were, and are on their period.
+    m_poller->refreshRow(entry);
+}
+
+void OverviewTab::savedEntryRemoved(int entry)
+{
+    if (entry < 0 || entry >= m_poller->size()) {
+        savedListChanged();
+        return;
+    }
+    m_model->removeRow(entry, [&] { m_poller->removeTarget(entry); });
+}
+
+void OverviewTab::showHint()
+{
+    m_ui->lblservers->setText(hintText());
 }
 
 void OverviewTab::cmdrefreshservers_Click()
@@ -146,22 +207,69 @@ void OverviewTab::msfservers_DblClick(int viewRow)
     if (!source.isValid()) {
         return;
     }
-    if (m_services.state.connected()) {
-        m_ui->lblservers->setText(u"Disconnect first to connect to another server."_s);
+    const int row = source.row();
+    if (!m_services.state.connected()) {
+        m_saved.connectTo(row);
         return;
     }
-    m_saved.connectTo(source.row());
+    if (m_model->text(row, OverviewModel::Connected).isEmpty()) {
+        // Connected elsewhere: one question, then the switch.
+        const QString from =
+            m_services.state.server().trimmed() + u':' + m_services.state.port().trimmed();
+        const QString to = m_model->text(row, OverviewModel::Server);
+        if (m_services.dialogs.msgBox(u"Disconnect from %1 and connect to %2?"_s.arg(from, to),
+                                      DialogService::Buttons::OkCancel,
+                                      DialogService::Icon::Question,
+                                      switchTitle()) == DialogService::Answer::Ok) {
+            m_saved.switchTo(row);
+        }
+    }
+}
+
+QString OverviewTab::switchTitle()
+{
+    return u"Switch server"_s;
+}
+
+void OverviewTab::msfservers_EditLabel(int viewRow)
+{
+    const QModelIndex label = m_sorted->index(viewRow, OverviewModel::Label);
+    if (!label.isValid()) {
+        return;
+    }
+    QTableView* table = m_ui->msfservers;
+    table->setCurrentIndex(label);
+    table->edit(label);
 }
 
 bool OverviewTab::eventFilter(QObject* watched, QEvent* event)
 {
+    if (handleKey(watched, event)) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool OverviewTab::handleKey(QObject* watched, QEvent* event)
+{
+    QTableView* table = m_ui->msfservers;
+    const int key = keyOf(event);
+    if (key == Qt::Key_F2 && watched == table && !m_labels->editing()) {
+        // The label of the row with the focus, whichever cell of it is current.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            const QModelIndex current = table->currentIndex();
+            msfservers_EditLabel(current.isValid() ? current.row() : 0);
+        }
+        return true;
+    }
     if (!isEnter(event)) {
-        return QWidget::eventFilter(watched, event);
+        return false;
     }
     // Enter in the table or in a label's editor is theirs, ahead of the
     // window's Enter, which sends the direct command.
     event->accept();
-    if (watched != m_ui->msfservers) {
+    if (watched != table) {
         // The editor: the key press that follows commits the label.
         return event->type() == QEvent::ShortcutOverride;
     }
@@ -170,8 +278,8 @@ bool OverviewTab::eventFilter(QObject* watched, QEvent* event)
     if (m_labels->editing()) {
         return event->type() == QEvent::ShortcutOverride;
     }
-    if (event->type() == QEvent::KeyPress && m_ui->msfservers->currentIndex().isValid()) {
-        msfservers_DblClick(m_ui->msfservers->currentIndex().row());
+    if (event->type() == QEvent::KeyPress && table->currentIndex().isValid()) {
+        msfservers_DblClick(table->currentIndex().row());
     }
     return true;
 }

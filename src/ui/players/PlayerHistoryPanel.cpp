@@ -4,14 +4,20 @@
 
 #include "common/DialogService.h"
 #include "link/Outputs.h"
+#include "players/ColourCodes.h"
 #include "players/PlayerGrid.h"
 #include "state/SharedState.h"
+#include "ui/players/PlayerNameDelegate.h"
+#include "ui/toolkit/EnterKey.h"
 #include "ui/toolkit/FlexGrid.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -44,7 +50,20 @@ PlayerHistoryPanel::PlayerHistoryPanel(const Services& services, FlexGrid* grid,
     for (QTreeWidget* list : {m_ui->lsthistaliases, m_ui->lsthistfound}) {
         list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         list->header()->setStretchLastSection(false);
+        // Names in their colours, as the player list draws them.
+        list->setItemDelegateForColumn(NameColumn, new PlayerNameDelegate(list));
     }
+    // Starts folded: the player list takes the room until the admin opens it.
+    connect(m_ui->cmdhistfold, &QToolButton::toggled, this,
+            [this](bool open) { setFolded(!open); });
+    setFolded(true);
+    // A click or Enter on a search result opens that player.
+    connect(m_ui->lsthistfound, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { lsthistfound_Activated(item); });
+    connect(m_ui->lsthistfound, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { lsthistfound_Activated(item); });
+    // Enter on a result opens it: the key is the list's, not the window's.
+    m_ui->lsthistfound->installEventFilter(this);
 
     connect(m_grid, &QTableWidget::itemSelectionChanged, this, &PlayerHistoryPanel::showSelected);
     connect(m_ui->cmdhistsearch, &QPushButton::clicked, this,
@@ -52,6 +71,7 @@ PlayerHistoryPanel::PlayerHistoryPanel(const Services& services, FlexGrid* grid,
     connect(m_ui->txthistsearch, &QLineEdit::returnPressed, this,
             &PlayerHistoryPanel::cmdhistsearch_Click);
     connect(m_ui->cmdhistnote, &QPushButton::clicked, this, &PlayerHistoryPanel::cmdhistnote_Click);
+    EnterKey::pressesButton(m_ui->txthistnote, m_ui->cmdhistnote);
     connect(m_ui->cmdhistforget, &QPushButton::clicked, this,
             &PlayerHistoryPanel::cmdhistforget_Click);
     connect(m_ui->cmdhistcopyname, &QPushButton::clicked, this,
@@ -68,6 +88,19 @@ PlayerHistoryPanel::PlayerHistoryPanel(const Services& services, FlexGrid* grid,
 
 PlayerHistoryPanel::~PlayerHistoryPanel() = default;
 
+bool PlayerHistoryPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->lsthistfound && event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QTreeWidget* PlayerHistoryPanel::lsthistaliases() const
 {
     return m_ui->lsthistaliases;
@@ -76,6 +109,30 @@ QTreeWidget* PlayerHistoryPanel::lsthistaliases() const
 QTreeWidget* PlayerHistoryPanel::lsthistfound() const
 {
     return m_ui->lsthistfound;
+}
+
+QLabel* PlayerHistoryPanel::lblhistplayer() const
+{
+    return m_ui->lblhistplayer;
+}
+
+QToolButton* PlayerHistoryPanel::cmdhistfold() const
+{
+    return m_ui->cmdhistfold;
+}
+
+void PlayerHistoryPanel::setFolded(bool folded)
+{
+    m_ui->cmdhistfold->setChecked(!folded);
+    m_ui->cmdhistfold->setArrowType(folded ? Qt::RightArrow : Qt::DownArrow);
+    m_ui->frmhistory->setVisible(!folded);
+    // Folded, the panel is its title only and the player list above has the room.
+    setSizePolicy(QSizePolicy::Preferred, folded ? QSizePolicy::Fixed : QSizePolicy::Preferred);
+}
+
+bool PlayerHistoryPanel::folded() const
+{
+    return !m_ui->cmdhistfold->isChecked();
 }
 
 void PlayerHistoryPanel::start(PlayerHistory* history)
@@ -158,16 +215,53 @@ void PlayerHistoryPanel::fill(QTreeWidget* list, const QList<HistoryRow>& rows)
 void PlayerHistoryPanel::showSelected()
 {
     const int row = m_grid->gridRow();
-    m_guid.clear();
-    m_ip.clear();
-    m_name.clear();
-    if (row >= 1) {
-        m_guid = PlayerHistory::knownGuid(m_grid->gridText(row, PlayerGrid::Guid));
-        m_ip = PlayerHistory::ipOf(m_grid->gridText(row, PlayerGrid::Address));
-        m_name = m_grid->gridText(row, PlayerGrid::Player).trimmed();
+    if (row < 1) {
+        showPlayer(QString(), QString(), QString(), false);
+        return;
     }
+    showPlayer(PlayerHistory::knownGuid(m_grid->gridText(row, PlayerGrid::Guid)),
+               PlayerHistory::ipOf(m_grid->gridText(row, PlayerGrid::Address)),
+               m_grid->gridText(row, PlayerGrid::Player).trimmed(), true);
+}
+
+void PlayerHistoryPanel::lsthistfound_Activated(QTreeWidgetItem* item)
+{
+    if (!item) {
+        return;
+    }
+    showPlayer(PlayerHistory::knownGuid(item->text(GuidColumn)), item->text(IpColumn),
+               item->text(NameColumn), true);
+}
+
+int PlayerHistoryPanel::rowOnList(const QString& guid, const QString& ip, const QString& name) const
+{
+    const QString plain = PlayerHistory::plainName(name);
+    for (int r = 1; r < m_grid->gridRows(); ++r) {
+        const QString rowGuid = PlayerHistory::knownGuid(m_grid->gridText(r, PlayerGrid::Guid));
+        const QString rowIp = PlayerHistory::ipOf(m_grid->gridText(r, PlayerGrid::Address));
+        // By GUID where both have one; else by address and name (a query
+        // row has only its name).
+        const bool same =
+            !guid.isEmpty() && !rowGuid.isEmpty()
+                ? rowGuid == guid
+                : (ip.isEmpty() || rowIp.isEmpty() || rowIp == ip) &&
+                      PlayerHistory::plainName(m_grid->gridText(r, PlayerGrid::Player)) == plain;
+        if (same) {
+            return r;
+        }
+    }
+    return 0;
+}
+
+void PlayerHistoryPanel::showPlayer(const QString& guid, const QString& ip, const QString& name,
+                                    bool chosen)
+{
+    m_guid = chosen ? guid : QString();
+    m_ip = chosen ? ip : QString();
+    m_name = chosen ? name : QString();
+    m_shown = chosen;
     QList<HistoryRow> rows;
-    if (m_history && row >= 1) {
+    if (m_history && chosen) {
         if (!m_guid.isEmpty() || !m_ip.isEmpty()) {
             rows = m_history->aliases(m_guid, m_ip);
         } else {
@@ -182,12 +276,13 @@ void PlayerHistoryPanel::showSelected()
     }
     fill(m_ui->lsthistaliases, rows);
 
-    QString summary = u"Select a player to see his history"_s;
-    if (row >= 1) {
+    QString summary = u"Select a player, or open a search result, to see his history"_s;
+    if (chosen) {
         // First and last seen of the player himself: his GUID's lines, or his IP's without one.
         QDateTime first;
         QDateTime last;
         QStringList names;
+        QStringList servers;
         for (const HistoryRow& r : rows) {
             const bool his =
                 !m_guid.isEmpty() ? r.guid == m_guid : (m_ip.isEmpty() || r.ip == m_ip);
@@ -196,20 +291,36 @@ void PlayerHistoryPanel::showSelected()
             }
             first = first.isValid() ? qMin(first, r.firstSeen) : r.firstSeen;
             last = last.isValid() ? qMax(last, r.lastSeen) : r.lastSeen;
+            if (!servers.contains(r.server)) {
+                servers.append(r.server);
+            }
         }
         for (const HistoryRow& r : rows) {
             if (!names.contains(r.name)) {
                 names.append(r.name);
             }
         }
+        // The label draws no colours: the name without its codes.
+        const QString plainName = StripColourCodes(m_name);
         summary = first.isValid()
-                      ? u"%1: first seen %2, last seen %3; names by GUID or IP: %4"_s.arg(
-                            m_name, shown(first), shown(last), QString::number(names.size()))
-                      : m_name + u": not in the history"_s;
+                      ? u"%1: first seen %2, last seen %3 on %4; names by GUID or IP: %5"_s.arg(
+                            plainName, shown(first), shown(last), servers.join(u", "_s),
+                            QString::number(names.size()))
+                      : plainName + u": not in the history"_s;
+        // The rows stay after a disconnect: they tell nothing of now then.
+        if (!m_services.state.connected()) {
+            summary += u"; not connected, so not known to be online"_s;
+        } else if (const int onList = rowOnList(m_guid, m_ip, m_name); onList > 0) {
+            summary += u"; on the player list now, slot %1"_s.arg(
+                m_grid->gridText(onList, PlayerGrid::Num).trimmed());
+        } else {
+            summary += u"; not on the player list now"_s;
+        }
     }
     m_ui->lblhistplayer->setText(summary);
     showState();
-    m_ui->txthistnote->setText(m_history ? m_history->note(m_guid, m_ip, m_name) : QString());
+    m_ui->txthistnote->setText(m_history && chosen ? m_history->note(m_guid, m_ip, m_name)
+                                                   : QString());
 }
 
 void PlayerHistoryPanel::cmdhistsearch_Click()
@@ -223,7 +334,7 @@ void PlayerHistoryPanel::cmdhistsearch_Click()
 
 void PlayerHistoryPanel::cmdhistnote_Click()
 {
-    if (!m_history || m_grid->gridRow() < 1) {
+    if (!m_history || !m_shown) {
         return;
     }
     // Said either way: a note the file did not take is not silently lost.

@@ -14,7 +14,10 @@ class PlayerHistoryPanel;
 class DialogService;
 class FlexGrid;
 class Outputs;
+class QLabel;
+class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class SharedState;
 
 // The Players tab's history: what was seen of the selected player (his other
@@ -57,8 +60,25 @@ public:
 
     QTreeWidget* lsthistaliases() const;
     QTreeWidget* lsthistfound() const;
+    QLabel* lblhistplayer() const;
+    QToolButton* cmdhistfold() const;
+
+    // A search result, clicked or with Enter pressed on it: his other names,
+    // where he was seen, his note, and whether he is on the player list now.
+    void lsthistfound_Activated(QTreeWidgetItem* item);
+    // Folds the panel to its title, or shows it whole.
+    void setFolded(bool folded);
+    bool folded() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows the history of one player: the grid's selected one or a search
+    // result. Empty texts: nobody.
+    void showPlayer(const QString& guid, const QString& ip, const QString& name, bool chosen);
+    // The player list's row of that player now, or 0.
+    int rowOnList(const QString& guid, const QString& ip, const QString& name) const;
     void record(const QList<SeenPlayer>& players);
     void showState();
     void copyFound(int column);
@@ -72,4 +92,6 @@ private:
     QString m_guid;
     QString m_ip;
     QString m_name;
+    // Whether the panel shows a player (the note belongs to him).
+    bool m_shown = false;
 };

@@ -71,6 +71,9 @@ PlayersTab::PlayersTab(const Services& services, QWidget* parent)
     connect(&services.state, &SharedState::connectionEnded, this, &PlayersTab::stopAutoRefresh);
     connect(&services.connection, &ServerConnection::startupQueriesDone, this,
             &PlayersTab::startAutoRefreshIfWanted);
+    // The connect has just read the table: the grid shows it without a populate.
+    connect(&services.connection, &ServerConnection::statusRead, this,
+            [this](const QString& text) { showFreshList(parseStatusReply(text)); });
 
     connect(m_ui->cmdplypop, &QPushButton::clicked, this, &PlayersTab::cmdplypop_Click);
     connect(m_ui->complayersort, &QComboBox::activated, this, &PlayersTab::complayersort_Click);
@@ -155,6 +158,7 @@ void PlayersTab::newServer()
     // another server's: a kick must never send them to this one.
     m_ui->msfplayers->cutToHeader();
     m_listLine.read = PlayerListLine::Read::None;
+    m_listLine.server.clear();
     showListLine();
 }
 
@@ -238,7 +242,7 @@ QCoro::Task<void> PlayersTab::populate(bool queryMode)
 
 void PlayersTab::showStatusList(const PlayerOperations::StatusRead& read, bool silent)
 {
-    const StatusOutcome outcome = fillFromStatus(read.text, read.mayBeEarlier);
+    const StatusOutcome outcome = fillFromStatus(read.parsed, read.mayBeEarlier);
     noteListRead(!read.answered                         ? PlayerListLine::Read::NoAnswer
                  : outcome == StatusOutcome::Incomplete ? PlayerListLine::Read::Incomplete
                                                         : PlayerListLine::Read::Whole);
@@ -257,9 +261,13 @@ void PlayersTab::showStatusList(const PlayerOperations::StatusRead& read, bool s
     }
 }
 
-StatusOutcome PlayersTab::fillFromStatus(const QString& reply, bool mayBeEarlier)
+StatusOutcome PlayersTab::fillFromStatus(const QString& reply)
 {
-    const StatusReply parsed = parseStatusReply(reply);
+    return fillFromStatus(parseStatusReply(reply));
+}
+
+StatusOutcome PlayersTab::fillFromStatus(const StatusReply& parsed, bool mayBeEarlier)
+{
     // What the kicks and bans answered before did is seen in this list, unless
     // it may be a table from before them, come late.
     if (!mayBeEarlier) {
@@ -317,6 +325,7 @@ void PlayersTab::showQueryList(const PlayerOperations::QueryRead& read, bool qui
 void PlayersTab::noteListRead(PlayerListLine::Read read)
 {
     m_listLine.read = read;
+    m_listLine.server = m_services.state.server() + u':' + m_services.state.port();
     m_listLine.at = TimeText::timeOfDay(m_services.clock.wallTime().time());
     showListLine();
 }
@@ -331,34 +340,42 @@ void PlayersTab::showListLine()
 void PlayersTab::complayersort_Click()
 {
     FlexGrid* grid = m_ui->msfplayers;
+    const int column = PlayerGrid::sortColumn(m_ui->complayersort->currentIndex());
+    const bool descending = PlayerGrid::sortsDescending(column);
+    // The header shows the column sorted on and which way, once one is chosen.
+    QHeaderView* header = grid->horizontalHeader();
+    header->setSortIndicatorShown(column != PlayerGrid::Fixed);
+    if (column != PlayerGrid::Fixed) {
+        header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
     if (grid->gridRows() < 3) {
         return;
     }
-    const int column = PlayerGrid::sortColumn(m_ui->complayersort->currentIndex());
-    grid->sortOn(column, PlayerGrid::sortsDescending(column));
+    grid->sortOn(column, descending);
 }
 
-void PlayersTab::enableListButtons(bool enabled)
+void PlayersTab::enablePopulate(bool enabled)
 {
-    // The interval the refresh runs at (the preferences may change since).
-    const int seconds = m_tmrplayer->interval() / 1000;
-    for (QPushButton* button : {m_ui->cmdplypop, m_ui->cmdsavenames, m_ui->cmdplykick,
-                                m_ui->cmdplymessage, m_ui->cmdplyban, m_ui->cmdtempban}) {
-        button->setEnabled(enabled);
-        // A greyed button says why, and what gives it back.
-        if (!m_ownTips.contains(button)) {
-            m_ownTips.insert(button, button->toolTip());
-        }
-        button->setToolTip(enabled ? m_ownTips.value(button)
-                                   : PlayerListLine::greyedTip(button->objectName(), seconds));
+    // Only the Populate: the refresh populates. Kick, ban, message and Save
+    // Names work meanwhile, each on the line in its turn (the actions check
+    // the slot again before they send).
+    QPushButton* populate = m_ui->cmdplypop;
+    if (populate->isEnabled()) {
+        m_populateTip = populate->toolTip();
     }
+    populate->setEnabled(enabled);
+    // Greyed, it says why, and what gives it back; the interval is the one the
+    // refresh runs at (the preferences may change since).
+    populate->setToolTip(enabled
+                             ? m_populateTip
+                             : PlayerListLine::populateGreyedTip(m_tmrplayer->interval() / 1000));
 }
 
 void PlayersTab::chkautoupdate_Click()
 {
     SharedState& s = m_services.state;
     if (!ticked(m_ui->chkautoupdate)) {
-        enableListButtons(true);
+        enablePopulate(true);
         m_tmrplayer->stop();
         showListLine();
         return;
@@ -372,7 +389,7 @@ void PlayersTab::chkautoupdate_Click()
         static_cast<qint16>(AutoRefresh::intervalSeconds(s.options().autoqplayerint));
     s.changeOptions([seconds](Options& o) { o.autoqplayerint = seconds; });
     m_tmrplayer->setInterval(seconds * 1000);
-    enableListButtons(false);
+    enablePopulate(false);
     m_tmrplayer->start();
     showListLine();
     cmdplypop_Click();

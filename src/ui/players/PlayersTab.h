@@ -7,7 +7,7 @@
 #include "players/StatusReply.h"
 
 #include <QCoroTask>
-#include <QHash>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -81,11 +81,13 @@ public:
     // waiting for the server is not run again.
     void cmdplypop_Click();
     void complayersort_Click();
-    // Adds the rows of a "status" answer as the server sent it, feeding the
-    // ping-999 tracker: what a populate does once its wait is over. A table
-    // that `mayBeEarlier` (come late from before) tells nothing of what the
-    // kicks and bans answered since did.
-    StatusOutcome fillFromStatus(const QString& reply, bool mayBeEarlier = false);
+    // Adds the rows of a "status" table read (and checked against the public
+    // query), feeding the ping-999 tracker: what a populate does once its
+    // wait is over. A table that `mayBeEarlier` (come late from before) tells
+    // nothing of what the kicks and bans answered since did.
+    StatusOutcome fillFromStatus(const StatusReply& parsed, bool mayBeEarlier = false);
+    // The same for an answer as the server sent it, read by its layout alone.
+    StatusOutcome fillFromStatus(const QString& reply);
     // The grid shows the players of a "status" read before an action found the
     // slot taken by someone else: the list as it is now, sorted as chosen. The
     // ping-999 tracker counts refreshes, so this read is not counted.
@@ -128,7 +130,8 @@ private:
     // Cuts out every row of slot `num`, the grid's own way: the last player row
     // goes by cutting back to the header.
     void removeRowsOfSlot(const QString& num);
-    void enableListButtons(bool enabled);
+    // Greys the Populate while the automatic refresh runs, or gives it back.
+    void enablePopulate(bool enabled);
     // A list was read (or asked for without an answer) just now.
     void noteListRead(PlayerListLine::Read read);
     void showListLine();
@@ -143,6 +146,6 @@ private:
     std::unique_ptr<PlayerActionRunner> m_actions;
     PlayerHistoryPanel* m_history = nullptr;
     PlayerListLine::State m_listLine;
-    // The list buttons' own tool-tips, back once the refresh stops greying them.
-    QHash<QPushButton*, QString> m_ownTips;
+    // The Populate's own tool-tip, back once the refresh stops greying it.
+    QString m_populateTip;
 };

@@ -8,6 +8,7 @@
 #include "serverconfig/QuickCommands.h"
 #include "state/SharedState.h"
 #include "ui/toolkit/BuddyClick.h"
+#include "ui/toolkit/EnterKey.h"
 #include "ui/toolkit/SettingControls.h"
 #include "ui/toolkit/Tag.h"
 #include "ui/toolkit/TaggedCheckBox.h"
@@ -44,6 +45,8 @@ ServerTab::ServerTab(const Services& services, QWidget* parent)
             &ServerTab::cmdservsetbasics_Click);
     connect(m_ui->cmdservsetpass, &QPushButton::clicked, this, &ServerTab::cmdservsetpass_Click);
     connect(m_ui->cmdservrempass, &QPushButton::clicked, this, &ServerTab::cmdservrempass_Click);
+    // The password typed, Enter sets it; the other fields go with Set Basics.
+    EnterKey::pressesButton(m_ui->txtservpass, m_ui->cmdservsetpass);
     connect(m_ui->cmdff, &QPushButton::clicked, this, &ServerTab::cmdff_Click);
 
     // The labels stand for the boxes' captions, so a click on one works the box.

@@ -26,6 +26,15 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
     });
 }
 
+QModelIndex FlexGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTableWidget::moveCursor(cursorAction, modifiers);
+    if (!next.isValid() || next.column() != 0 || columnCount() < 2) {
+        return next;
+    }
+    return model()->index(next.row(), qBound(1, m_col, columnCount() - 1));
+}
+
 void FlexGrid::setFormatString(const QString& format)
 {
     const QList<GridLayout::Column> columns = GridLayout::parse(format);

@@ -48,6 +48,12 @@ public:
     // Room a cell's text needs beside its width: the style's margins on both sides.
     static constexpr int kCellPadding = 16;
 
+protected:
+    // The arrow keys move from row to row in the column last chosen, never
+    // onto the fixed first column, whose cells cannot be selected: a row
+    // reached by the keys is a chosen row.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
 private:
     using Align = GridLayout::Alignment;
     void fillRow(int tableRow, const QStringList& cells);

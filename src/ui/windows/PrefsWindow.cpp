@@ -8,6 +8,7 @@
 #include "settings/IniResult.h"
 #include "settings/PasswordProtector.h"
 #include "state/SharedState.h"
+#include "ui/toolkit/EnterKey.h"
 #include "ui/toolkit/PasswordBox.h"
 #include "ui/toolkit/TaggedCheckBox.h"
 #include "ui/toolkit/TaggedTextBox.h"
@@ -92,6 +93,7 @@ PrefsWindow::PrefsWindow(const Services& services, QWidget* parent)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &PrefsWindow::cmdexit_Click);
+    EnterKey::pressesFocusedButtons(this);
 
     // Longer texts would be cut when the file is read back, so they cannot be typed.
     m_ui->txtserv->setMaxLength(limitOf(OptionKey::autoconnectserv));

@@ -43,6 +43,8 @@ class TestAnswerEnd : public QObject
     QByteArray m_status;
     QList<QByteArray> m_answer;
     QTimer m_flood;
+    // What the link showed in the response pane.
+    QString m_late;
 
     RconLink::Reply ask(const QString& command, qint64* tookMs = nullptr)
     {
@@ -71,6 +73,9 @@ private Q_SLOTS:
         });
         m_link = std::make_unique<RconLink>(m_dialogs, m_clock);
         m_link->setPasswordSource([] { return u"secret"_s; });
+        m_late.clear();
+        connect(m_link.get(), &RconLink::outputText, this,
+                [this](const QString& text) { m_late += text; });
         const auto opened =
             OnLine::run(*m_link, [this] { return m_link->open(u"127.0.0.1"_s, m_server->port()); });
         QVERIFY(opened && opened->isEmpty());
@@ -132,6 +137,64 @@ private Q_SLOTS:
             // The flood never lets it go quiet: it ends at the answer limit, cut.
             QVERIFY(reply.text.startsWith(QString::fromLatin1(whole)));
             QVERIFY(reply.cut);
+        }
+    }
+
+    // A listing ends at its count line, the last thing the game prints for it,
+    // in either dialect: the connect's last question does not wait for quiet.
+    void listingEndsAtItsCountLine_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<bool>("endsAtOnce");
+        const QList<QByteArray> files = {"---------------\n/server.cfg\ndefault.cfg\n",
+                                         "2 files listed\n"};
+        const QList<QByteArray> dvars = {
+            "    A   sv_maprotation \"map oa_dm1\"\n\n1114 total dvars\n"};
+        QTest::newRow("ioquake3, fdir in two pieces")
+            << kQuake3Status << u"fdir *.cfg"_s << files << true;
+        QTest::newRow("not known yet, dvarlist")
+            << QByteArray("map: mp_toujane\n") << u"dvarlist sv_maprotation"_s << dvars << true;
+        QTest::newRow("ioquake3, a file named like the count")
+            << kQuake3Status << u"fdir *"_s
+            << QList<QByteArray>{"---------------\nx2 files listed\n"} << false;
+        // After a line of the listing: a first datagram of fdir's count alone
+        // is no answer of cvarlist's at all (CommandKind::canBeginAnswer).
+        QTest::newRow("ioquake3, the count line of another command")
+            << kQuake3Status << u"cvarlist"_s
+            << QList<QByteArray>{"    A   sv_x \"1\"\n", "3 files listed\n"} << false;
+    }
+    void listingEndsAtItsCountLine()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(QString, command);
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(bool, endsAtOnce);
+        m_status = status;
+        QVERIFY(ask(u"status"_s).answered());
+        // One more datagram 20 ms after the answer: well within the quiet
+        // that ends an answer otherwise.
+        m_server->setHandler([this, pieces](const QByteArray& request) -> QList<QByteArray> {
+            if (UdpResponder::command(request) == "status") {
+                return {UdpResponder::print(m_status)};
+            }
+            QTimer::singleShot(20, m_server.get(),
+                               [this] { m_server->sendToPeer(UdpResponder::print("drip\n")); });
+            QList<QByteArray> out;
+            for (const QByteArray& piece : pieces) {
+                out.append(UdpResponder::print(piece));
+            }
+            return out;
+        });
+        const RconLink::Reply reply = ask(command);
+        QVERIFY(reply.answered());
+        QVERIFY(!reply.cut);
+        const QString whole = QString::fromLatin1(pieces.join());
+        QCOMPARE(reply.text, endsAtOnce ? whole : whole + u"drip\n"_s);
+        if (endsAtOnce) {
+            // What came after it is shown as late.
+            QTRY_VERIFY2(m_late.contains(RconLink::lateNote() + u"drip"_s), qPrintable(m_late));
         }
     }
 

@@ -116,8 +116,8 @@ private Q_SLOTS:
             << true << kHeader + "a" + kHeader + "b"
             << u"a"_s + QString(4, QChar(0xFF)) + u"print\nb"_s;
         QTest::newRow("other header stays")
-            << true << QByteArray(4, '\xff') + "statusResponse\n\\a\\b\n"
-            << QString(4, QChar(0xFF)) + u"statusResponse\n\\a\\b\n"_s;
+            << true << QByteArray(4, '\xff') + "infoResponse\n\\a\\b\n"
+            << QString(4, QChar(0xFF)) + u"infoResponse\n\\a\\b\n"_s;
         QTest::newRow("binary bytes one character each")
             << true << kHeader + QByteArray("\x00\x01\xe9\x80", 4)
             << QString(QChar(0)) + QChar(1) + QChar(0xE9) + QChar(0x20AC);
@@ -433,8 +433,13 @@ private Q_SLOTS:
         FakeWireLink link(m_dialogs, m_clock);
         openTowards(link, server);
         QVERIFY(link.sendQuery());
-        QCOMPARE(link.sent.constFirst(), QByteArray(4, '\xff') + "getstatus");
-        QCOMPARE(link.sent.constFirst().size(), 13);
+        // The query carries a word of 16 hexadecimal digits for its answer to echo.
+        const QByteArray sent = link.sent.constFirst();
+        QVERIFY(sent.startsWith(QByteArray(4, '\xff') + "getstatus "));
+        QCOMPARE(sent.size(), 13 + 1 + 16);
+        bool hex = false;
+        sent.mid(14).toULongLong(&hex, 16);
+        QVERIFY(hex);
     }
 
     void noRouteIsToldApart()
@@ -523,6 +528,90 @@ private Q_SLOTS:
         // Shown as what it is, even while the answers are captured.
         QVERIFY2(pane.contains(RconLink::lateNote()), qPrintable(pane));
         QCOMPARE(commandsOf(server).size(), 1);
+    }
+
+    // The status query's answer echoes the query's word: an answer with
+    // another word (an older query's, a forged one), or without one from a
+    // server that echoes, is not taken; nor is a console command's datagram.
+    void queryTakesOnlyItsOwnAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("arrives");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("its own word") << QByteArray() << u"own"_s << true;
+        QTest::newRow("another word") << QByteArray() << u"other"_s << false;
+        QTest::newRow("no word, never echoed") << QByteArray() << u"none"_s << true;
+        QTest::newRow("no word from a server that echoes")
+            << QByteArray("own") << u"none"_s << false;
+        QTest::newRow("a console answer") << QByteArray() << u"print"_s << false;
+    }
+    void queryTakesOnlyItsOwnAnswer()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, arrives);
+        QFETCH(bool, taken);
+        const QByteArray head = QByteArray(4, '\xff') + "statusResponse\n";
+        QString mode;
+        UdpResponder server;
+        server.setHandler([&](const QByteArray& request) -> QList<QByteArray> {
+            const QByteArray word = request.mid(request.indexOf(' ') + 1);
+            if (mode == u"own"_s) {
+                return {head + "\\challenge\\" + word + "\\mapname\\mp_x\n1 2 \"A\"\n"};
+            }
+            if (mode == u"other"_s) {
+                return {head + "\\challenge\\0123456789abcdef\\mapname\\mp_x\n"};
+            }
+            if (mode == u"none"_s) {
+                return {head + "\\mapname\\mp_x\n"};
+            }
+            return {kHeader + "map: mp_x\n"};
+        });
+        RconLink link(m_dialogs, m_clock);
+        QString pane;
+        connect(&link, &RconLink::outputText, &link, [&pane](const QString& t) { pane += t; });
+        openTowards(link, server);
+        const RaisedFlag capture = link.capturing();
+        if (!before.isEmpty()) {
+            mode = QString::fromLatin1(before);
+            const auto first = OnLine::run(link, [&link] { return link.askStatusNow(1000); });
+            QVERIFY(first && first->answered());
+        }
+        mode = arrives;
+        const auto reply = OnLine::run(link, [&link] { return link.askStatusNow(1000); });
+        QVERIFY(reply.has_value());
+        QCOMPARE(reply->answered(), taken);
+        if (taken) {
+            QVERIFY(reply->text.contains(u"mapname\\mp_x"_s));
+        } else {
+            QVERIFY2(pane.contains(RconLink::lateNote()), qPrintable(pane));
+        }
+        // A fresh word for each query.
+        const QList<UdpResponder::Received>& sent = server.received();
+        if (sent.size() == 2) {
+            QVERIFY(sent.at(0).bytes != sent.at(1).bytes);
+        }
+    }
+
+    void queryAnswerIsNoCommandsAnswer()
+    {
+        // A query's answer that comes after the query gave up on it, while a
+        // console command waits: shown as late, never taken for the command's.
+        UdpResponder server;
+        server.setHandler([&](const QByteArray&) -> QList<QByteArray> {
+            server.sendToPeer(QByteArray(4, '\xff') + "statusResponse\n\\mapname\\mp_x\n");
+            QTimer::singleShot(static_cast<int>(m_clock.toRealMs(150)), &server,
+                               [&server] { server.sendToPeer(kHeader + "sv_hostname x\n"); });
+            return {};
+        });
+        RconLink link(m_dialogs, m_clock);
+        QString pane;
+        connect(&link, &RconLink::outputText, &link, [&pane](const QString& t) { pane += t; });
+        openTowards(link, server);
+        const RaisedFlag capture = link.capturing();
+        const auto reply = OnLine::run(link, [&link] { return link.sendinfo(u"dvarlist sv_*"_s); });
+        QVERIFY(reply && reply->answered());
+        QCOMPARE(reply->text, u"sv_hostname x\n"_s);
+        QVERIFY2(pane.contains(RconLink::lateNote()), qPrintable(pane));
     }
 
     void answerInPiecesIsCollectedWholeBeforeTheSendReturns()

@@ -131,6 +131,38 @@ private Q_SLOTS:
         QFETCH(bool, can);
         QCOMPARE(CommandKind::canBeginAnswer(command, text), can);
     }
+
+    // The answer so far ends with the line the game prints last for it.
+    void answerEndsAtItsCountLine_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ends");
+        const QString files = u"---------------\n/server.cfg\ndefault.cfg\n"_s;
+        QTest::newRow("fdir, whole") << u"fdir *.cfg"_s << files + u"2 files listed\n"_s << true;
+        QTest::newRow("fdir, any case") << u"FDIR *.cfg"_s << files + u"2 files listed\n"_s << true;
+        QTest::newRow("fdir, none") << u"fdir *.cfg"_s << u"0 files listed\n"_s << true;
+        QTest::newRow("fdir, count cut off")
+            << u"fdir *.cfg"_s << files + u"2 files list"_s << false;
+        QTest::newRow("fdir, the count's digits not yet all here")
+            << u"fdir *.cfg"_s << files + u"1"_s << false;
+        QTest::newRow("fdir, a file named like it")
+            << u"fdir *"_s << files + u"x2 files listed\n"_s << false;
+        QTest::newRow("fdir, no number") << u"fdir *"_s << u" files listed\n"_s << false;
+        QTest::newRow("dvarlist, whole")
+            << u"dvarlist sv_*"_s << u"S     A sv_hostname \"x\"\n\n1114 total dvars\n"_s << true;
+        QTest::newRow("dvarlist, pieces to come")
+            << u"dvarlist"_s << u"S     A sv_hostname \"x\"\n"_s << false;
+        QTest::newRow("status: no count line") << u"status"_s << u"2 files listed\n"_s << false;
+        QTest::newRow("set") << u"set x 1"_s << u"1114 total dvars\n"_s << false;
+    }
+    void answerEndsAtItsCountLine()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, text);
+        QFETCH(bool, ends);
+        QCOMPARE(CommandKind::answerEndsHere(command, text), ends);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandKind)

@@ -4,9 +4,13 @@
 #include "support/ManualClock.h"
 #include "support/UdpResponder.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
+
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -179,7 +183,10 @@ private Q_SLOTS:
         QCOMPARE(poller.row(0).glance->map, u"mp_toujane"_s);
     }
 
-    void aSilentServerGetsOneQueryAtATime()
+    // A silent server gets its round of tries, each after a longer wait, and
+    // nothing more however often it is refreshed, until every try has had its
+    // wait.
+    void aSilentServerGetsOneRoundAtATime()
     {
         ManualClock clock;
         UdpResponder silent;
@@ -187,18 +194,31 @@ private Q_SLOTS:
         poller.setTargets({{u"127.0.0.1"_s, silent.port()}});
         poller.refresh();
         QTRY_COMPARE(silent.received().size(), 1);
-        for (int i = 0; i < 4; ++i) {
-            clock.advance(1000);
+        qint64 wait = QueryWindow::kMinRetryMs;
+        for (int tries = 2; tries <= GlancePoller::kTries; ++tries) {
             poller.refresh();
+            clock.advance(wait);
+            QTRY_COMPARE(silent.received().size(), tries);
+            wait = qMin(2 * wait, GlancePoller::kMaxRetryWaitMs);
         }
+        // Each query carried a word of its own.
+        QSet<QByteArray> words;
+        for (const UdpResponder::Received& r : silent.received()) {
+            words.insert(challengeOf(r.bytes));
+        }
+        QCOMPARE(words.size(), GlancePoller::kTries);
+        QCOMPARE(poller.inFlight(), 1);
         // After the answer wait it shows as never answered, and the refreshes
-        // since (their batches went out before this check) asked nothing.
+        // since asked nothing; nor does the last try's wait.
         clock.advance(GlancePoller::kAnswerWaitMs);
         QTRY_COMPARE(poller.row(0).state, GlancePoller::State::NeverAnswered);
-        QCOMPARE(silent.received().size(), 1);
-        clock.advance(GlancePoller::kGiveUpMs);
+        QTRY_COMPARE(poller.inFlight(), 0);
+        QCOMPARE(silent.received().size(), GlancePoller::kTries);
+        // A server that never answered may be down: no loss is counted.
+        QCOMPARE(poller.window().size(), QueryWindow::kInitial);
+        // Every try has had its wait: the next refresh starts a new round.
         poller.refresh();
-        QTRY_COMPARE(silent.received().size(), 2);
+        QTRY_COMPARE(silent.received().size(), GlancePoller::kTries + 1);
         QCOMPARE(poller.row(0).state, GlancePoller::State::NeverAnswered);
     }
 
@@ -221,6 +241,99 @@ private Q_SLOTS:
         clock.advance(GlancePoller::kAnswerWaitMs);
         QTRY_COMPARE(poller.row(0).state, GlancePoller::State::NoAnswer);
         QCOMPARE(poller.row(0).glance->hostName, u"^2Fleet ^7One"_s);
+        // A server that answered its last round and goes quiet shows the link
+        // losing queries: the window shrinks.
+        QVERIFY(poller.window().size() < QueryWindow::kInitial);
+    }
+
+    // A query or its answer lost on the way: the query goes again after the
+    // retry wait, and the answer to the retry fills the row.
+    void aLostQueryIsAskedAgain()
+    {
+        ManualClock clock;
+        UdpResponder server;
+        int lost = 0;
+        server.setHandler([&](const QByteArray& r) -> QList<QByteArray> {
+            if (!isQuery(r) || lost++ < 2) {
+                return {};
+            }
+            return {echoing(challengeOf(r))};
+        });
+        GlancePoller poller(clock);
+        poller.setTargets({{u"127.0.0.1"_s, server.port()}});
+        poller.refresh();
+        QTRY_COMPARE(server.received().size(), 1);
+        clock.advance(QueryWindow::kMinRetryMs);
+        QTRY_COMPARE(server.received().size(), 2);
+        clock.advance(2 * QueryWindow::kMinRetryMs);
+        QTRY_COMPARE(poller.row(0).state, GlancePoller::State::Answering);
+        QCOMPARE(server.received().size(), 3);
+        QCOMPARE(poller.row(0).glance->hostName, u"Echo"_s);
+        // The ping is the round trip of the try it answered.
+        QCOMPARE(poller.row(0).pingMs, 0);
+        QCOMPARE(poller.inFlight(), 0);
+    }
+
+    // An answer to an earlier try of the round, come after the retry, counts,
+    // with the round trip of its own try; it shows a loss on a server that is
+    // up, and the window halves.
+    void aLateAnswerToAnEarlierTryCounts()
+    {
+        ManualClock clock;
+        UdpResponder server; // answers only when the test says
+        GlancePoller poller(clock);
+        poller.setTargets({{u"127.0.0.1"_s, server.port()}});
+        poller.refresh();
+        QTRY_COMPARE(server.received().size(), 1);
+        clock.advance(QueryWindow::kMinRetryMs);
+        QTRY_COMPARE(server.received().size(), 2);
+        clock.advance(100);
+        server.sendToPeer(echoing(challengeOf(server.received().constFirst().bytes)));
+        QTRY_COMPARE(poller.row(0).state, GlancePoller::State::Answering);
+        QCOMPARE(poller.row(0).pingMs, QueryWindow::kMinRetryMs + 100);
+        QCOMPARE(poller.window().size(), (QueryWindow::kInitial + 1) / 2);
+        // The retry's own answer, coming after, changes nothing.
+        QSignalSpy changed(&poller, &GlancePoller::rowChanged);
+        server.sendToPeer(echoing(challengeOf(server.received().constLast().bytes)));
+        server.sendToPeer(answer());
+        QTRY_VERIFY(!server.received().isEmpty());
+        QCOMPARE(changed.size(), 0);
+    }
+
+    // Queries go out as answers come back: never more out than the window
+    // allows, and the window grows from its start while every server answers.
+    void queriesArePacedByTheAnswers()
+    {
+        ManualClock clock; // no time passes: only answers open the window
+        constexpr int kServers = 200;
+        std::vector<std::unique_ptr<UdpResponder>> servers;
+        QList<GlancePoller::Target> targets;
+        for (int n = 0; n < kServers; ++n) {
+            auto server = std::make_unique<UdpResponder>();
+            server->setHandler([](const QByteArray& r) -> QList<QByteArray> {
+                return isQuery(r) ? QList{echoing(challengeOf(r))} : QList<QByteArray>{};
+            });
+            targets.append({u"127.0.0.1"_s, server->port()});
+            servers.push_back(std::move(server));
+        }
+        GlancePoller poller(clock);
+        poller.setTargets(targets);
+        int most = 0;
+        bool within = true;
+        int answered = 0;
+        connect(&poller, &GlancePoller::rowChanged, this, [&](int i) {
+            most = qMax(most, poller.inFlight());
+            within = within && poller.inFlight() <= poller.window().size();
+            answered += poller.row(i).state == GlancePoller::State::Answering ? 1 : 0;
+        });
+        poller.refresh();
+        QTRY_COMPARE(answered, kServers);
+        QVERIFY(within);
+        QVERIFY2(most > QueryWindow::kInitial, qPrintable(QString::number(most)));
+        // None lost, none asked twice.
+        QCOMPARE(poller.queriesSent(), kServers);
+        QCOMPARE(poller.window().size(),
+                 qMin(QueryWindow::kInitial + kServers, poller.window().cap()));
     }
 
     // Every query carries a fresh word; an answer echoing another one (forged,

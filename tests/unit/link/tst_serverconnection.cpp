@@ -10,6 +10,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/UdpResponder.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -118,8 +119,9 @@ private Q_SLOTS:
         QSignalSpy files(m_connection.get(), &ServerConnection::cfgFilesRead);
         QSignalSpy done(m_connection.get(), &ServerConnection::startupQueriesDone);
         QCOMPARE(connect(), ServerConnection::Result::Connected);
-        QCOMPARE(m_game.commands, (QList<QByteArray>{"status", "getstatus",
-                                                     "dvarlist sv_maprotation", "fdir *.cfg"}));
+        QCOMPARE(m_game.commands,
+                 (QList<QByteArray>{"status", "dvarlist sv_maprotation", "fdir *.cfg"}));
+        QCOMPARE(m_game.queries.size(), 1);
         QVERIFY(m_state->connected());
         QCOMPARE(m_state->server(), u"127.0.0.1"_s);
         QCOMPARE(made.count(), 1);
@@ -174,8 +176,10 @@ private Q_SLOTS:
         QSignalSpy rotation(m_connection.get(), &ServerConnection::rotationRead);
         QSignalSpy done(m_connection.get(), &ServerConnection::startupQueriesDone);
         QCOMPARE(connect(), ServerConnection::Result::Connected);
-        QCOMPARE(m_game.commands,
-                 (QList<QByteArray>{"status", "getstatus", "getstatus", "getstatus"}));
+        QCOMPARE(m_game.commands, QList<QByteArray>{"status"});
+        // The three copies of the query carry one word: an answer to any is its answer.
+        QCOMPARE(m_game.queries.size(), 3);
+        QCOMPARE(QSet<QByteArray>(m_game.queries.cbegin(), m_game.queries.cend()).size(), 1);
         QVERIFY(m_state->connected());
         QCOMPARE(rotation.count(), 0);
         QCOMPARE(done.count(), 0);

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void faultDelayQueueIsCapped();
     void faultFirstOnly();
     void faultGarbage();
+    void faultLosesAStatusPiece();
     void logsEveryDatagram();
     void refusesABusyPort();
 };
@@ -598,6 +599,32 @@ void PracticeServerTest::faultFirstOnly()
     QTRY_COMPARE(rig.peer->received.size(), 1);
     QCOMPARE(rig.peer->received.first(), Header + full.left(1294));
     EXPECT_ONLY_PROBE_AFTER(rig, 1);
+}
+
+void PracticeServerTest::faultLosesAStatusPiece()
+{
+    // The second of the status table's datagrams is lost in the next answer
+    // only; other long answers keep theirs.
+    PracticeOptions options;
+    options.chunkSize = 200;
+    options.faults.lostStatusPiece = 2;
+    options.faults.lostStatusAnswers = 1;
+    Rig rig(options);
+    const QList<QByteArray> whole =
+        PracticeServer::printDatagrams(rig.server->console().run("status"), 200);
+    QVERIFY(whole.size() > 2);
+    QList<QByteArray> short1 = whole;
+    short1.removeAt(1);
+    rig.peer->sendOutOfBand("rcon practice status");
+    QTRY_COMPARE(rig.peer->received.size(), short1.size());
+    QCOMPARE(rig.peer->received, short1);
+    QCOMPARE(rig.logCount(u"of the status table"_s), 1);
+    rig.peer->received.clear();
+    rig.passThrottle();
+    rig.peer->sendOutOfBand("rcon practice status");
+    QTRY_COMPARE(rig.peer->received.size(), whole.size());
+    QCOMPARE(rig.peer->received, whole);
+    EXPECT_ONLY_PROBE_AFTER(rig, whole.size());
 }
 
 void PracticeServerTest::faultGarbage()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// A caption as it shows: without the marker of its underlined letter ("&&"
+// shows one "&").
+inline QString shownCaption(const QString& caption)
+{
+    QString out;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == u'&' && i + 1 < caption.size()) {
+            ++i;
+        }
+        out += caption.at(i);
+    }
+    return out;
+}
