@@ -47,6 +47,17 @@ const char* const kSchema[] = {
     " player TEXT PRIMARY KEY,"
     " text TEXT NOT NULL,"
     " changed INTEGER NOT NULL)",
+    // What players said, as the game log gave it.
+    "CREATE TABLE IF NOT EXISTS chat("
+    " id INTEGER PRIMARY KEY,"
+    " at INTEGER NOT NULL,"
+    " server TEXT NOT NULL,"
+    " guid TEXT NOT NULL,"
+    " name TEXT NOT NULL,"
+    " plain TEXT NOT NULL,"
+    " said TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS chat_at ON chat(at)",
+    "CREATE INDEX IF NOT EXISTS chat_guid ON chat(guid)",
     "PRAGMA user_version = 1",
 };
 
@@ -459,7 +470,103 @@ int PlayerHistory::prune(const QDateTime& before)
         fail(errorText(q.lastError()));
         return 0;
     }
-    return q.numRowsAffected();
+    const int removed = q.numRowsAffected();
+    QSqlQuery chat(database());
+    chat.prepare(u"DELETE FROM chat WHERE at < ?"_s);
+    chat.addBindValue(msOf(before));
+    if (!chat.exec()) {
+        fail(errorText(chat.lastError()));
+    }
+    return removed;
+}
+
+bool PlayerHistory::recordChat(const QList<ChatLine>& lines)
+{
+    if (!m_open || lines.isEmpty()) {
+        return m_open;
+    }
+    QSqlDatabase db = database();
+    if (!db.transaction()) {
+        fail(errorText(db.lastError()));
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare(u"INSERT INTO chat(at, server, guid, name, plain, said) VALUES (?, ?, ?, ?, ?, ?)"_s);
+    for (const ChatLine& line : lines) {
+        q.addBindValue(msOf(line.when));
+        q.addBindValue(text(line.server));
+        q.addBindValue(text(knownGuid(line.guid)));
+        q.addBindValue(text(line.name));
+        q.addBindValue(text(plainName(line.name)));
+        q.addBindValue(text(line.text));
+        if (!q.exec()) {
+            const QString reason = errorText(q.lastError());
+            q.finish();
+            db.rollback();
+            fail(reason);
+            return false;
+        }
+    }
+    q.finish();
+    if (!db.commit()) {
+        const QString reason = errorText(db.lastError());
+        db.rollback();
+        fail(reason);
+        return false;
+    }
+    return true;
+}
+
+QList<ChatLine> PlayerHistory::searchChat(const QString& said, const QString& player,
+                                          const QDateTime& since) const
+{
+    QList<ChatLine> out;
+    if (!m_open) {
+        return out;
+    }
+    // LIKE with its wildcards taken as text: what the admin typed is looked for as typed.
+    const auto like = [](const QString& typed) {
+        QString t = typed;
+        t.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+        return u'%' + t + u'%';
+    };
+    QString sql = u"SELECT at, server, guid, name, said FROM chat WHERE 1"_s;
+    QVariantList values;
+    if (!said.trimmed().isEmpty()) {
+        sql += u" AND said LIKE ? ESCAPE '\\'"_s;
+        values.append(like(said.trimmed()));
+    }
+    if (!player.trimmed().isEmpty()) {
+        sql += u" AND (plain LIKE ? ESCAPE '\\' OR guid = ?)"_s;
+        values.append(like(plainName(player.trimmed())));
+        values.append(player.trimmed());
+    }
+    if (since.isValid()) {
+        sql += u" AND at >= ?"_s;
+        values.append(msOf(since));
+    }
+    sql += u" ORDER BY at DESC, id DESC LIMIT "_s + QString::number(kLimit);
+    QSqlDatabase db = database();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant& v : values) {
+        q.addBindValue(v);
+    }
+    if (!q.exec()) {
+        fail(errorText(q.lastError()));
+        return out;
+    }
+    while (q.next()) {
+        ChatLine line;
+        line.when = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC);
+        line.server = q.value(1).toString();
+        line.guid = q.value(2).toString();
+        line.name = q.value(3).toString();
+        line.text = q.value(4).toString();
+        out.append(line);
+    }
+    return out;
 }
 
 bool PlayerHistory::forgetAll()
@@ -474,7 +581,7 @@ bool PlayerHistory::forgetAll()
     }
     QSqlQuery q(db);
     for (const QString& statement :
-         {u"DELETE FROM sighting"_s, u"DELETE FROM note"_s,
+         {u"DELETE FROM sighting"_s, u"DELETE FROM note"_s, u"DELETE FROM chat"_s,
           u"INSERT INTO sighting_name(sighting_name) VALUES ('rebuild')"_s}) {
         if (!q.exec(statement)) {
             const QString reason = errorText(q.lastError());

@@ -30,6 +30,16 @@ struct HistoryRow
     int seen = 0; // list reads that showed him so
 };
 
+// One line a player said, as the game log gave it.
+struct ChatLine
+{
+    QDateTime when;
+    QString server; // address:port
+    QString guid;   // empty when unknown
+    QString name;   // colour codes kept
+    QString text;
+};
+
 // Every player the program has seen, in an SQLite file: the names each GUID
 // and each IP address went by, where and when, and the admin's notes. A file
 // that cannot be opened or written turns the history off for the rest of the
@@ -82,7 +92,17 @@ public:
     // A player is his GUID; without one his IP, without that his name.
     static QString noteKey(const QString& guid, const QString& ip, const QString& name);
 
-    // Removes the lines last seen before `before`; the number removed.
+    // Chat read from the game log, in one transaction.
+    bool recordChat(const QList<ChatLine>& lines);
+    // What was said, newest first (at most kLimit lines): lines holding
+    // `said`, by players whose name (colour codes and case ignored) holds
+    // `player` or whose GUID is it, since `since` (invalid: any time). Empty
+    // criteria match everything.
+    QList<ChatLine> searchChat(const QString& said, const QString& player,
+                               const QDateTime& since) const;
+
+    // Removes the lines (and the chat) last seen before `before`; the number
+    // of lines removed.
     int prune(const QDateTime& before);
     // Removes every line and note, also from the journal.
     bool forgetAll();

@@ -285,7 +285,7 @@ private Q_SLOTS:
         auto* tabs = f.find<QTabWidget>(u"tabMain"_s);
         const QStringList captions{u"Server"_s,     u"COD2 Modes"_s, u"Maps"_s,     u"Weapons"_s,
                                    u"Players"_s,    u"Mods"_s,       u"Messages"_s, u"Misc"_s,
-                                   u"COD2 other"_s, u"Servers"_s};
+                                   u"COD2 other"_s, u"Journal"_s,    u"Servers"_s};
         QStringList shown;
         for (int i = 0; i < tabs->count(); ++i) {
             shown.append(shownCaption(tabs->tabText(i)));
@@ -413,7 +413,7 @@ private Q_SLOTS:
         QCOMPARE(f->find<QAction>(u"helpinfo"_s)->text(), u"Version 1.0.0 - 10/Nov/2005"_s);
         const QStringList tabs = {u"Server"_s,     u"COD2 Modes"_s, u"Maps"_s,     u"Weapons"_s,
                                   u"Players"_s,    u"Mods"_s,       u"Messages"_s, u"Misc"_s,
-                                  u"COD2 other"_s, u"Servers"_s};
+                                  u"COD2 other"_s, u"Journal"_s,    u"Servers"_s};
         auto* strip = f->find<QTabWidget>(u"tabMain"_s);
         QCOMPARE(strip->count(), tabs.size());
         for (int i = 0; i < tabs.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 class Clock;
@@ -55,6 +56,8 @@ struct PracticeOptions
     // game's test clients do.
     int bots = 0;
     PracticeFaults faults;
+    // Where the game log is written, standing in for fs_homepath (empty: no log).
+    QString gameLogFolder;
     // Time source for the throttle, the load silence, bans and the simulation; null means
     // the steady clock. Must outlive the server.
     const Clock* clock = nullptr;

@@ -45,6 +45,7 @@ PracticeServer::PracticeServer(PracticeOptions options, QObject* parent)
       m_ownClock(m_options.clock ? nullptr : std::make_unique<SteadyClock>()),
       m_clock(m_options.clock ? *m_options.clock : *m_ownClock),
       m_console(m_dvars, m_players, m_files, m_clock), m_simulationRandom(m_options.seed),
+      m_logRandom(m_options.seed ^ 0x106106u), m_gameLog(m_dvars, m_clock),
       m_faultRandom(m_options.seed ^ 0x5eedf00du)
 {
     m_options.chunkSize = qBound(16, m_options.chunkSize, 16384);
@@ -61,6 +62,10 @@ PracticeServer::PracticeServer(PracticeOptions options, QObject* parent)
     connect(m_simulationTimer, &ClockTimer::timeout, this, &PracticeServer::stepSimulation);
     setFaults(m_options.faults);
     setSimulation(m_options.simulate);
+    m_gameLog.setFolder(m_options.gameLogFolder);
+    m_gameLog.initGame();
+    for (const PracticePlayer& p : m_players.players())
+        m_gameLog.join(p);
 }
 
 PracticeServer::~PracticeServer() = default;
@@ -201,8 +206,56 @@ void PracticeServer::stepSimulation()
 {
     const int maxClients =
         qBound(1, m_dvars.value("sv_maxclients").toInt(), PlayerRoster::MaxSlots);
+    const QList<PracticePlayer> before = m_players.players();
     m_players.step(m_simulationRandom, m_clock.nowMs(), maxClients,
                    [this](quint32 guid) { return m_console.isBanned(guid); });
+    logSimulation(before);
+}
+
+void PracticeServer::logSimulation(const QList<PracticePlayer>& before)
+{
+    const auto isIn = [](const QList<PracticePlayer>& list, const PracticePlayer& p) {
+        return std::any_of(list.cbegin(), list.cend(), [&p](const PracticePlayer& q) {
+            return q.slot == p.slot && q.name == p.name && q.state != PracticePlayer::State::Zombie;
+        });
+    };
+    for (const PracticePlayer& p : before) {
+        if (p.state != PracticePlayer::State::Zombie && !isIn(m_players.players(), p))
+            m_gameLog.quit(p);
+    }
+    QList<const PracticePlayer*> active;
+    for (const PracticePlayer& p : m_players.players()) {
+        if (p.state == PracticePlayer::State::Zombie)
+            continue;
+        if (!isIn(before, p))
+            m_gameLog.join(p);
+        if (p.state == PracticePlayer::State::Active && !p.stuck)
+            active.append(&p);
+    }
+    if (active.size() < 2)
+        return;
+    static const char* const Chat[] = {"hi all", "gg",        "!help", "who is admin?",
+                                       "lag...", "nice shot", "rtv",   "brb"};
+    static const char* const Weapons[] = {"kar98k_mp", "mp44_mp", "thompson_mp", "m1garand_mp",
+                                          "frag_grenade_german_mp"};
+    const auto pick = [this, &active] {
+        return active.at(m_logRandom.bounded(static_cast<int>(active.size())));
+    };
+    if (m_logRandom.bounded(100) < 30) {
+        const PracticePlayer* speaker = pick();
+        m_gameLog.say(*speaker, Chat[m_logRandom.bounded(static_cast<int>(std::size(Chat)))],
+                      m_logRandom.bounded(100) < 25);
+    }
+    if (m_logRandom.bounded(100) < 50) {
+        const PracticePlayer* victim = pick();
+        const PracticePlayer* attacker = pick();
+        const bool head = m_logRandom.bounded(100) < 30;
+        m_gameLog.kill(*victim, victim->slot % 2 ? "axis" : "allies", *attacker,
+                       attacker->slot % 2 ? "axis" : "allies",
+                       Weapons[m_logRandom.bounded(static_cast<int>(std::size(Weapons)))],
+                       head ? 135 : 60, head ? "MOD_HEAD_SHOT" : "MOD_RIFLE_BULLET",
+                       head ? "head" : "torso_upper");
+    }
 }
 
 void PracticeServer::readPending()
@@ -333,6 +386,14 @@ void PracticeServer::handleRcon(const QByteArray& line, const QList<ConsoleLine:
     const QByteArray printed = m_console.run(command, &loaded);
     const int delayMs = answerDelayFor(command);
     if (loaded) {
+        if (command.trimmed().toLower().startsWith("map_rotate"))
+            m_gameLog.exitLevel();
+        m_gameLog.shutdownGame();
+        m_gameLog.initGame();
+        for (const PracticePlayer& p : m_players.players()) {
+            if (p.state != PracticePlayer::State::Zombie)
+                m_gameLog.join(p);
+        }
         // The game loads inside the command: it hears nobody while it loads and
         // answers the command once the map is up.
         const qint64 loadMs = static_cast<qint64>(m_options.loadSeconds * 1000);

@@ -2,6 +2,7 @@
 
 #include "practice-server/DvarTable.h"
 #include "practice-server/GameFiles.h"
+#include "practice-server/GameLogWriter.h"
 #include "practice-server/PlayerRoster.h"
 #include "practice-server/PracticeConsole.h"
 #include "practice-server/PracticeOptions.h"
@@ -58,6 +59,8 @@ public:
     PlayerRoster& players() { return m_players; }
     const PlayerRoster& players() const { return m_players; }
     PracticeConsole& console() { return m_console; }
+    // The game log the simulated players and the map changes write.
+    GameLogWriter& gameLog() { return m_gameLog; }
     const PracticeConsole& console() const { return m_console; }
 
     // The rcon password is the dvar rcon_password, so "rcon_password x" over rcon changes it.
@@ -124,6 +127,8 @@ private:
                  const QByteArray& command = {});
     void log(const QHostAddress& peer, quint16 port, QByteArrayView what);
     void loadEnded();
+    // Joins and quits of a simulation step, and now and then a chat line and a kill.
+    void logSimulation(const QList<PracticePlayer>& before);
     void drip();
 
     PracticeOptions m_options;
@@ -136,6 +141,10 @@ private:
     QUdpSocket* m_socket = nullptr;
     ClockTimer* m_simulationTimer = nullptr;
     QRandomGenerator m_simulationRandom;
+    // The log's chat and kills draw from their own numbers, so the roster's
+    // simulation goes as it always went for a seed.
+    QRandomGenerator m_logRandom;
+    GameLogWriter m_gameLog;
     QRandomGenerator m_faultRandom;
     std::optional<qint64> m_lastRconMs;
     qint64 m_loadingUntilMs = 0;

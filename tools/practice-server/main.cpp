@@ -116,11 +116,16 @@ int main(int argc, char* argv[])
         u"bots"_s,
         u"Bots to add to the players (as the game lists them in status; ping 0 in getstatus)."_s,
         u"count"_s, u"0"_s);
+    const QCommandLineOption gameLog(
+        u"game-log"_s,
+        u"Write the game log (games_mp.log, as g_log names it) under this folder's main/, as "
+        u"the game does under fs_homepath."_s,
+        u"folder"_s);
     const QCommandLineOption quiet(u"quiet"_s, u"Do not log datagrams."_s);
     parser.addOptions({host,       port,     password,     noPassword, chunk,    noThrottle,
                        load,       seed,     noSimulation, filler,     oldTexts, silent,
                        statusOnly, drop,     delay,        firstOnly,  garbage,  keepDuringLoad,
-                       drip,       hostName, bots,         quiet});
+                       drip,       hostName, bots,         gameLog,    quiet});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         fail(u"unexpected argument %1 (see --help)"_s.arg(parser.positionalArguments().first()));
@@ -144,6 +149,7 @@ int main(int argc, char* argv[])
     options.keepDuringLoad = parser.isSet(keepDuringLoad);
     options.hostName = parser.value(hostName).toLatin1();
     options.bots = intValue(parser, bots, 0, PlayerRoster::MaxSlots);
+    options.gameLogFolder = parser.value(gameLog);
 
     const QHostAddress address(parser.value(host));
     if (address.isNull())

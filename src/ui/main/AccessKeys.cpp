@@ -22,7 +22,7 @@ struct ScopeKeys
 };
 
 // Beside the tabs, the window's own: never a letter of a menu (f c g r h) or of
-// a tab (s m p w y d a i 2 v). The Connect button's captions are its row's.
+// a tab (s m p w y d a i 2 v j). The Connect button's captions are its row's.
 const QList<Key>& windowKeys()
 {
     static const QList<Key> keys = {
@@ -95,6 +95,12 @@ const QList<ScopeKeys>& scopeKeys()
           {u"cmdcfgexec", u'x'}}},
         {u"tabCod2Other", {{u"cmdCodOther_0", u't'}, {u"cmdCodOther_1", u'o'}}},
         {u"tabServers", {{u"cmdrefreshservers", u'e'}}},
+        {u"tabEvents",
+         {{u"cmdlogsource", u'u'},
+          {u"chkchatonly", u'o'},
+          {u"cmdchatsearch", u'e'},
+          {u"cmdreplysay", u'l'},
+          {u"cmdreplytell", u't'}}},
     };
     return scopes;
 }

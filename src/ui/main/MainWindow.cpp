@@ -3,6 +3,7 @@
 #include "ui_MainWindow.h"
 
 #include "common/RaisedFlag.h"
+#include "gamelog/LogSourceStore.h"
 #include "link/CommandRunner.h"
 #include "link/RconLink.h"
 #include "link/ServerConnection.h"
@@ -14,6 +15,7 @@
 #include "settings/Options.h"
 #include "settings/PasswordProtector.h"
 #include "state/SharedState.h"
+#include "ui/events/EventsTab.h"
 #include "ui/main/AccessKeys.h"
 #include "ui/main/AfterFirstFrame.h"
 #include "ui/main/BoxesOverProgress.h"
@@ -186,6 +188,9 @@ MainWindow::MainWindow(DialogService& dialogs, const Clock& clock, Setup setup, 
                           {m_ui->comserver, m_ui->comport, m_ui->txtPWD, m_ui->cmdconnect}, this);
     m_outputs->setPasswordSource([this] { return m_row->passwordText(); });
     m_workDir = workDir;
+    m_logSources = std::make_unique<LogSourceStore>(
+        QDir(m_workDir).filePath(LogSourceStore::kFileName.toString()), *m_protector);
+    m_logSources->load();
 
     m_console = new Console({.link = *m_link,
                              .state = *m_state,
@@ -243,6 +248,7 @@ MainWindow::~MainWindow()
     m_outputs->setPasswordSource({});
     delete m_row;
     m_history.reset();
+    m_logSources.reset();
     m_connection.reset();
     m_runner.reset();
     m_outputs.reset();
@@ -348,6 +354,15 @@ QList<MainWindow::Page> MainWindow::pages()
                                             .outputs = *m_outputs,
                                             .dialogs = m_dialogs,
                                             .runner = *m_runner});
+         }},
+        {u"&Journal"_s,
+         [this] {
+             return m_events = new EventsTab({.link = *m_link,
+                                              .state = *m_state,
+                                              .outputs = *m_outputs,
+                                              .dialogs = m_dialogs,
+                                              .sources = *m_logSources,
+                                              .effects = m_players->effects()});
          }},
         {u"Ser&vers"_s,
          [this] {
@@ -588,6 +603,7 @@ void MainWindow::readSettings()
     if (!m_historyFile.isEmpty() && !m_history) {
         m_history = std::make_unique<PlayerHistory>(m_historyFile);
         m_players->historyPanel()->start(m_history.get());
+        m_events->setHistory(m_history.get());
     }
     restoreSession();
 }

@@ -22,6 +22,8 @@ class CommandRunner;
 class ConnectionRow;
 class Console;
 class DialogService;
+class EventsTab;
+class LogSourceStore;
 class IniFile;
 class MainOutputs;
 class MapsTab;
@@ -103,6 +105,7 @@ public:
     MapsTab& maps() const { return *m_maps; }
     OtherTab& other() const { return *m_other; }
     MessagesTab& messages() const { return *m_messages; }
+    EventsTab& events() const { return *m_events; }
     // Brings the tab that holds `page` (each page scrolls inside its tab) on show.
     void showPage(const QWidget* page) const;
     // The page in the tab on show (inside its scroll area).
@@ -183,6 +186,8 @@ private:
     QString m_workDir;
     QString m_historyFile;
     std::unique_ptr<PlayerHistory> m_history;
+    // Where each server's game log is read from (beside the settings file).
+    std::unique_ptr<LogSourceStore> m_logSources;
     ProgressWindow* m_progress = nullptr;
     ConnectionRow* m_row = nullptr;
     Console* m_console = nullptr;
@@ -196,6 +201,7 @@ private:
     WeaponsTab* m_weapons = nullptr;
     OverviewTab* m_overview = nullptr;
     MessagesTab* m_messages = nullptr;
+    EventsTab* m_events = nullptr;
     AboutBox* m_about = nullptr;
     PrefsWindow* m_prefs = nullptr;
     AfterFirstFrame* m_afterFirstFrame = nullptr;

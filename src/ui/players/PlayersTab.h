@@ -102,6 +102,9 @@ public:
 
     // The history of the players seen, under the action buttons.
     PlayerHistoryPanel* historyPanel() const { return m_history; }
+    // The kicks and bans waiting for a list to show them done: a list read
+    // elsewhere (a reply's slot check on the Journal tab) settles them too.
+    ActionEffects& effects() { return m_effects; }
 
 Q_SIGNALS:
     // The players of each list read, as parsed (a cut-off table's rows too).
