@@ -8,7 +8,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 # Packages a Debian 12 machine needs to build, test and run Tallowmere.
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
           libsodium-dev libgl-dev clang-format libqt6sql6-sqlite qcoro-qt6-dev
-          libcurl4-openssl-dev vsftpd openssh-server openssh-client openssl)
+          libcurl4-openssl-dev vsftpd openssh-server openssh-client libqt6sql6-psql postgresql openssl)
 # What scripts/package needs on top to build the .deb (cpack looks at the binaries with
 # file and computes their dependencies with dpkg-shlibdeps), and to check it.
 PACKAGING=(dpkg-dev file)

@@ -32,6 +32,10 @@ if(out MATCHES "platform|style")
   message(FATAL_ERROR "--help lists the toolkit's options as the program's own:\n${out}")
 endif()
 
+if(NOT out MATCHES "tallowmere rcon \\[--server LABEL\\|HOST:PORT\\]" OR NOT out MATCHES "tallowmere status")
+  message(FATAL_ERROR "--help does not show the commands without a window:\n${out}")
+endif()
+
 check(0 "\nQt options, passed on to the window toolkit:\n.*-style <value>.*-reverse" "^$" --help-all)
 
 check(2 "^$" "^tallowmere: Unknown option 'bogus'\\.\nTry 'tallowmere --help'" --bogus)

@@ -3,7 +3,8 @@
 // stranger's, towards a link opened for that server, and the target waits until
 // the link has judged each one. Checked: only a datagram from the server that
 // starts with the four 0xFF bytes gets in; only the header at its start is
-// removed; the reply stays within its bound; the "Truncated data" box never opens
+// removed; the status query's answer is never taken for the command's; the
+// reply stays within its bound; the "Truncated data" box never opens
 // while datagrams are being read off the socket, and never two at once.
 //
 // Input: records of one flag byte, a two-byte length and that many bytes.
@@ -215,6 +216,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(link.answerSoFar() == before, "a datagram after the answer's end got in");
             check(r.shown.contains(RconLink::lateNote()),
                   "a datagram after the end not shown late");
+            boxDue = boxDue || bytes.size() > RconLink::ReceiveBufferSize;
+            continue;
+        }
+        if (kept.startsWith(QByteArray(4, '\xff') + "statusResponse\n")) {
+            // The status query's answer is never a console command's: one that
+            // comes after its query gave up on it is shown late.
+            check(link.answerSoFar() == before, "a query's answer taken for a command's");
+            check(link.answerArrived() == arrivedBefore,
+                  "a query's answer counted as a command's answer");
+            check(r.shown.contains(RconLink::lateNote()), "a query's answer not shown late");
             boxDue = boxDue || bytes.size() > RconLink::ReceiveBufferSize;
             continue;
         }

@@ -86,7 +86,10 @@ std::optional<int> answerCommandLine(int& argc, char** argv)
     parser.setApplicationDescription(
         u"Administers Call of Duty 2 dedicated servers from another machine over the game's UDP\n"
         "rcon protocol. Tallowmere keeps its settings file (tallowmere.ini), its logs and the\n"
-        "exported player lists in the working directory it is started from."_s);
+        "exported player lists in the working directory it is started from.\n\n"
+        "Without a window, for scripts (see '%1 rcon --help' and '%1 status --help'):\n"
+        "  %1 rcon [--server LABEL|HOST:PORT]... [--all] [--json] [--timeout S] -- COMMAND...\n"
+        "  %1 status [--server LABEL|HOST:PORT]... [--all] [--json]"_s.arg(u"tallowmere"_s));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     addToolkitOptions(parser);

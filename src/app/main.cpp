@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/ScriptCommands.h"
 #include "common/Clock.h"
 #include "players/PlayerHistory.h"
 #include "ui/main/MainWindow.h"
@@ -10,6 +11,10 @@
 
 int main(int argc, char* argv[])
 {
+    // "rcon" and "status" run without a window, with a core application only.
+    if (const std::optional<int> exitCode = runScriptCommand(argc, argv)) {
+        return *exitCode;
+    }
     // Before QApplication: --help and --version must answer without a display.
     if (const std::optional<int> exitCode = answerCommandLine(argc, argv)) {
         return *exitCode;

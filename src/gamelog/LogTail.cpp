@@ -276,13 +276,25 @@ private:
         return code;
     }
 
-    CURLcode readFrom(qint64 offset)
+    // Reads from `offset` to the end, or up to `size` when the size is known:
+    // a transfer of known length ends with its last byte, where libcurl
+    // 7.88 otherwise now and then waits a second for the data connection to
+    // close (seen with vsftpd on loopback).
+    CURLcode readFrom(qint64 offset, qint64 size = -1)
     {
         CURL* h = handle();
-        curl_easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(offset));
+        QByteArray range;
+        if (size > offset) {
+            range = QByteArray::number(offset) + '-' + QByteArray::number(size - 1);
+            curl_easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
+            curl_easy_setopt(h, CURLOPT_RANGE, range.constData());
+        } else {
+            curl_easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(offset));
+        }
         m_error[0] = 0;
         m_readNow = 0;
         const CURLcode code = curl_easy_perform(h);
+        curl_easy_setopt(h, CURLOPT_RANGE, nullptr);
         flush();
         return code;
     }
@@ -467,6 +479,7 @@ private:
         const qint64 linesBefore = m_lines;
         CURLcode code = CURLE_OK;
         bool idle = false;
+        qint64 known = -1;
         if (m_source.protocol != LogSource::Protocol::Sftp) {
             // FTP: the size alone tells whether there is anything to read, in
             // one command on the kept connection.
@@ -485,9 +498,10 @@ private:
                 m_splitter.reset();
             }
             idle = size >= 0 && size == m_offset;
+            known = size;
         }
         if (!idle) {
-            code = readFrom(m_offset);
+            code = readFrom(m_offset, known);
         }
         if (code == CURLE_BAD_DOWNLOAD_RESUME && !stopping) {
             // Shorter than what was read: a new file.

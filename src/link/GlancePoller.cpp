@@ -443,6 +443,10 @@ void GlancePoller::armRetryTimer()
 void GlancePoller::passDueTimes()
 {
     m_retryArmedFor = -1;
+    // Answers waiting unread (the event loop was held up) are not lost.
+    if (m_socket && m_socket->hasPendingDatagrams()) {
+        readPending();
+    }
     const qint64 now = m_clock.nowMs();
     bool send = false;
     while (!m_due.empty() && m_due.top().atMs <= now) {
@@ -552,9 +556,11 @@ void GlancePoller::take(QByteArrayView datagram, const QHostAddress& from, quint
         } else if (known) {
             m_window.timed(roundTrip); // a late answer: the waits were too short
         }
-        // An answer to a retry, or one that came after it left: the first
-        // query went unanswered on a server that is up.
-        if (row.tries.size() > 1) {
+        // An answer to a retry shows the first query lost on a server that is
+        // up. One that says it answers the first query came late, and the
+        // retry was needless (the round trip taken raises the waits); one that
+        // does not say may be either, and counts as a loss.
+        if (answers > 0 || (!known && row.tries.size() > 1)) {
             m_window.lost(row.tries.constFirst().sentAtMs, now);
         }
         endRound(row);

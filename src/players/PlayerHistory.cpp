@@ -125,6 +125,25 @@ QSqlDatabase PlayerHistory::database() const
     return QSqlDatabase::database(m_connection, false);
 }
 
+void PlayerHistory::abandon(QSqlQuery& q, QSqlDatabase db) const
+{
+    const QString reason = errorText(q.lastError());
+    q.finish();
+    db.rollback();
+    fail(reason);
+}
+
+bool PlayerHistory::commitOrFail(QSqlDatabase db) const
+{
+    if (db.commit()) {
+        return true;
+    }
+    const QString reason = errorText(db.lastError());
+    db.rollback();
+    fail(reason);
+    return false;
+}
+
 void PlayerHistory::fail(const QString& reason) const
 {
     auto* self = const_cast<PlayerHistory*>(this);
@@ -209,16 +228,11 @@ bool PlayerHistory::createSchema()
     // first list read.
     for (const char* statement : kSchema) {
         if (!q.exec(QString::fromLatin1(statement))) {
-            const QString reason = errorText(q.lastError());
-            database().rollback();
-            fail(reason);
+            abandon(q, database());
             return false;
         }
     }
-    if (!database().commit()) {
-        const QString reason = errorText(database().lastError());
-        database().rollback();
-        fail(reason);
+    if (!commitOrFail(database())) {
         return false;
     }
     return true;
@@ -250,18 +264,12 @@ bool PlayerHistory::record(const QString& server, const QList<SeenPlayer>& playe
         q.addBindValue(ms);
         q.addBindValue(ms);
         if (!q.exec()) {
-            const QString reason = errorText(q.lastError());
-            q.finish();
-            db.rollback();
-            fail(reason);
+            abandon(q, db);
             return false;
         }
     }
     q.finish();
-    if (!db.commit()) {
-        const QString reason = errorText(db.lastError());
-        db.rollback();
-        fail(reason);
+    if (!commitOrFail(db)) {
         return false;
     }
     return true;
@@ -287,10 +295,7 @@ QList<HistoryRow> PlayerHistory::rows(const QString& sql, const QVariantList& va
         q.addBindValue(v);
     }
     if (!q.exec()) {
-        const QString reason = errorText(q.lastError());
-        q.finish();
-        db.rollback();
-        fail(reason);
+        abandon(q, db);
         return out;
     }
     while (q.next()) {
@@ -500,18 +505,12 @@ bool PlayerHistory::recordChat(const QList<ChatLine>& lines)
         q.addBindValue(text(plainName(line.name)));
         q.addBindValue(text(line.text));
         if (!q.exec()) {
-            const QString reason = errorText(q.lastError());
-            q.finish();
-            db.rollback();
-            fail(reason);
+            abandon(q, db);
             return false;
         }
     }
     q.finish();
-    if (!db.commit()) {
-        const QString reason = errorText(db.lastError());
-        db.rollback();
-        fail(reason);
+    if (!commitOrFail(db)) {
         return false;
     }
     return true;
@@ -584,16 +583,11 @@ bool PlayerHistory::forgetAll()
          {u"DELETE FROM sighting"_s, u"DELETE FROM note"_s, u"DELETE FROM chat"_s,
           u"INSERT INTO sighting_name(sighting_name) VALUES ('rebuild')"_s}) {
         if (!q.exec(statement)) {
-            const QString reason = errorText(q.lastError());
-            db.rollback();
-            fail(reason);
+            abandon(q, db);
             return false;
         }
     }
-    if (!db.commit()) {
-        const QString reason = errorText(db.lastError());
-        db.rollback();
-        fail(reason);
+    if (!commitOrFail(db)) {
         return false;
     }
     // The journal still holds the old pages until they are copied back.

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 // One player of a list read, as the history keeps him.
 struct SeenPlayer
@@ -129,6 +130,11 @@ private:
     bool createSchema();
     // Turns the history off; the first call emits unavailable().
     void fail(const QString& reason) const;
+    // A statement of a transaction failed: the transaction is rolled back
+    // and the history turned off with the statement's error.
+    void abandon(QSqlQuery& q, QSqlDatabase db) const;
+    // Commits, or rolls back and turns the history off.
+    bool commitOrFail(QSqlDatabase db) const;
     QList<HistoryRow> rows(const QString& sql, const QVariantList& values) const;
     // Lines whose `column` starts with `prefix`, newest first.
     QList<HistoryRow> prefixSearch(const QString& column, const QString& prefix) const;

@@ -194,6 +194,7 @@ QCoro::Task<ActionResult> removePlayer(RconLink& link, Outputs& outputs, ActionE
     }
     const PlayerActions::ServerVerdict verdict =
         PlayerActions::judgeAnswer(action, num, reply.text);
+    result.verdict = verdict;
     if (verdict.verdict == PlayerActions::Verdict::Refused) {
         // The player is still there: his row stays, and the pane shows why.
         outputs.AddMessageLog(PlayerActions::refusedLogLine(action, name, verdict.serverText));

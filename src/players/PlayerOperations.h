@@ -103,6 +103,9 @@ struct ActionResult
     End end = End::NotAnswered;
     // With SlotChanged: the list as the server has it now.
     StatusReply fresh;
+    // With Done: what the server's answer said it did (a temporary ban of a
+    // guid 0 player is only a kick), and whom it dropped.
+    PlayerActions::ServerVerdict verdict;
 };
 // Reads "status" to see that the slot still holds the player chosen (else a
 // box after the operation, and nothing sent), then sends the kick or ban and

@@ -82,6 +82,21 @@ void SavedServers::load(const IniFile& ini, PasswordProtector& protector)
 
 SavedServers::WriteOutcome SavedServers::write(IniFile& ini, PasswordProtector& protector) const
 {
+    return writeKeys(ini, protector, std::nullopt);
+}
+
+SavedServers::WriteOutcome SavedServers::writeEntry(IniFile& ini, PasswordProtector& protector,
+                                                    qsizetype index) const
+{
+    if (index < 0 || index >= m_entries.size()) {
+        return {};
+    }
+    return writeKeys(ini, protector, index);
+}
+
+SavedServers::WriteOutcome SavedServers::writeKeys(IniFile& ini, PasswordProtector& protector,
+                                                   std::optional<qsizetype> only) const
+{
     const auto failed = [](IniResult result, KeyKind kind, int k) {
         return WriteOutcome{std::move(result), kind, k};
     };
@@ -108,8 +123,9 @@ SavedServers::WriteOutcome SavedServers::write(IniFile& ini, PasswordProtector& 
         owners.append({kind, k});
     };
 
-    int k = 1;
-    for (; k <= m_entries.size(); ++k) {
+    int k = only ? static_cast<int>(*only) + 1 : 1;
+    const qsizetype last = only ? *only + 1 : m_entries.size();
+    for (; k <= last; ++k) {
         const qsizetype i = k - 1;
         Split split = splitEntry(m_entries.at(i));
         const std::optional<QString>& stored = m_stored.at(i);
@@ -126,7 +142,7 @@ SavedServers::WriteOutcome SavedServers::write(IniFile& ini, PasswordProtector& 
             add(labels, u"label", KeyKind::Server, k, m_labels.at(i));
         }
     }
-    for (; k <= m_savedServerCount; ++k) {
+    for (k = only ? m_savedServerCount + 1 : k; k <= m_savedServerCount; ++k) {
         add(servers, u"server", KeyKind::Server, k, {});
         add(ports, u"port", KeyKind::Port, k, {});
         add(rcon, u"rcon", KeyKind::Rcon, k, {});

@@ -78,6 +78,10 @@ public:
     // blanked server<j> when the list is empty). An empty list with nothing to
     // blank writes nothing.
     WriteOutcome write(IniFile& ini, PasswordProtector& protector) const;
+    // The keys of entry `index` alone (server, port, rcon and label), as
+    // write() would give them: a save at the end of the list or a new label
+    // does not rewrite every other entry's keys.
+    WriteOutcome writeEntry(IniFile& ini, PasswordProtector& protector, qsizetype index) const;
 
     // Saveserver: refuses when any of the three is empty; does nothing when an
     // entry contains the server text anywhere (any letter case); else appends
@@ -113,6 +117,8 @@ public:
     static QString writeFailTitle();  // "INI Write Fail"
 
 private:
+    WriteOutcome writeKeys(IniFile& ini, PasswordProtector& protector,
+                           std::optional<qsizetype> only) const;
     // The entry of exactly this address (any letter case) and port, or -1.
     qsizetype indexOf(QStringView server, QStringView port) const;
 

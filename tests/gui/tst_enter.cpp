@@ -8,6 +8,7 @@
 #include "practice-server/PracticeServer.h"
 #include "support/Captions.h"
 #include "support/TestFiles.h"
+#include "ui/players/PlayerHistoryPanel.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/Mnemonics.h"
@@ -15,6 +16,7 @@
 
 #include <QListWidget>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -192,6 +194,11 @@ private Q_SLOTS:
             tabTo(grid);
             QTest::keyClick(grid, Qt::Key_Down);
             QTRY_VERIFY(grid->gridRow() >= 1);
+            // The history panel starts folded: its button opens it.
+            PlayerHistoryPanel* panel = f->window->players().historyPanel();
+            tabTo(panel->cmdhistfold());
+            QTest::keyClick(panel->cmdhistfold(), Qt::Key_Space);
+            QTRY_VERIFY(!panel->folded());
         }
         leaveACommandInTheLine();
         practice->clearRanCommands();

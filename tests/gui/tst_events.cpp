@@ -274,6 +274,36 @@ private Q_SLOTS:
         tab().setHistory(nullptr);
     }
 
+    // An FTPS certificate the system does not trust is shown with its key and
+    // asked about once; trusted, its key is pinned and the log is read.
+    void ftpsCertificateAskedOnceAndPinned()
+    {
+        connectWindow();
+        tab().findChild<QPushButton*>(u"cmdlogsource"_s)->click();
+        LogSourceDialog* d = tab().sourceDialog();
+        d->findChild<QComboBox*>(u"comlogprotocol"_s)->setCurrentIndex(1);
+        d->findChild<QLineEdit*>(u"txtloghost"_s)->setText(u"127.0.0.1"_s);
+        d->findChild<QLineEdit*>(u"txtlogport"_s)->setText(QString::number(ftp->port()));
+        d->findChild<QLineEdit*>(u"txtloguser"_s)->setText(FtpServer::user());
+        d->findChild<QLineEdit*>(u"txtlogpassword"_s)->setText(FtpServer::password());
+        d->findChild<QLineEdit*>(u"txtlogpath"_s)->setText(u"main/games_mp.log"_s);
+        QString asked;
+        f->dialogs.expect(u"Trust Certificate"_s, DialogService::Answer::Yes);
+        f->dialogs.setWhileOpen([&](const ScriptedDialogs::Box& box) { asked = box.text; });
+        d->findChild<QPushButton*>(u"cmdlogok"_s)->click();
+        QTRY_VERIFY(!asked.isEmpty());
+        f->dialogs.setWhileOpen({});
+        QVERIFY2(asked.contains(ftp->certificatePin()), qPrintable(asked));
+        PasswordProtector protector(f->keys.path());
+        LogSourceStore again(f->filePath(LogSourceStore::kFileName.toString()), protector);
+        QVERIFY(again.load());
+        QCOMPARE(again.find(LogSourceStore::key(u"127.0.0.1"_s, QString::number(practice->port())))
+                     ->certificatePin,
+                 ftp->certificatePin());
+        practice->gameLog().say(speaker(), "over tls");
+        QTRY_VERIFY(rowWith(u"over tls"_s) >= 0);
+    }
+
     // A wrong password is said once, in words, in the tab and in the message
     // log, however often the tail tries again; the password itself nowhere.
     void failureSaidOnce()

@@ -409,8 +409,9 @@ private Q_SLOTS:
             }
             QCOMPARE(names, menus[m].second);
         }
-        QCOMPARE(f->find<QAction>(u"gmsd"_s)->text(), u"Search && Destroy"_s);
-        QCOMPARE(f->find<QAction>(u"helpinfo"_s)->text(), u"Version 1.0.0 - 10/Nov/2005"_s);
+        QCOMPARE(withoutMnemonic(f->find<QAction>(u"gmsd"_s)->text()), u"Search && Destroy"_s);
+        QCOMPARE(withoutMnemonic(f->find<QAction>(u"helpinfo"_s)->text()),
+                 u"Version 1.0.0 - 10/Nov/2005"_s);
         const QStringList tabs = {u"Server"_s,     u"COD2 Modes"_s, u"Maps"_s,     u"Weapons"_s,
                                   u"Players"_s,    u"Mods"_s,       u"Messages"_s, u"Misc"_s,
                                   u"COD2 other"_s, u"Journal"_s,    u"Servers"_s};

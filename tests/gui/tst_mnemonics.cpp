@@ -14,7 +14,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -135,7 +137,15 @@ private Q_SLOTS:
                 without.append(u"tab "_s + tabs()->tabText(i));
             }
         }
-        for (QPushButton* b : f->window->findChildren<QPushButton*>()) {
+        for (QAbstractButton* b : f->window->findChildren<QAbstractButton*>()) {
+            // Check boxes and radio buttons are named by labels and frames; a
+            // button without a name of ours is a part of a Qt control (a line's
+            // clear button, a tab strip's scroll arrows, the menu bar's »).
+            if ((!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) ||
+                b->objectName().isEmpty() || b->objectName().startsWith(u"qt_"_s) ||
+                qobject_cast<QTabBar*>(b->parentWidget())) {
+                continue;
+            }
             if (letterOf(b->text()).isNull()) {
                 without.append(b->objectName() + u" \""_s + b->text() + u'"');
             }
@@ -179,7 +189,7 @@ private Q_SLOTS:
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
     }
 
-    void menusHaveLettersOfTheirOwnInside()
+    void menuEntriesHaveLettersOfTheirOwn()
     {
         QStringList clashes;
         for (QAction* a : f->window->menuBar()->actions()) {
@@ -188,6 +198,9 @@ private Q_SLOTS:
             }
             Letters letters;
             for (QAction* item : a->menu()->actions()) {
+                if (!item->isSeparator() && letterOf(item->text()).isNull()) {
+                    clashes.append(a->text() + u": "_s + item->objectName() + u" has no letter"_s);
+                }
                 letters.add(item->text(), item->objectName());
             }
             for (const QString& c : letters.clashes()) {
@@ -260,6 +273,12 @@ private Q_SLOTS:
         f->window->load();
         tabs()->setCurrentIndex(
             tabs()->indexOf(f->find<QWidget>(u"tabPlayers"_s)->parentWidget()->parentWidget()));
+        // Opened by its title, focused, and Space.
+        auto* fold = f->find<QWidget>(u"cmdhistfold"_s);
+        fold->setFocus();
+        QTRY_VERIFY(fold->hasFocus());
+        QTest::keyClick(fold, Qt::Key_Space);
+        QTRY_VERIFY(f->find<QWidget>(u"frmhistory"_s)->isVisible());
         auto* search = f->find<QPushButton>(u"cmdhistsearch"_s);
         auto* message = f->find<QPushButton>(u"cmdplymessage"_s);
         QCOMPARE(letterOf(search->text()), letterOf(message->text()));

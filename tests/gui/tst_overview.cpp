@@ -197,9 +197,7 @@ private Q_SLOTS:
         f->window->show();
         f->window->load();
         showServersTab();
-        // Its round: the first query and the retries of one that may be lost,
-        // all out before its first answer comes.
-        QTRY_COMPARE(queriesToSlow, GlancePoller::kTries);
+        QTRY_VERIFY(queriesToSlow >= 1);
         QTRY_COMPARE(cellOf(*coloured, OverviewModel::State), u"answering"_s);
         auto* refresh = f->find<QPushButton>(u"cmdrefreshservers"_s);
         // Refresh and F5, again and again, while its answer is on the way.
@@ -208,6 +206,8 @@ private Q_SLOTS:
             QTest::keyClick(table(), Qt::Key_F5);
         }
         QTRY_COMPARE(cellOf(*slow, OverviewModel::State), u"answering"_s);
+        // Its round only: the first query and the retries of one that may be
+        // lost, all out before its first answer came.
         QCOMPARE(queriesToSlow, GlancePoller::kTries);
         // The answers still on their way are those of the round's retries.
         QVERIFY(slow->pendingAnswers() <= GlancePoller::kTries - 1);
@@ -340,6 +340,22 @@ private Q_SLOTS:
         f->settle();
         QCOMPARE(f->find<QComboBox>(u"comport"_s)->currentText(), QString::number(slow->port()));
         QCOMPARE(cellOf(*slow, OverviewModel::Connected), u"\u25cf"_s);
+
+        // To another server by the keys: Enter asks once, then switches.
+        const int from = table()->currentIndex().row();
+        const int to = rowOf(*coloured);
+        for (int r = from; r != to; r += to > from ? 1 : -1) {
+            QTest::keyClick(table(), to > from ? Qt::Key_Down : Qt::Key_Up);
+        }
+        QCOMPARE(table()->currentIndex().row(), to);
+        f->dialogs.expect(OverviewTab::switchTitle());
+        QTest::keyClick(table(), Qt::Key_Return);
+        QTRY_COMPARE(f->find<QComboBox>(u"comport"_s)->currentText(),
+                     QString::number(coloured->port()));
+        QTRY_COMPARE(connectTag(), u"YES"_s);
+        f->settle();
+        QTRY_COMPARE(cellOf(*coloured, OverviewModel::Connected), u"\u25cf"_s);
+        QCOMPARE(cellOf(*slow, OverviewModel::Connected), QString());
     }
 
     // F2 opens the label's editor at the first press, on the row the keys
@@ -400,6 +416,7 @@ private Q_SLOTS:
         faults.silent = true;
         coloured->setFaults(faults);
         // The next refresh goes unanswered.
+        f->find<QPushButton>(u"cmdrefreshservers"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(cellOf(*coloured, OverviewModel::State).startsWith(u"no answer"_s),
                                  10000);
         const QModelIndex name = model()->index(rowOf(*coloured), OverviewModel::HostName);

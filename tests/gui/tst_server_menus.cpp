@@ -3,6 +3,7 @@
 #include "gui/WindowFixture.h"
 #include "serverconfig/GameModes.h"
 #include "serverconfig/QuickCommands.h"
+#include "support/Captions.h"
 #include "support/GameScript.h"
 #include "ui/server/ServerTab.h"
 
@@ -75,7 +76,7 @@ private Q_SLOTS:
         for (const QuickCommands::MenuItem& item : QuickCommands::menuItems()) {
             common.append(item.name);
             if (item.task != QuickCommands::Task::Separator) {
-                QCOMPARE(action(item.name)->text(), item.caption);
+                QCOMPARE(withoutMnemonic(action(item.name)->text()), item.caption);
                 QVERIFY2(action(item.name)->isEnabled(), qPrintable(item.name));
             }
         }
@@ -85,7 +86,7 @@ private Q_SLOTS:
         QStringList modes;
         for (const GameModes::MenuItem& item : GameModes::menuItems()) {
             modes.append(item.name);
-            QCOMPARE(action(item.name)->text(), item.caption);
+            QCOMPARE(withoutMnemonic(action(item.name)->text()), item.caption);
             QVERIFY2(action(item.name)->isEnabled(), qPrintable(item.name));
         }
         menu = f->find<QMenu>(u"mnugamemode"_s);

@@ -84,8 +84,9 @@ private Q_SLOTS:
     }
 
     // Killed with SIGKILL after three actions of its own (the connect at start,
-    // and two players kicked by the automatic 999 kick, the second one seen
-    // only after the first was gone), the program has lost nothing of them:
+    // and two players kicked by the automatic 999 kick: the stock crowd's
+    // Lagger, stuck at ping 999, then one who comes only after the first kick),
+    // the program has lost nothing of them:
     // its logs were appended as their lines showed, not at an exit it never had.
     void aKillLosesNothingShown()
     {
@@ -166,10 +167,14 @@ private Q_SLOTS:
             QVERIFY2(command > echo && answer > command, pane.constData());
             from = answer;
         }
-        QCOMPARE(log.count("Player Auto Kicked for 999 ping ["), 2);
-        QVERIFY2(log.contains("LateStuck"), log.constData());
-        // In time order, in Windows-1252 with CR LF line ends.
-        QVERIFY(log.indexOf("LateStuck") > log.indexOf("Player Auto Kicked for 999 ping ["));
+        // The message log: the connect, then each kick's line, in time order.
+        const qsizetype connected = log.indexOf("Connected to server 127.0.0.1:");
+        const qsizetype first = log.indexOf("Lagger");
+        const qsizetype second = log.indexOf("LateStuck");
+        QVERIFY2(connected >= 0 && first > connected && second > first, log.constData());
+        QVERIFY2(log.mid(first - 40, 80).contains("ick"), log.constData());
+        QVERIFY2(log.mid(second - 40, 80).contains("ick"), log.constData());
+        // In Windows-1252 with CR LF line ends.
         QVERIFY(!pane.contains("\r\r") && !QByteArray(pane).replace("\r\n", "").contains('\n'));
         QVERIFY(log.endsWith("\r\n"));
     }

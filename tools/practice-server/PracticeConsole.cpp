@@ -114,6 +114,8 @@ QByteArray PracticeConsole::runTokens(const Args& args, QByteArrayView line, int
         return kick(args, "Usage: banClient <clientnum>\n", Ban);
     if (command == "tempbanclient")
         return kick(args, "Usage: tempBanClient <clientnum>\n", TempBan);
+    if (command == "unbanuser")
+        return unbanUser(args, line);
     if (command == "map")
         return map(args, mapLoaded);
     if (command == "map_restart") {
@@ -262,14 +264,16 @@ QByteArray PracticeConsole::kick(const Args& args, QByteArrayView usage, int kin
     m_players.drop(slot, now + zombieMs);
     QByteArray text = QByteArray::number(slot) + ':' + player.name + " EXE_PLAYERKICKED\n";
     if (kind == Ban)
-        addBan(player.guid);
+        addBan(player.guid, player.name);
     if (kind == TempBan) {
         const qint64 seconds =
             qBound(qint64(0), m_dvars.value("sv_kickBanTime").toLongLong(), qint64(365) * 86400);
         if (m_tempBans.size() >= MaxBans)
             m_tempBans.removeIf([now](const auto& ban) { return ban.value() <= now; });
-        if (player.guid != 0 && (m_tempBans.contains(player.guid) || m_tempBans.size() < MaxBans))
+        if (player.guid != 0 && (m_tempBans.contains(player.guid) || m_tempBans.size() < MaxBans)) {
             m_tempBans.insert(player.guid, now + seconds * 1000);
+            m_banNames.insert(player.guid, player.name);
+        }
         text += player.name + " (guid " + QByteArray::number(player.guid) +
                 ") was kicked for cheating\n";
     }
@@ -381,11 +385,33 @@ void PracticeConsole::addChat(const QByteArray& line)
         m_chat.removeFirst();
 }
 
-void PracticeConsole::addBan(quint32 guid)
+void PracticeConsole::addBan(quint32 guid, const QByteArray& name)
 {
     if (guid == 0 || m_bans.contains(guid))
         return;
     m_bans.append(guid);
+    m_banNames.insert(guid, name);
     while (m_bans.size() > MaxBans)
-        m_bans.removeFirst();
+        m_banNames.remove(m_bans.takeFirst());
+}
+
+// The game's ban list keeps each guid with the name it had; unbanUser takes a
+// name, compared without case, and lifts every ban kept under it. It prints
+// nothing either way.
+QByteArray PracticeConsole::unbanUser(const Args& args, QByteArrayView line)
+{
+    if (args.size() < 2)
+        return "Usage: unbanUser <name>\n";
+    const QByteArray name = lower(restOfLine(args, 1, line));
+    QList<quint32> lifted;
+    for (auto it = m_banNames.cbegin(); it != m_banNames.cend(); ++it) {
+        if (lower(it.value()) == name)
+            lifted.append(it.key());
+    }
+    for (const quint32 guid : lifted) {
+        m_bans.removeAll(guid);
+        m_tempBans.remove(guid);
+        m_banNames.remove(guid);
+    }
+    return {};
 }

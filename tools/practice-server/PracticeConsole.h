@@ -31,6 +31,9 @@ public:
     void setShowLoading(bool show) { m_showLoading = show; }
 
     const QList<quint32>& bans() const { return m_bans; }
+    // The name each banned guid had when it was banned, as the game's ban list
+    // keeps it: unbanUser finds a ban by it.
+    QByteArray bannedName(quint32 guid) const { return m_banNames.value(guid); }
     bool isBanned(quint32 guid) const;
     // The server's admin lifts every ban and temporary ban.
     void clearBans()
@@ -52,6 +55,7 @@ private:
     QByteArray setCommand(const Args& args, quint8 flags);
     QByteArray bareDvar(const Args& args);
     QByteArray kick(const Args& args, QByteArrayView usage, int kind);
+    QByteArray unbanUser(const Args& args, QByteArrayView line);
     QByteArray tell(const Args& args, QByteArrayView line);
     QByteArray say(const Args& args, QByteArrayView line);
     QByteArray map(const Args& args, bool* mapLoaded);
@@ -62,7 +66,7 @@ private:
     int slotFor(const Args& args, QByteArray* complaint) const;
     void loadMap(const QByteArray& name, bool* mapLoaded);
     void addChat(const QByteArray& line);
-    void addBan(quint32 guid);
+    void addBan(quint32 guid, const QByteArray& name);
 
     DvarTable& m_dvars;
     PlayerRoster& m_players;
@@ -71,5 +75,6 @@ private:
     bool m_showLoading = false;
     QList<quint32> m_bans;
     QHash<quint32, qint64> m_tempBans; // guid -> end of the ban on the clock
+    QHash<quint32, QByteArray> m_banNames;
     QList<QByteArray> m_chat;
 };

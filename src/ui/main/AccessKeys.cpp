@@ -3,6 +3,7 @@
 #include "ui/toolkit/Mnemonics.h"
 
 #include <QAbstractButton>
+#include <QAction>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,47 @@ const QList<Key>& windowKeys()
     static const QList<Key> keys = {
         {u"cmdsend", u'e'},    {u"cmsserverinfo", u't'}, {u"cmdstatus", u'u'},
         {u"cmdmessage", u'n'}, {u"cmdexit", u'x'},
+    };
+    return keys;
+}
+
+// The menus' entries: each letter once in its menu, where it is all that the
+// letters reach while the menu is open.
+const QList<Key>& menuKeys()
+{
+    static const QList<Key> keys = {
+        // File
+        {u"Saveserver", u's'},
+        {u"removeserver", u'r'},
+        {u"savemessages", u'm'},
+        {u"clearmessage", u'c'},
+        {u"savercon", u'l'},
+        {u"clearrcon", u'e'},
+        {u"mpref", u'p'},
+        {u"Exit", u'x'},
+        // Common Tasks
+        {u"commmap_restart", u'r'},
+        {u"commmap_rotate", u'n'},
+        {u"COMMFFON", u'o'},
+        {u"commFFOFF", u'f'},
+        {u"commFFREFL", u'v'},
+        {u"commFFSHARE", u's'},
+        // Game mode switch
+        {u"gmsd", u's'},
+        {u"gmctf", u'c'},
+        {u"gmdm", u'd'},
+        {u"gmtdm", u't'},
+        {u"gmhq", u'h'},
+        // Server
+        {u"mconnect", u'c'},
+        {u"mstatus", u'g'},
+        {u"mpopulate", u'p'},
+        {u"mrefreshplayers", u'r'},
+        // Help
+        {u"mhelpsite", u'w'},
+        {u"mhelpforum", u'f'},
+        {u"helpabout", u'a'},
+        {u"helpinfo", u'v'},
     };
     return keys;
 }
@@ -74,7 +116,10 @@ const QList<ScopeKeys>& scopeKeys()
           {u"cmdplyban", u'b'},
           {u"cmdtempban", u't'},
           {u"cmdplymessage", u'e'},
-          {u"cmdsavenames", u'n'}}},
+          {u"cmdplywarn", u'q'},
+          {u"cmdbans", u'u'},
+          {u"cmdsavenames", u'n'},
+          {u"cmdhistfold", u'l'}}},
         {u"frmhistory",
          {{u"cmdhistsearch", u'e'},
           {u"cmdhistnote", u't'},
@@ -94,7 +139,15 @@ const QList<ScopeKeys>& scopeKeys()
           {u"cmdsetservedit", u't'},
           {u"cmdcfgexec", u'x'}}},
         {u"tabCod2Other", {{u"cmdCodOther_0", u't'}, {u"cmdCodOther_1", u'o'}}},
-        {u"tabServers", {{u"cmdrefreshservers", u'e'}}},
+        {u"tabServers",
+         {{u"cmdrefreshservers", u'e'},
+          {u"cmdfleetsay", u'x'},
+          {u"cmdfleetrcon", u'n'},
+          {u"cmdfleetexec", u'o'},
+          {u"cmdfleetrestart", u't'},
+          {u"cmdfleetmap", u'l'},
+          {u"cmdfleetall", u'k'},
+          {u"cmdtasks", u'u'}}},
         {u"tabEvents",
          {{u"cmdlogsource", u'u'},
           {u"chkchatonly", u'o'},
@@ -111,6 +164,11 @@ namespace AccessKeys {
 
 void give(QWidget* window, MnemonicScopes& scopes)
 {
+    for (const Key& k : menuKeys()) {
+        if (auto* a = window->findChild<QAction*>(QString::fromUtf16(k.button))) {
+            a->setText(Mnemonics::remarked(a->text(), QChar(k.letter)));
+        }
+    }
     for (const Key& k : windowKeys()) {
         if (auto* b = window->findChild<QAbstractButton*>(QString::fromUtf16(k.button))) {
             Mnemonics::give(b, QChar(k.letter));

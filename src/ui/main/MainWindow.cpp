@@ -14,8 +14,11 @@
 #include "settings/IniFile.h"
 #include "settings/Options.h"
 #include "settings/PasswordProtector.h"
+#include "settings/TeamOptions.h"
 #include "state/SharedState.h"
+#include "ui/bans/TeamBans.h"
 #include "ui/events/EventsTab.h"
+#include "ui/fleet/FleetBar.h"
 #include "ui/main/AccessKeys.h"
 #include "ui/main/AfterFirstFrame.h"
 #include "ui/main/BoxesOverProgress.h"
@@ -34,6 +37,7 @@
 #include "ui/players/PlayerHistoryPanel.h"
 #include "ui/players/PlayersTab.h"
 #include "ui/server/ServerTab.h"
+#include "ui/tasks/TaskCenter.h"
 #include "ui/toolkit/ClickLabel.h"
 #include "ui/toolkit/EnterKey.h"
 #include "ui/toolkit/Mnemonics.h"
@@ -236,6 +240,7 @@ MainWindow::~MainWindow()
     // to among it) goes with the window itself.
     delete m_prefs;
     delete m_about;
+    m_team.reset();
     QTabWidget* tabs = m_ui->tabMain;
     while (tabs->count() > 0) {
         QWidget* page = tabs->widget(tabs->count() - 1);
@@ -366,8 +371,26 @@ QList<MainWindow::Page> MainWindow::pages()
          }},
         {u"Ser&vers"_s,
          [this] {
-             return m_overview = new OverviewTab(
-                        {.state = *m_state, .clock = m_clock, .dialogs = m_dialogs}, *m_saved);
+             m_overview = new OverviewTab(
+                 {.state = *m_state, .clock = m_clock, .dialogs = m_dialogs}, *m_saved);
+             // The actions on the servers selected in its table, and the scheduled tasks.
+             auto* fleet = new FleetBar({.link = *m_link,
+                                         .state = *m_state,
+                                         .dialogs = m_dialogs,
+                                         .clock = m_clock,
+                                         .outputs = *m_outputs},
+                                        *m_saved, m_overview->msfservers(), m_overview);
+             m_overview->layout()->addWidget(fleet);
+             m_tasks = new TaskCenter({.link = *m_link,
+                                       .state = *m_state,
+                                       .dialogs = m_dialogs,
+                                       .clock = m_clock,
+                                       .outputs = *m_outputs,
+                                       .ini = *m_ini},
+                                      *m_saved, this, m_overview);
+             fleet->setTasksOpener([this] { m_tasks->showWindow(); });
+             fleet->setLinks(&m_tasks->runner().links());
+             return m_overview;
          }},
     };
 }
@@ -543,6 +566,9 @@ void MainWindow::mpref_Click()
             {.state = *m_state, .dialogs = m_dialogs, .ini = *m_ini, .protector = *m_protector},
             this);
     }
+    if (m_team) {
+        m_team->attachPreferences(*m_prefs, *m_ini, *m_protector);
+    }
     m_prefs->show();
     m_prefs->raise();
     m_prefs->activateWindow();
@@ -583,6 +609,10 @@ void MainWindow::load()
 {
     readSettings();
     autoConnect();
+    // The scheduled tasks: what was missed while closed is told now.
+    if (m_tasks) {
+        m_tasks->start();
+    }
 }
 
 void MainWindow::readSettings()
@@ -604,6 +634,16 @@ void MainWindow::readSettings()
         m_history = std::make_unique<PlayerHistory>(m_historyFile);
         m_players->historyPanel()->start(m_history.get());
         m_events->setHistory(m_history.get());
+    }
+    // The team's penalties live beside the history, or in the team's server.
+    if (!m_historyFile.isEmpty() && !m_team) {
+        m_team = std::make_unique<TeamBans>(TeamBans::Services{.link = *m_link,
+                                                               .state = *m_state,
+                                                               .outputs = *m_outputs,
+                                                               .dialogs = m_dialogs,
+                                                               .window = *this},
+                                            *m_players);
+        m_team->start(TeamOptionsIni::read(*m_ini, *m_protector, m_historyFile));
     }
     restoreSession();
 }

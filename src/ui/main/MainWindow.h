@@ -36,6 +36,7 @@ class Outputs;
 class OverviewTab;
 class PasswordProtector;
 class PlayerHistory;
+class TeamBans;
 class PlayersTab;
 class PrefsWindow;
 class QPushButton;
@@ -45,6 +46,7 @@ class ServerConnection;
 class ServerTab;
 class WeaponsTab;
 class SharedState;
+class TaskCenter;
 
 // The main window assembles the tabs, the menus and the shared state; each
 // tab owns its own handlers and learns of the connection from the shared
@@ -100,6 +102,9 @@ public:
     ProgressWindow& progress() const { return *m_progress; }
     MiscTab& misc() const { return *m_misc; }
     PlayersTab& players() const { return *m_players; }
+    // The team's penalties and database, from the load on (null before, and
+    // without a history file).
+    TeamBans* team() const { return m_team.get(); }
     ServerTab& server() const { return *m_server; }
     ModesTab& modes() const { return *m_modes; }
     MapsTab& maps() const { return *m_maps; }
@@ -188,6 +193,7 @@ private:
     std::unique_ptr<PlayerHistory> m_history;
     // Where each server's game log is read from (beside the settings file).
     std::unique_ptr<LogSourceStore> m_logSources;
+    std::unique_ptr<TeamBans> m_team;
     ProgressWindow* m_progress = nullptr;
     ConnectionRow* m_row = nullptr;
     Console* m_console = nullptr;
@@ -200,6 +206,8 @@ private:
     OtherTab* m_other = nullptr;
     WeaponsTab* m_weapons = nullptr;
     OverviewTab* m_overview = nullptr;
+    // Lives with the Servers page.
+    TaskCenter* m_tasks = nullptr;
     MessagesTab* m_messages = nullptr;
     EventsTab* m_events = nullptr;
     AboutBox* m_about = nullptr;

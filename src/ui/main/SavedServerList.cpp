@@ -33,10 +33,11 @@ void SavedServerList::load()
     showList();
 }
 
-bool SavedServerList::write()
+bool SavedServerList::write(std::optional<int> entry)
 {
     const SavedServers::WriteOutcome outcome =
-        m_servers.write(m_services.ini, m_services.protector);
+        entry ? m_servers.writeEntry(m_services.ini, m_services.protector, *entry)
+              : m_servers.write(m_services.ini, m_services.protector);
     if (!outcome.ok()) {
         m_services.dialogs.msgBox(outcome.failureText(), DialogService::Buttons::Ok,
                                   DialogService::Icon::Exclamation, SavedServers::writeFailTitle());
@@ -72,7 +73,7 @@ void SavedServerList::setLabel(int index, const QString& label)
 {
     m_servers.setLabel(index, label);
     // On disk when the edit ends, not at exit: a crash keeps it.
-    write();
+    write(index);
 }
 
 void SavedServerList::connectTo(int index)
@@ -114,7 +115,7 @@ void SavedServerList::Saveserver_Click()
         return;
     }
     showAdded();
-    write();
+    write(static_cast<int>(m_servers.size()) - 1);
 }
 
 void SavedServerList::removeserver_Click()

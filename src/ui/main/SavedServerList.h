@@ -41,7 +41,8 @@ public:
     // Read at load; written at each change (a save, a removal, a label) and
     // again at unload. A failed write has shown its box.
     void load();
-    bool write();
+    // The whole list, or only entry `entry`'s keys.
+    bool write(std::optional<int> entry = std::nullopt);
 
     void Saveserver_Click();
     void removeserver_Click();

@@ -88,8 +88,10 @@ public:
     // Whether row `a` comes before row `b` in an ascending sort by `column`.
     bool lessThan(int a, int b, int column) const;
 
-private:
+    // Whether row `row` is the server connected to.
     bool isConnected(int row) const;
+
+private:
     // It answered once but not since: what it said then is no longer so.
     bool isStale(int row) const;
     QString stateText(int row) const;

@@ -17,7 +17,7 @@
 using namespace Qt::StringLiterals;
 
 // The label's editor, with the tab's filter on it so that Enter commits the
-// label rather than send the direct command.
+// label and nothing else.
 class LabelDelegate : public QStyledItemDelegate
 {
 public:
@@ -212,7 +212,7 @@ void OverviewTab::msfservers_DblClick(int viewRow)
         m_saved.connectTo(row);
         return;
     }
-    if (m_model->text(row, OverviewModel::Connected).isEmpty()) {
+    if (!m_model->isConnected(row)) {
         // Connected elsewhere: one question, then the switch.
         const QString from =
             m_services.state.server().trimmed() + u':' + m_services.state.port().trimmed();
@@ -266,8 +266,8 @@ bool OverviewTab::handleKey(QObject* watched, QEvent* event)
     if (!isEnter(event)) {
         return false;
     }
-    // Enter in the table or in a label's editor is theirs, ahead of the
-    // window's Enter, which sends the direct command.
+    // Enter in the table or in a label's editor is theirs, ahead of any
+    // shortcut of the window.
     event->accept();
     if (watched != table) {
         // The editor: the key press that follows commits the label.

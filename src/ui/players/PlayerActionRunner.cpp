@@ -1,9 +1,13 @@
 #include "ui/players/PlayerActionRunner.h"
 
+#include "bans/BanBook.h"
+#include "bans/BanOperations.h"
+#include "bans/PenaltyQuestion.h"
 #include "common/BoxText.h"
 #include "link/Outputs.h"
 #include "link/RconLink.h"
 #include "players/PlayerGrid.h"
+#include "players/PlayerHistory.h"
 #include "players/PlayerOperations.h"
 #include "ui/toolkit/FlexGrid.h"
 #include "ui/toolkit/TaggedCheckBox.h"
@@ -52,6 +56,14 @@ QString actionLabel(Action action, const QString& num)
 
 } // namespace
 
+void PlayerActionRunner::setBans(BanBook* book, PenaltyAsker* asker,
+                                 std::function<QString()> server)
+{
+    m_book = book;
+    m_asker = asker;
+    m_server = std::move(server);
+}
+
 void PlayerActionRunner::removePlayer(Action action)
 {
     if (const auto refusal = PlayerActions::refusal(action, playerSelected(), queryMode())) {
@@ -70,7 +82,33 @@ void PlayerActionRunner::removePlayer(Action action)
     const int row = grid.gridRow();
     const QStringList cells = grid.rowCells(row);
     const PlayerActions::ChosenPlayer chosen{num, grid.gridText(row, PlayerGrid::Guid), name};
-    if (const auto warning = PlayerActions::guidZeroWarning(action, chosen.guid)) {
+    const QString ip = PlayerHistory::ipOf(grid.gridText(row, PlayerGrid::Address));
+    const bool team = m_book && m_asker;
+    const bool asks = team && (action == Action::Ban || action == Action::TempBan);
+    QString reason;
+    Action sent = action;
+    if (asks) {
+        // The dialog says what the server will do, a guid 0 player's kick too.
+        const QString server = m_server ? m_server() : QString();
+        PenaltyQuestion question{action == Action::Ban ? Penalty::Kind::Ban
+                                                       : Penalty::Kind::TempBan,
+                                 name,
+                                 PlayerHistory::knownGuid(chosen.guid),
+                                 ip,
+                                 server,
+                                 m_book->kickBanTime(server),
+                                 m_book->usualReasons()};
+        const std::optional<PenaltyAnswer> answer = m_asker->ask(question);
+        if (!answer) {
+            return;
+        }
+        reason = answer->reason;
+        // The game refuses to ban a guid 0 player: he is kicked, and the team
+        // keeps the ban by his IP.
+        if (action == Action::Ban && PlayerHistory::knownGuid(chosen.guid).isEmpty()) {
+            sent = Action::Kick;
+        }
+    } else if (const auto warning = PlayerActions::guidZeroWarning(action, chosen.guid)) {
         if (showBox(m_services.dialogs, *warning, DialogService::Buttons::OkCancel) !=
             DialogService::Answer::Ok) {
             return;
@@ -81,14 +119,68 @@ void PlayerActionRunner::removePlayer(Action action)
     // holds the slot by then, another.
     m_services.link.exchange().request(
         u"player-%1-%2-%3-%4"_s.arg(static_cast<int>(action)).arg(num, chosen.guid, chosen.name),
-        actionLabel(action, num), [this, action, chosen, row, cells]() -> QCoro::Task<void> {
+        actionLabel(action, num),
+        [this, action, sent, chosen, row, cells, ip, reason, team]() -> QCoro::Task<void> {
+            qint64 seconds = -1;
+            if (team && action == Action::TempBan) {
+                // The row keeps the length the server gives the ban.
+                seconds = co_await BanOperations::readKickBanTime(m_services.link);
+                if (m_book && m_server) {
+                    m_book->noteKickBanTime(m_server(), seconds);
+                }
+            }
             const PlayerOperations::ActionResult result = co_await PlayerOperations::removePlayer(
-                m_services.link, m_services.outputs, m_services.effects, action, chosen, row);
+                m_services.link, m_services.outputs, m_services.effects, sent, chosen, row);
             showResult(result);
+            if (team) {
+                keepPenalty(action, chosen, ip, reason, seconds, result);
+            }
             if (result.end == PlayerOperations::ActionResult::End::Done && m_grid) {
                 removeActedRow(row, cells);
             }
         });
+}
+
+void PlayerActionRunner::keepPenalty(Action action, const PlayerActions::ChosenPlayer& chosen,
+                                     const QString& ip, const QString& reason, qint64 seconds,
+                                     const PlayerOperations::ActionResult& result)
+{
+    if (!m_book || result.end != PlayerOperations::ActionResult::End::Done) {
+        return;
+    }
+    const PlayerActions::ServerVerdict& verdict = result.verdict;
+    if (!verdict.kickedName.isEmpty() &&
+        !PlayerActions::isSamePlayer(verdict.kickedName, chosen.name)) {
+        // The slot held another player: the one chosen was not touched.
+        return;
+    }
+    Penalty p;
+    p.guid = PlayerHistory::knownGuid(chosen.guid);
+    // The name as the game printed it, colour codes kept.
+    p.name = verdict.kickedName.isEmpty() ? chosen.name : verdict.kickedName;
+    p.ip = ip;
+    p.reason = reason;
+    p.server = m_server ? m_server() : QString();
+    p.match = !p.guid.isEmpty() ? Penalty::Match::Guid
+              : !ip.isEmpty()   ? Penalty::Match::Ip
+                                : Penalty::Match::Name;
+    switch (action) {
+    case Action::Kick:
+    case Action::Message:
+        p.kind = Penalty::Kind::Kick;
+        break;
+    case Action::Ban:
+        p.kind = Penalty::Kind::Ban;
+        p.serverHolds = !p.guid.isEmpty();
+        break;
+    case Action::TempBan:
+        p.kind = Penalty::Kind::TempBan;
+        // The game's default when the server did not tell.
+        p.durationSeconds = seconds >= 0 ? seconds : 300;
+        p.serverHolds = !p.guid.isEmpty() && verdict.verdict == PlayerActions::Verdict::Done;
+        break;
+    }
+    m_services.outputs.AddMessageLog(PenaltyTexts::keptLogLine(m_book->add(p)));
 }
 
 void PlayerActionRunner::showResult(const PlayerOperations::ActionResult& result)
@@ -133,6 +225,61 @@ void PlayerActionRunner::privateMessage()
         actionLabel(Action::Message, num), [this, message, chosen, row]() -> QCoro::Task<void> {
             showResult(co_await PlayerOperations::sendMessage(
                 m_services.link, m_services.outputs, m_services.effects, message, chosen, row));
+        });
+}
+
+void PlayerActionRunner::warnPlayer()
+{
+    if (!m_book || !m_asker) {
+        return;
+    }
+    if (const auto refusal =
+            PlayerActions::refusal(Action::Message, playerSelected(), queryMode())) {
+        showBox(m_services.dialogs, *refusal);
+        return;
+    }
+    FlexGrid& grid = *m_grid;
+    const int row = grid.gridRow();
+    const QString shown = grid.gridText(row, PlayerGrid::Player);
+    const QString num = grid.gridText(row, PlayerGrid::Num);
+    const QString guid = grid.gridText(row, PlayerGrid::Guid);
+    const QString ip = PlayerHistory::ipOf(grid.gridText(row, PlayerGrid::Address));
+    if (const auto refusal = PlayerActions::slotRefusal(Action::Message, num)) {
+        showBox(m_services.dialogs, *refusal);
+        return;
+    }
+    const QString server = m_server ? m_server() : QString();
+    const std::optional<PenaltyAnswer> answer =
+        m_asker->ask({Penalty::Kind::Warning, shown, PlayerHistory::knownGuid(guid), ip, server, -1,
+                      m_book->usualReasons()});
+    if (!answer) {
+        return;
+    }
+    const PlayerActions::PrivateMessage message = PlayerActions::privateMessage(
+        shown, num, PenaltyTexts::warningMessage(answer->reason), removeColour());
+    const PlayerActions::ChosenPlayer chosen{num, guid, shown};
+    const QString reason = answer->reason;
+    m_services.link.exchange().request(
+        u"player-warn-%1-%2-%3-%4"_s.arg(num, chosen.guid, chosen.name, message.command),
+        u"Warning to player "_s + num,
+        [this, message, chosen, row, ip, reason, server]() -> QCoro::Task<void> {
+            const PlayerOperations::ActionResult result = co_await PlayerOperations::sendMessage(
+                m_services.link, m_services.outputs, m_services.effects, message, chosen, row);
+            showResult(result);
+            if (result.end != PlayerOperations::ActionResult::End::Done || !m_book) {
+                co_return;
+            }
+            Penalty p;
+            p.kind = Penalty::Kind::Warning;
+            p.guid = PlayerHistory::knownGuid(chosen.guid);
+            p.name = chosen.name;
+            p.ip = ip;
+            p.reason = reason;
+            p.server = server;
+            p.match = !p.guid.isEmpty() ? Penalty::Match::Guid
+                      : !ip.isEmpty()   ? Penalty::Match::Ip
+                                        : Penalty::Match::Name;
+            m_services.outputs.AddMessageLog(PenaltyTexts::keptLogLine(m_book->add(p)));
         });
 }
 

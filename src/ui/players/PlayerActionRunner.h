@@ -9,7 +9,9 @@
 
 #include <functional>
 
+class BanBook;
 class DialogService;
+class PenaltyAsker;
 class FlexGrid;
 class Outputs;
 class TaggedCheckBox;
@@ -54,9 +56,16 @@ public:
 
     PlayerActionRunner(const Services& services, const Controls& controls, ShowFreshList showFresh);
 
+    // From then on every kick, ban and temporary ban is a penalty row of the
+    // team's; a ban or temporary ban asks its reason first (the ban dialog),
+    // and Warn works. `server` gives the connected server's address:port.
+    void setBans(BanBook* book, PenaltyAsker* asker, std::function<QString()> server);
+
     // Kick, Ban or TempBan.
     void removePlayer(PlayerActions::Action action);
     void privateMessage();
+    // A private message with the reason asked, and a warning row.
+    void warnPlayer();
 
 private:
     bool queryMode() const;
@@ -67,7 +76,15 @@ private:
     // Takes out the row that held `cells` at `row` when the command was sent.
     void removeActedRow(int row, const QStringList& cells);
 
+    // Writes the row of what the server did to `chosen`.
+    void keepPenalty(PlayerActions::Action action, const PlayerActions::ChosenPlayer& chosen,
+                     const QString& ip, const QString& reason, qint64 seconds,
+                     const PlayerOperations::ActionResult& result);
+
     Services m_services;
+    QPointer<BanBook> m_book;
+    PenaltyAsker* m_asker = nullptr;
+    std::function<QString()> m_server;
     QPointer<FlexGrid> m_grid;
     QPointer<TaggedCheckBox> m_query;
     QPointer<TaggedCheckBox> m_removeColour;

@@ -7,6 +7,9 @@
 #include "players/ColourCodes.h"
 #include "players/PlayerGrid.h"
 #include "state/SharedState.h"
+#include "teamdb/TeamDatabase.h"
+#include "teamdb/TeamHistory.h"
+#include "teamdb/TeamNotes.h"
 #include "ui/players/PlayerNameDelegate.h"
 #include "ui/toolkit/EnterKey.h"
 #include "ui/toolkit/FlexGrid.h"
@@ -38,6 +41,16 @@ enum Column
 QString shown(const QDateTime& when)
 {
     return when.toLocalTime().toString(u"yyyy-MM-dd hh:mm"_s);
+}
+
+QList<HistoryRow> historyRows(const QList<TeamHistory::Line>& lines)
+{
+    QList<HistoryRow> rows;
+    rows.reserve(lines.size());
+    for (const TeamHistory::Line& l : lines) {
+        rows.append({l.guid, l.name, l.ip, l.server, l.firstSeen, l.lastSeen, l.seen});
+    }
+    return rows;
 }
 
 } // namespace
@@ -275,6 +288,19 @@ void PlayerHistoryPanel::showPlayer(const QString& guid, const QString& ip, cons
         }
     }
     fill(m_ui->lsthistaliases, rows);
+    if (teamNotes() && (!m_guid.isEmpty() || !m_ip.isEmpty())) {
+        // Every admin's sightings of him, once the team's server answers.
+        m_team->read<QList<TeamHistory::Line>>(
+            this,
+            [guid = m_guid, ip = m_ip](QSqlDatabase& db) {
+                return TeamHistory::aliases(db, guid, ip);
+            },
+            [this, guid = m_guid, ip = m_ip](const std::optional<QList<TeamHistory::Line>>& lines) {
+                if (lines && guid == m_guid && ip == m_ip) {
+                    fill(m_ui->lsthistaliases, historyRows(*lines));
+                }
+            });
+    }
 
     QString summary = u"Select a player, or open a search result, to see his history"_s;
     if (chosen) {
@@ -319,12 +345,76 @@ void PlayerHistoryPanel::showPlayer(const QString& guid, const QString& ip, cons
     }
     m_ui->lblhistplayer->setText(summary);
     showState();
+    if (teamNotes()) {
+        showTeamNote();
+        return;
+    }
     m_ui->txthistnote->setText(m_history && chosen ? m_history->note(m_guid, m_ip, m_name)
                                                    : QString());
 }
 
+void PlayerHistoryPanel::setTeamNotes(TeamDatabase* team, std::function<QString()> admin)
+{
+    m_team = team;
+    m_admin = std::move(admin);
+    if (team) {
+        // Another admin's note on the player shown comes as he saves it.
+        connect(team, &TeamDatabase::changed, this, [this](const QString& table) {
+            if (teamNotes() && (table == u"note"_s || table == u"all"_s)) {
+                showTeamNote();
+            }
+        });
+    }
+}
+
+bool PlayerHistoryPanel::teamNotes() const
+{
+    return m_team && m_team->isPostgres();
+}
+
+void PlayerHistoryPanel::showTeamNote()
+{
+    const QString key = PlayerHistory::noteKey(m_guid, m_ip, m_name);
+    if (key.isEmpty()) {
+        m_ui->txthistnote->clear();
+        m_noteVersion = 0;
+        return;
+    }
+    TeamNotes::read(*m_team, this, key, [this, key](std::optional<TeamNotes::Note> note) {
+        if (!note || PlayerHistory::noteKey(m_guid, m_ip, m_name) != key) {
+            return;
+        }
+        // What the admin is typing stays, over the version he opened: his
+        // save then shows him the other admin's text.
+        if (m_ui->txthistnote->isModified()) {
+            return;
+        }
+        m_noteVersion = note->version;
+        m_ui->txthistnote->setText(note->text);
+        m_ui->txthistnote->setModified(false);
+    });
+}
+
 void PlayerHistoryPanel::cmdhistsearch_Click()
 {
+    if (teamNotes()) {
+        // The team's players, seen by every admin.
+        const auto by = static_cast<PlayerHistory::SearchBy>(m_ui->comhistsearch->currentIndex());
+        const QString text = m_ui->txthistsearch->text().trimmed();
+        m_team->read<QList<TeamHistory::Line>>(
+            this,
+            [by, text](QSqlDatabase& db) {
+                return by == PlayerHistory::SearchBy::Name
+                           ? TeamHistory::searchName(db, PlayerHistory::plainName(text))
+                           : TeamHistory::searchPrefix(db, by == PlayerHistory::SearchBy::Ip, text);
+            },
+            [this](const std::optional<QList<TeamHistory::Line>>& lines) {
+                if (lines) {
+                    fill(m_ui->lsthistfound, historyRows(*lines));
+                }
+            });
+        return;
+    }
     if (!m_history) {
         return;
     }
@@ -335,6 +425,40 @@ void PlayerHistoryPanel::cmdhistsearch_Click()
 void PlayerHistoryPanel::cmdhistnote_Click()
 {
     if (!m_history || !m_shown) {
+        return;
+    }
+    if (teamNotes()) {
+        const QString key = PlayerHistory::noteKey(m_guid, m_ip, m_name);
+        const QString typed = m_ui->txthistnote->text();
+        const QString name = m_name;
+        TeamNotes::save(
+            *m_team, this, key, typed, m_noteVersion, m_admin ? m_admin() : QString(),
+            [this, key, typed, name](const TeamNotes::SaveResult& r) {
+                if (r.saved) {
+                    m_noteVersion = r.current.version;
+                    m_ui->txthistnote->setModified(false);
+                    m_services.outputs.AddMessageLog(u"Player note saved for "_s + name);
+                    return;
+                }
+                if (!r.reachable) {
+                    m_services.outputs.AddMessageLog(u"Player note not saved for "_s + name +
+                                                     u": the team database cannot be reached"_s);
+                    return;
+                }
+                // Another admin saved first: his text and this one, to be saved again.
+                m_noteVersion = r.current.version;
+                if (PlayerHistory::noteKey(m_guid, m_ip, m_name) == key) {
+                    m_ui->txthistnote->setText(r.current.text + u" / "_s + typed);
+                    // Not saved yet: a later read leaves it as it is.
+                    m_ui->txthistnote->setModified(true);
+                }
+                m_services.dialogs.msgBox(
+                    u"%1 saved this note since you opened it:\r%2\rBoth texts are in the "
+                    u"box now: change them as you want and save again."_s.arg(r.current.admin,
+                                                                              r.current.text),
+                    DialogService::Buttons::Ok, DialogService::Icon::Exclamation,
+                    u"Note changed"_s);
+            });
         return;
     }
     // Said either way: a note the file did not take is not silently lost.

@@ -3,7 +3,9 @@
 #include "players/PlayerHistory.h"
 
 #include <QPointer>
+
 #include <QWidget>
+#include <functional>
 
 #include <memory>
 
@@ -19,6 +21,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class SharedState;
+class TeamDatabase;
 
 // The Players tab's history: what was seen of the selected player (his other
 // names by GUID and by IP, where and when, the admin's note) and a search over
@@ -44,6 +47,10 @@ public:
     // so once in the message log.
     void start(PlayerHistory* history);
     PlayerHistory* history() const { return m_history; }
+    // From then on, on the team's PostgreSQL server, the notes are the team's
+    // (read and saved there, a save over another admin's newer text refused
+    // and shown); null: the history file's.
+    void setTeamNotes(TeamDatabase* team, std::function<QString()> admin);
 
     // The players of one list read.
     void recordStatus(const QList<StatusRow>& rows);
@@ -88,6 +95,13 @@ private:
     Services m_services;
     FlexGrid* m_grid;
     QPointer<PlayerHistory> m_history;
+    bool teamNotes() const;
+    void showTeamNote();
+
+    QPointer<TeamDatabase> m_team;
+    std::function<QString()> m_admin;
+    // The version of the team's note the box was filled from.
+    qint64 m_noteVersion = 0;
     // The player the note belongs to.
     QString m_guid;
     QString m_ip;

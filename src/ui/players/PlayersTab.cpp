@@ -2,6 +2,8 @@
 
 #include "ui_PlayersTab.h"
 
+#include "bans/BanBook.h"
+#include "bans/PenaltyQuestion.h"
 #include "common/Clock.h"
 #include "common/ClockTimer.h"
 #include "common/CommonBoxes.h"
@@ -30,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +88,17 @@ PlayersTab::PlayersTab(const Services& services, QWidget* parent)
     connect(m_ui->cmdplyban, &QPushButton::clicked, this, &PlayersTab::cmdplyban_Click);
     connect(m_ui->cmdtempban, &QPushButton::clicked, this, &PlayersTab::cmdtempban_Click);
     connect(m_ui->cmdplymessage, &QPushButton::clicked, this, &PlayersTab::cmdplymessage_Click);
+    connect(m_ui->cmdplywarn, &QPushButton::clicked, this, &PlayersTab::cmdplywarn_Click);
+    connect(m_ui->cmdbans, &QPushButton::clicked, this, &PlayersTab::cmdbans_Click);
+    // Without a team database there is nothing to warn into or list.
+    m_ui->cmdplywarn->setEnabled(false);
+    m_ui->cmdbans->setEnabled(false);
+    // The questions about players on a team ban wait for the list's operation to end.
+    connect(&services.link.exchange(), &Exchange::operationEnded, this, [this](const QString& key) {
+        if (!m_toAsk.isEmpty() && (key == kRefreshKey || key == u"players-populate"_s)) {
+            QTimer::singleShot(0, this, &PlayersTab::askTeamBans);
+        }
+    });
 
     m_history = new PlayerHistoryPanel(
         {.state = services.state, .outputs = services.outputs, .dialogs = services.dialogs}, grid,
@@ -236,8 +250,96 @@ QCoro::Task<void> PlayersTab::populate(bool queryMode)
         showQueryList(list.fromQuery, quietQuery);
     } else {
         showStatusList(list.status, silent);
+        if (m_book) {
+            co_await keepTeamBans(list.status.parsed.rows);
+        }
     }
     complayersort_Click();
+}
+
+QString PlayersTab::serverKey() const
+{
+    return m_services.state.server() + u':' + m_services.state.port();
+}
+
+void PlayersTab::startBans(BanBook* book, PenaltyAsker* asker, std::function<bool()> askFirst)
+{
+    m_book = book;
+    m_askFirst = std::move(askFirst);
+    m_actions->setBans(book, asker, [this] { return serverKey(); });
+    m_ui->cmdplywarn->setEnabled(book && asker);
+    m_ui->cmdbans->setEnabled(book != nullptr);
+}
+
+namespace {
+
+// The kick of a player on a team ban, and its row.
+QCoro::Task<bool> kickOnTeamBan(RconLink& link, Outputs& outputs, ActionEffects& effects,
+                                BanBook* book, BanEnforcement::Hit hit, QString server)
+{
+    const PlayerActions::ChosenPlayer chosen{hit.row.num, hit.row.guid, hit.row.name};
+    const PlayerOperations::ActionResult result = co_await PlayerOperations::removePlayer(
+        link, outputs, effects, PlayerActions::Action::Kick, chosen, 0);
+    if (result.end != PlayerOperations::ActionResult::End::Done) {
+        co_return false;
+    }
+    outputs.AddMessageLog(BanEnforcement::kickLogLine(hit));
+    if (book) {
+        Penalty p;
+        p.kind = Penalty::Kind::Kick;
+        p.guid = PlayerHistory::knownGuid(hit.row.guid);
+        p.name = hit.row.name;
+        p.ip = PlayerHistory::ipOf(hit.row.address);
+        p.reason = u"Team ban: "_s + hit.ban.reason;
+        p.server = server;
+        book->add(p);
+    }
+    co_return true;
+}
+
+} // namespace
+
+QCoro::Task<void> PlayersTab::keepTeamBans(const QList<StatusRow>& rows)
+{
+    const QString server = serverKey();
+    const QList<BanEnforcement::Hit> hits =
+        BanEnforcement::hits(m_book->activeBans(), rows, server);
+    if (hits.isEmpty()) {
+        co_return;
+    }
+    if (m_askFirst && m_askFirst()) {
+        m_toAsk = hits;
+        co_return;
+    }
+    for (const BanEnforcement::Hit& hit : hits) {
+        if (co_await kickOnTeamBan(m_services.link, m_services.outputs, m_effects, m_book, hit,
+                                   server)) {
+            removeRowsOfSlot(hit.row.num);
+            showListLine();
+        }
+    }
+}
+
+void PlayersTab::askTeamBans()
+{
+    const QList<BanEnforcement::Hit> hits = std::exchange(m_toAsk, {});
+    for (const BanEnforcement::Hit& hit : hits) {
+        if (m_services.dialogs.msgBox(BanEnforcement::askText(hit), DialogService::Buttons::YesNo,
+                                      DialogService::Icon::Question,
+                                      u"Team ban"_s) != DialogService::Answer::Yes) {
+            continue;
+        }
+        const QString server = serverKey();
+        m_services.link.exchange().request(
+            u"players-teamban-%1-%2-%3"_s.arg(hit.row.num, hit.row.guid, hit.row.name),
+            u"Kick player "_s + hit.row.num, [this, hit, server]() -> QCoro::Task<void> {
+                if (co_await kickOnTeamBan(m_services.link, m_services.outputs, m_effects, m_book,
+                                           hit, server)) {
+                    removeRowsOfSlot(hit.row.num);
+                    showListLine();
+                }
+            });
+    }
 }
 
 void PlayersTab::showStatusList(const PlayerOperations::StatusRead& read, bool silent)
@@ -488,4 +590,16 @@ void PlayersTab::cmdtempban_Click()
 void PlayersTab::cmdplymessage_Click()
 {
     m_actions->privateMessage();
+}
+
+void PlayersTab::cmdplywarn_Click()
+{
+    m_actions->warnPlayer();
+}
+
+void PlayersTab::cmdbans_Click()
+{
+    if (m_openBans) {
+        m_openBans();
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bans/BanEnforcement.h"
 #include "players/Player999.h"
 #include "players/PlayerListLine.h"
 #include "players/PlayerOperations.h"
@@ -7,6 +8,8 @@
 #include "players/StatusReply.h"
 
 #include <QCoroTask>
+#include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -16,7 +19,9 @@ namespace Ui {
 class PlayersTab;
 }
 
+class BanBook;
 class Clock;
+class PenaltyAsker;
 class ClockTimer;
 class ConnectionRowView;
 class DialogService;
@@ -100,6 +105,15 @@ public:
     void cmdtempban_Click();
     void cmdplymessage_Click();
 
+    // The team's penalties from now on: the actions keep their rows, the ban
+    // dialog asks their reasons, Warn works, and a player on a team ban in a
+    // list read is kicked (asked about first when `askFirst` says so).
+    void startBans(BanBook* book, PenaltyAsker* asker, std::function<bool()> askFirst);
+    void cmdplywarn_Click();
+    // The team's bans, a window of their own (set by the main window).
+    void setBansOpener(std::function<void()> open) { m_openBans = std::move(open); }
+    void cmdbans_Click();
+
     // The history of the players seen, under the action buttons.
     PlayerHistoryPanel* historyPanel() const { return m_history; }
     // The kicks and bans waiting for a list to show them done: a list read
@@ -135,6 +149,13 @@ private:
     void removeRowsOfSlot(const QString& num);
     // Greys the Populate while the automatic refresh runs, or gives it back.
     void enablePopulate(bool enabled);
+    // The players of a list read who are on a team ban: kicked in the same
+    // operation, or kept to be asked about once it ends.
+    QCoro::Task<void> keepTeamBans(const QList<StatusRow>& rows);
+    // Asks about each player kept by keepTeamBans, and kicks those the admin
+    // says to.
+    void askTeamBans();
+    QString serverKey() const;
     // A list was read (or asked for without an answer) just now.
     void noteListRead(PlayerListLine::Read read);
     void showListLine();
@@ -151,4 +172,8 @@ private:
     PlayerListLine::State m_listLine;
     // The Populate's own tool-tip, back once the refresh stops greying it.
     QString m_populateTip;
+    QPointer<BanBook> m_book;
+    std::function<bool()> m_askFirst;
+    std::function<void()> m_openBans;
+    QList<BanEnforcement::Hit> m_toAsk;
 };

@@ -324,6 +324,8 @@ void PrefsWindow::cmdsave_Click()
         m_services.state.setOptions(withHistory);
     }
 
+    // What other parts keep in the Preferences is saved with them.
+    Q_EMIT saved();
     dialogs.msgBox(u"Preferences saved."_s, DialogService::Buttons::Ok,
                    DialogService::Icon::Information, u"Saved"_s);
     closeQuietly();

@@ -51,6 +51,10 @@ public:
     void chkautomessages_Click();
     void chkhistory_Click();
 
+Q_SIGNALS:
+    // Save wrote the preferences (before it says so).
+    void saved();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

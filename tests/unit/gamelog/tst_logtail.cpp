@@ -313,7 +313,9 @@ private Q_SLOTS:
     {
         needFtp();
         FtpServer slow;
-        slow.setMaxRate(60000);
+        // vsftpd lets the first hundred KiB or so go at once, then keeps to
+        // its rate.
+        slow.setMaxRate(300000);
         QVERIFY2(slow.start(), qPrintable(slow.errorString()));
         QDir(slow.root()).mkdir(QStringLiteral("main"));
         const QString file = slow.filePath(QStringLiteral("main/games_mp.log"));
@@ -325,14 +327,15 @@ private Q_SLOTS:
         heard.listen(tail);
         tail.start();
         QTRY_COMPARE(heard.slots, heard.expected(0, 2));
-        // About 100 KiB: a second and a half at the server's rate.
-        append(file, joinLines(2, 4002));
+        // About 800 KiB: near three seconds at the server's rate.
+        const int total = 30002;
+        append(file, joinLines(2, total));
         QTRY_VERIFY(heard.slots.size() > 10);
-        QVERIFY(heard.slots.size() < 4002);
+        QVERIFY(heard.slots.size() < total);
         slow.dropSessions();
         QTRY_VERIFY(!heard.failures.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(heard.slots.size() >= 4002, 20000);
-        QCOMPARE(heard.slots, heard.expected(0, 4002));
+        QTRY_VERIFY_WITH_TIMEOUT(heard.slots.size() >= total, 30000);
+        QCOMPARE(heard.slots, heard.expected(0, total));
         QTRY_COMPARE(heard.recovered, 1);
         QVERIFY(heard.notes.isEmpty());
     }

@@ -272,11 +272,13 @@ private Q_SLOTS:
         // The ping is the round trip of the try it answered.
         QCOMPARE(poller.row(0).pingMs, 0);
         QCOMPARE(poller.inFlight(), 0);
+        // The server is up and two queries were lost: the window halved.
+        QCOMPARE(poller.window().size(), (QueryWindow::kInitial + 1) / 2);
     }
 
     // An answer to an earlier try of the round, come after the retry, counts,
-    // with the round trip of its own try; it shows a loss on a server that is
-    // up, and the window halves.
+    // with the round trip of its own try; it came late, nothing was lost, and
+    // the window grows as for any answer.
     void aLateAnswerToAnEarlierTryCounts()
     {
         ManualClock clock;
@@ -291,7 +293,7 @@ private Q_SLOTS:
         server.sendToPeer(echoing(challengeOf(server.received().constFirst().bytes)));
         QTRY_COMPARE(poller.row(0).state, GlancePoller::State::Answering);
         QCOMPARE(poller.row(0).pingMs, QueryWindow::kMinRetryMs + 100);
-        QCOMPARE(poller.window().size(), (QueryWindow::kInitial + 1) / 2);
+        QCOMPARE(poller.window().size(), QueryWindow::kInitial + 1);
         // The retry's own answer, coming after, changes nothing.
         QSignalSpy changed(&poller, &GlancePoller::rowChanged);
         server.sendToPeer(echoing(challengeOf(server.received().constLast().bytes)));

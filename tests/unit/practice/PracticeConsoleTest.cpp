@@ -56,6 +56,7 @@ private Q_SLOTS:
     void kicksAndBans();
     void kickedPlayerLeavesAfterZombieTime();
     void tempBanEnds();
+    void unbanUserLiftsByName();
     void sayAndTellReachThePlayers();
     void loadsMaps();
     void latchedValuesApplyOnRestart();
@@ -439,6 +440,24 @@ void PracticeConsoleTest::tempBanEnds()
     clock.advance(1);
     QVERIFY(!server.console().isBanned(123456));
     QVERIFY(server.console().bans().isEmpty());
+}
+
+void PracticeConsoleTest::unbanUserLiftsByName()
+{
+    ManualClock clock;
+    PracticeServer server(options(&clock));
+    server.console().run("banclient 0");
+    server.console().run("tempbanclient 3");
+    QVERIFY(server.console().isBanned(815335));
+    QVERIFY(server.console().isBanned(123456));
+    QCOMPARE(server.console().bannedName(815335), QByteArray("^1Ace^7Pilot"));
+    // Another name lifts nothing; the name the ban list keeps, in any case, lifts it.
+    QCOMPARE(server.console().run("unbanUser Pilot"), QByteArray());
+    QVERIFY(server.console().isBanned(815335));
+    QCOMPARE(server.console().run("unbanuser ^1ACE^7pilot"), QByteArray());
+    QVERIFY(!server.console().isBanned(815335));
+    QVERIFY(server.console().isBanned(123456));
+    QCOMPARE(server.console().run("unbanUser"), QByteArray("Usage: unbanUser <name>\n"));
 }
 
 void PracticeConsoleTest::sayAndTellReachThePlayers()

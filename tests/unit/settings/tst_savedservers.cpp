@@ -706,6 +706,44 @@ private Q_SLOTS:
         QCOMPARE(ini.read(u"ports", u"port2", 199), std::optional<QString>(u"28962"_s));
     }
 
+    // A save at the end, or a new label, writes that entry's keys alone; the
+    // file then reads back the list a whole write would have given.
+    void oneEntryWrittenAloneReadsAsTheWholeList()
+    {
+        PasswordProtector protector(keyFolder());
+        IniFile ini(iniPath());
+        SavedServers list;
+        for (const char* host : {"a.example", "b.example", "c.example"}) {
+            QCOMPARE(
+                list.save(QString::fromLatin1(host), u"28960", u"pass-"_s + QLatin1String(host)),
+                SavedServers::SaveOutcome::Added);
+        }
+        QVERIFY(list.write(ini, protector).ok());
+        // One removed and written (its slot blanked), then one saved in its place.
+        QCOMPARE(list.remove(u"b.example", u"28960"), qsizetype(1));
+        QVERIFY(list.write(ini, protector).ok());
+        QCOMPARE(list.save(u"d.example", u"28961", u"pass-d"), SavedServers::SaveOutcome::Added);
+        const QByteArray before = fileBytes(iniPath());
+        QVERIFY(list.writeEntry(ini, protector, list.size() - 1).ok());
+        list.setLabel(0, u"First"_s);
+        QVERIFY(list.writeEntry(ini, protector, 0).ok());
+        // Outside the list: nothing.
+        QVERIFY(list.writeEntry(ini, protector, list.size()).ok());
+
+        SavedServers read;
+        read.load(IniFile(iniPath()), protector);
+        QCOMPARE(read.entries(), list.entries());
+        QCOMPARE(read.passwords(), list.passwords());
+        QCOMPARE(read.label(0), u"First"_s);
+        QCOMPARE(read.label(2), QString());
+        // The other entries' keys were left as they were.
+        const QByteArray after = fileBytes(iniPath());
+        QVERIFY(before.contains("server2=c.example\r\n"));
+        QVERIFY(after.contains("server2=c.example\r\n"));
+        QVERIFY(after.contains("server3=d.example\r\n"));
+        QVERIFY(!after.contains("label2="));
+    }
+
     void noLabelNoSection()
     {
         PasswordProtector protector(keyFolder());
