@@ -134,8 +134,13 @@ bool canBeginAnswer(QStringView command, QStringView text)
                (!line.isEmpty() && !line.contains(u'\n') && !line.contains(u'"'));
     }
     if (is(verb, u"serverinfo")) {
-        // The game always prints its settings.
-        return !line.isEmpty();
+        // The game always prints its settings, never another command's table,
+        // kick line or listing.
+        if (line.startsWith(u"Server info settings")) {
+            return true;
+        }
+        return !line.isEmpty() && !isTableKickExecOrInfo(line) &&
+               !isListingEnd(line, false, false, false);
     }
     if (is(verb, u"clientkick") || is(verb, u"banclient") || is(verb, u"tempbanclient")) {
         return isKickAnswer(argumentOf(command), line);

@@ -76,6 +76,7 @@ private Q_SLOTS:
             << u"clientkick 4"_s << u"Invalid password.\n"_s << true;
         QTest::newRow("serverinfo <- empty") << u"serverinfo"_s << QString() << false;
         QTest::newRow("serverinfo") << u"serverinfo"_s << u"Server info settings:\n"_s << true;
+        QTest::newRow("serverinfo <- a status table") << u"serverinfo"_s << table << false;
         // Those the game answers with nothing, or a line of their own, take
         // that, never another command's table, listing or kick line.
         QTest::newRow("say, empty") << u"say hi"_s << QString() << true;
