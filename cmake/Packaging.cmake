@@ -53,9 +53,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's X11 and Wayland platform plugins are only recommended by libqt6gui6; without them
 # the window cannot open. The SVG plugins draw the window icon. The SQLite driver is a plugin
-# that dpkg-shlibdeps cannot see; without it the player history stays off.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6svg6")
+# that dpkg-shlibdeps cannot see; without it the player history stays off. libcurl is
+# loaded when the first game log is read, so dpkg-shlibdeps cannot see it either. The
+# PostgreSQL driver serves only a team database on a server.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, libcurl4")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6svg6, libqt6sql6-psql")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "administer Call of Duty 2 dedicated servers over rcon")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Tallowmere is a desktop tool for administering Call of Duty 2 dedicated servers

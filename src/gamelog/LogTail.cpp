@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QThread>
@@ -16,6 +17,62 @@
 
 #include <atomic>
 #include <mutex>
+
+namespace {
+
+// libcurl is loaded when the first tail is made, not with the program: what
+// it brings (TLS, SSH, Kerberos, LDAP and the rest) would otherwise be mapped
+// at every start, whether a log is read or not.
+struct CurlApi
+{
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+    void (*slist_free_all)(curl_slist*) = nullptr;
+    // Why it could not be loaded; empty once it is.
+    QString error;
+};
+
+template <class F> bool resolve(QLibrary& lib, const char* name, F& into)
+{
+    into = reinterpret_cast<F>(lib.resolve(name));
+    return into != nullptr;
+}
+
+const CurlApi& api()
+{
+    static const CurlApi loaded = [] {
+        CurlApi a;
+        // Kept loaded for the rest of the process, as a linked library is.
+        auto* lib = new QLibrary(QStringLiteral("curl"), 4);
+        if (!lib->load()) {
+            a.error = QStringLiteral("libcurl (libcurl4) cannot be loaded: ") + lib->errorString();
+            return a;
+        }
+        if (!resolve(*lib, "curl_global_init", a.global_init) ||
+            !resolve(*lib, "curl_easy_init", a.easy_init) ||
+            !resolve(*lib, "curl_easy_setopt", a.easy_setopt) ||
+            !resolve(*lib, "curl_easy_perform", a.easy_perform) ||
+            !resolve(*lib, "curl_easy_getinfo", a.easy_getinfo) ||
+            !resolve(*lib, "curl_easy_cleanup", a.easy_cleanup) ||
+            !resolve(*lib, "curl_easy_strerror", a.easy_strerror) ||
+            !resolve(*lib, "curl_slist_append", a.slist_append) ||
+            !resolve(*lib, "curl_slist_free_all", a.slist_free_all)) {
+            a = CurlApi{};
+            a.error = QStringLiteral("libcurl (libcurl4) lacks what the game log needs: ") +
+                      lib->errorString();
+        }
+        return a;
+    }();
+    return loaded;
+}
+
+} // namespace
 
 namespace {
 
@@ -139,7 +196,7 @@ private:
     void closeHandle()
     {
         if (m_curl) {
-            curl_easy_cleanup(m_curl);
+            api().easy_cleanup(m_curl);
             m_curl = nullptr;
         }
     }
@@ -149,56 +206,56 @@ private:
         if (m_curl) {
             return m_curl;
         }
-        m_curl = curl_easy_init();
+        m_curl = api().easy_init();
         CURL* h = m_curl;
-        curl_easy_setopt(h, CURLOPT_URL, m_source.url().toUtf8().constData());
-        curl_easy_setopt(h, CURLOPT_USERNAME, m_source.user.toUtf8().constData());
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+        api().easy_setopt(h, CURLOPT_URL, m_source.url().toUtf8().constData());
+        api().easy_setopt(h, CURLOPT_USERNAME, m_source.user.toUtf8().constData());
+        api().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        api().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
         // A server that stops sending in the middle of a read is given up on.
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 20L);
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &TailWorker::onBytes);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &TailWorker::onProgress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, m_error);
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp,sftp");
+        api().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        api().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 20L);
+        api().easy_setopt(h, CURLOPT_WRITEFUNCTION, &TailWorker::onBytes);
+        api().easy_setopt(h, CURLOPT_WRITEDATA, this);
+        api().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &TailWorker::onProgress);
+        api().easy_setopt(h, CURLOPT_XFERINFODATA, this);
+        api().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        api().easy_setopt(h, CURLOPT_ERRORBUFFER, m_error);
+        api().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp,sftp");
         switch (m_source.protocol) {
         case LogSource::Protocol::Ftp:
-            curl_easy_setopt(h, CURLOPT_PASSWORD, m_source.password.toUtf8().constData());
+            api().easy_setopt(h, CURLOPT_PASSWORD, m_source.password.toUtf8().constData());
             break;
         case LogSource::Protocol::Ftps:
-            curl_easy_setopt(h, CURLOPT_PASSWORD, m_source.password.toUtf8().constData());
-            curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            api().easy_setopt(h, CURLOPT_PASSWORD, m_source.password.toUtf8().constData());
+            api().easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
             if (!m_source.certificatePin.isEmpty()) {
                 // A pinned key is trusted for itself: the host's own certificate
                 // is usually one no authority signed.
-                curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
-                curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
-                curl_easy_setopt(h, CURLOPT_PINNEDPUBLICKEY,
-                                 m_source.certificatePin.toLatin1().constData());
+                api().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
+                api().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
+                api().easy_setopt(h, CURLOPT_PINNEDPUBLICKEY,
+                                  m_source.certificatePin.toLatin1().constData());
             }
             break;
         case LogSource::Protocol::Sftp:
             if (m_source.keyFile.isEmpty()) {
-                curl_easy_setopt(h, CURLOPT_PASSWORD, m_source.password.toUtf8().constData());
-                curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES,
-                                 static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
+                api().easy_setopt(h, CURLOPT_PASSWORD, m_source.password.toUtf8().constData());
+                api().easy_setopt(h, CURLOPT_SSH_AUTH_TYPES,
+                                  static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
             } else {
-                curl_easy_setopt(h, CURLOPT_SSH_AUTH_TYPES,
-                                 static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
-                curl_easy_setopt(h, CURLOPT_SSH_PRIVATE_KEYFILE,
-                                 QFile::encodeName(m_source.keyFile).constData());
-                curl_easy_setopt(
+                api().easy_setopt(h, CURLOPT_SSH_AUTH_TYPES,
+                                  static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
+                api().easy_setopt(h, CURLOPT_SSH_PRIVATE_KEYFILE,
+                                  QFile::encodeName(m_source.keyFile).constData());
+                api().easy_setopt(
                     h, CURLOPT_SSH_PUBLIC_KEYFILE,
                     QFile::encodeName(m_source.keyFile + QStringLiteral(".pub")).constData());
                 // The key file's passphrase, if it has one.
-                curl_easy_setopt(h, CURLOPT_KEYPASSWD, m_source.password.toUtf8().constData());
+                api().easy_setopt(h, CURLOPT_KEYPASSWD, m_source.password.toUtf8().constData());
             }
-            curl_easy_setopt(h, CURLOPT_SSH_HOSTKEYFUNCTION, &TailWorker::onHostKey);
-            curl_easy_setopt(h, CURLOPT_SSH_HOSTKEYDATA, this);
+            api().easy_setopt(h, CURLOPT_SSH_HOSTKEYFUNCTION, &TailWorker::onHostKey);
+            api().easy_setopt(h, CURLOPT_SSH_HOSTKEYDATA, this);
             break;
         }
         return h;
@@ -209,14 +266,14 @@ private:
     {
         CURL* h = handle();
         m_sizing = true;
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
+        api().easy_setopt(h, CURLOPT_NOBODY, 1L);
+        api().easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
         m_error[0] = 0;
-        const CURLcode code = curl_easy_perform(h);
-        curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
+        const CURLcode code = api().easy_perform(h);
+        api().easy_setopt(h, CURLOPT_NOBODY, 0L);
         m_sizing = false;
         curl_off_t length = -1;
-        curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        api().easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         size = code == CURLE_OK ? static_cast<qint64>(length) : -1;
         return code;
     }
@@ -242,23 +299,23 @@ private:
         name.remove(u'\r');
         name.remove(u'\n');
         curl_slist* command =
-            curl_slist_append(nullptr, (QStringLiteral("SIZE ") + name).toUtf8().constData());
+            api().slist_append(nullptr, (QStringLiteral("SIZE ") + name).toUtf8().constData());
         m_replies.clear();
-        curl_easy_setopt(h, CURLOPT_URL, folder.toUtf8().constData());
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTQUOTE, command);
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &TailWorker::onReply);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+        api().easy_setopt(h, CURLOPT_URL, folder.toUtf8().constData());
+        api().easy_setopt(h, CURLOPT_NOBODY, 1L);
+        api().easy_setopt(h, CURLOPT_POSTQUOTE, command);
+        api().easy_setopt(h, CURLOPT_HEADERFUNCTION, &TailWorker::onReply);
+        api().easy_setopt(h, CURLOPT_HEADERDATA, this);
         m_error[0] = 0;
         m_sizing = true;
-        CURLcode code = curl_easy_perform(h);
+        CURLcode code = api().easy_perform(h);
         m_sizing = false;
-        curl_easy_setopt(h, CURLOPT_POSTQUOTE, nullptr);
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, nullptr);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
-        curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
-        curl_easy_setopt(h, CURLOPT_URL, m_source.url().toUtf8().constData());
-        curl_slist_free_all(command);
+        api().easy_setopt(h, CURLOPT_POSTQUOTE, nullptr);
+        api().easy_setopt(h, CURLOPT_HEADERFUNCTION, nullptr);
+        api().easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
+        api().easy_setopt(h, CURLOPT_NOBODY, 0L);
+        api().easy_setopt(h, CURLOPT_URL, m_source.url().toUtf8().constData());
+        api().slist_free_all(command);
         size = -1;
         const QList<QByteArray> replies = m_replies.split('\n');
         for (const QByteArray& reply : replies) {
@@ -286,15 +343,15 @@ private:
         QByteArray range;
         if (size > offset) {
             range = QByteArray::number(offset) + '-' + QByteArray::number(size - 1);
-            curl_easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
-            curl_easy_setopt(h, CURLOPT_RANGE, range.constData());
+            api().easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(0));
+            api().easy_setopt(h, CURLOPT_RANGE, range.constData());
         } else {
-            curl_easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(offset));
+            api().easy_setopt(h, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(offset));
         }
         m_error[0] = 0;
         m_readNow = 0;
-        const CURLcode code = curl_easy_perform(h);
-        curl_easy_setopt(h, CURLOPT_RANGE, nullptr);
+        const CURLcode code = api().easy_perform(h);
+        api().easy_setopt(h, CURLOPT_RANGE, nullptr);
         flush();
         return code;
     }
@@ -390,7 +447,7 @@ private:
         default:
             break;
         }
-        QString text = QString::fromUtf8(curl_easy_strerror(code));
+        QString text = QString::fromUtf8(api().easy_strerror(code));
         if (!detail.isEmpty() && detail != text) {
             text += QStringLiteral(": ") + detail;
         }
@@ -426,23 +483,23 @@ private:
     // password: the user's own is never sent to a server not trusted.
     void probeCertificate()
     {
-        CURL* h = curl_easy_init();
-        curl_easy_setopt(h, CURLOPT_URL, m_source.url().toUtf8().constData());
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
-        curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
-        curl_easy_setopt(h, CURLOPT_CERTINFO, 1L);
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(h, CURLOPT_USERNAME, "certificate-probe");
-        curl_easy_setopt(h, CURLOPT_PASSWORD, "");
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+        CURL* h = api().easy_init();
+        api().easy_setopt(h, CURLOPT_URL, m_source.url().toUtf8().constData());
+        api().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        api().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+        api().easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        api().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
+        api().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
+        api().easy_setopt(h, CURLOPT_CERTINFO, 1L);
+        api().easy_setopt(h, CURLOPT_NOBODY, 1L);
+        api().easy_setopt(h, CURLOPT_USERNAME, "certificate-probe");
+        api().easy_setopt(h, CURLOPT_PASSWORD, "");
+        api().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
         // The login is refused; the certificate came before it.
-        (void)curl_easy_perform(h);
+        (void)api().easy_perform(h);
         {
             curl_certinfo* info = nullptr;
-            curl_easy_getinfo(h, CURLINFO_CERTINFO, &info);
+            api().easy_getinfo(h, CURLINFO_CERTINFO, &info);
             if (info && info->num_of_certs > 0) {
                 for (curl_slist* s = info->certinfo[0]; s; s = s->next) {
                     const QByteArray field(s->data);
@@ -461,7 +518,7 @@ private:
                 }
             }
         }
-        curl_easy_cleanup(h);
+        api().easy_cleanup(h);
     }
 
     void poll()
@@ -555,7 +612,11 @@ private:
 void LogTail::initialiseOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        if (api().error.isEmpty()) {
+            api().global_init(CURL_GLOBAL_DEFAULT);
+        }
+    });
 }
 
 LogTail::LogTail(LogSource source, Options options, QObject* parent)
@@ -574,6 +635,11 @@ LogTail::~LogTail()
 void LogTail::start()
 {
     if (m_thread) {
+        return;
+    }
+    if (!api().error.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT failed(api().error); }, Qt::QueuedConnection);
         return;
     }
     m_thread = new QThread;

@@ -86,6 +86,17 @@ const QList<Migration>& migrations()
              " CREATE INDEX sighting_plain_trigram ON sighting USING gin (plain gin_trgm_ops);"
              " END IF; END$$",
          }},
+        // The chat lines the game log gives, for every admin to search; the
+        // local history keeps its own.
+        {3,
+         {},
+         {
+             "CREATE TABLE chat("
+             " id BIGSERIAL PRIMARY KEY, at BIGINT NOT NULL, server TEXT NOT NULL,"
+             " guid TEXT NOT NULL, name TEXT NOT NULL, plain TEXT NOT NULL, said TEXT NOT NULL)",
+             "CREATE INDEX chat_at ON chat(at)",
+             "CREATE INDEX chat_guid ON chat(guid)",
+         }},
     };
     return all;
 }

@@ -7,6 +7,7 @@
 #include "practice-server/PracticeServer.h"
 #include "ui/bans/BanDialog.h"
 #include "ui/bans/BansWindow.h"
+#include "ui/events/EventsTab.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -264,6 +265,35 @@ private Q_SLOTS:
         QCOMPARE(w.rows().at(0).penalty.reason, u"Team ban: Known cheater"_s);
     }
 
+    // A join line of the game log: the banned player is kicked before any
+    // list is read, after the same look at his slot as every kick.
+    void aJoinLineOfABannedPlayerIsKickedAtOnce()
+    {
+        start();
+        BansWindow& w = openBans();
+        w.findChild<QComboBox*>(u"cmbbanaddby"_s)->setCurrentIndex(0);
+        w.findChild<QLineEdit*>(u"txtbanaddvalue"_s)->setText(u"402117"_s);
+        w.findChild<QComboBox*>(u"cmbbanaddreason"_s)->setEditText(u"Known cheater"_s);
+        w.findChild<QPushButton*>(u"cmdbanadd"_s)->click();
+        QTRY_COMPARE(a->book().activeBans().size(), 1);
+        auto* events = a->window->findChild<EventsTab*>();
+        QVERIFY(events);
+        const qsizetype before = practice->ranCommands().size();
+        LogEvent joined;
+        joined.kind = LogEvent::Kind::Join;
+        joined.tag = u"J"_s;
+        joined.player = {u"402117"_s, 1, QString(), u"Big Bad ^1Wolf"_s};
+        LogEvent other = joined;
+        other.player = {u"815335"_s, 0, QString(), u"AcePilot"_s};
+        events->addEvents({other, joined});
+        a->settle();
+        const QList<QByteArray> ran = practice->ranCommands().mid(before);
+        QVERIFY2(ran.contains("clientkick 1"), ran.join(", ").constData());
+        QVERIFY(!ran.contains("clientkick 0"));
+        QVERIFY(a->logHas(u"on a team ban by anna: Known cheater"_s));
+        QVERIFY(!a->hasGuid(u"402117"_s));
+        QVERIFY(a->hasGuid(u"815335"_s));
+    }
     void aBanByHandNeedsAValueAndAReason_data()
     {
         QTest::addColumn<int>("by");

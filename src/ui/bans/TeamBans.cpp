@@ -8,6 +8,7 @@
 #include "settings/Options.h"
 #include "state/SharedState.h"
 #include "teamdb/Migrations.h"
+#include "teamdb/TeamChat.h"
 #include "teamdb/TeamDatabase.h"
 #include "teamdb/TeamSightings.h"
 #include "ui/bans/BanDialog.h"
@@ -28,6 +29,7 @@ TeamBans::TeamBans(const Services& services, PlayersTab& players)
 {
     BanBook::registerWriter(*m_db);
     TeamSightings::registerWriter(*m_db);
+    TeamChat::registerWriter(*m_db);
     m_book = std::make_unique<BanBook>(*m_db);
     m_asker = m_dialogAsker.get();
     connect(m_db.get(), &TeamDatabase::stateChanged, this,
@@ -96,6 +98,20 @@ void TeamBans::recordTeam(const QList<SeenPlayer>& players)
     m_db->write(TeamSightings::kWriteKind.toString(), newPenaltyId(),
                 TeamSightings::payload(s.server() + u':' + s.port(),
                                        QDateTime::currentDateTimeUtc(), seen));
+}
+
+void TeamBans::recordChat(const QList<ChatLine>& lines)
+{
+    if (!m_db->isPostgres() || lines.isEmpty() || !m_services.state.options().historyrecord) {
+        return;
+    }
+    QList<TeamChat::Line> team;
+    team.reserve(lines.size());
+    for (const ChatLine& l : lines) {
+        team.append({l.when.toMSecsSinceEpoch(), l.server, l.guid, l.name,
+                     PlayerHistory::plainName(l.name), l.text});
+    }
+    m_db->write(TeamChat::kWriteKind.toString(), newPenaltyId(), TeamChat::payload(team));
 }
 
 void TeamBans::setAsker(PenaltyAsker* asker)

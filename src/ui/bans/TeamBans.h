@@ -60,6 +60,9 @@ public:
     // The ban dialog's asker (tests put a scripted one in its place).
     void setAsker(PenaltyAsker* asker);
 
+    // Chat lines the game log gave, for the team's server.
+    void recordChat(const QList<ChatLine>& lines);
+
 private:
     // A list read, for the team's server.
     void recordTeam(const QList<SeenPlayer>& players);

@@ -9,6 +9,8 @@
 #include "players/PlayerHistory.h"
 #include "players/PlayerOperations.h"
 #include "state/SharedState.h"
+#include "teamdb/TeamChat.h"
+#include "teamdb/TeamDatabase.h"
 #include "ui/events/EventsModel.h"
 #include "ui/events/LogSourceDialog.h"
 #include "ui/players/PlayerNameDelegate.h"
@@ -279,6 +281,30 @@ void EventsTab::cmdlogsource_Click()
 void EventsTab::addEvents(const QList<LogEvent>& events)
 {
     record(events);
+    QList<StatusRow> joined;
+    for (const LogEvent& e : events) {
+        if (e.kind == LogEvent::Kind::Join && e.player.slot >= 0) {
+            StatusRow row;
+            row.num = QString::number(e.player.slot);
+            row.guid = e.player.guid;
+            row.name = e.player.name;
+            joined.append(row);
+        }
+    }
+    if (!joined.isEmpty()) {
+        Q_EMIT playersJoined(joined);
+    }
+    QList<ChatLine> chat;
+    const QString server = serverKey();
+    for (const LogEvent& e : events) {
+        if (e.isChat()) {
+            chat.append(
+                {e.readAt, server, PlayerHistory::knownGuid(e.player.guid), e.player.name, e.text});
+        }
+    }
+    if (!chat.isEmpty()) {
+        Q_EMIT chatRead(chat);
+    }
     QScrollBar* bar = m_ui->grdevents->verticalScrollBar();
     const bool atBottom = bar->value() == bar->maximum();
     m_model->append(events);
@@ -387,7 +413,7 @@ void EventsTab::cmdchatsearch_Click()
 {
     QTableWidget* grid = m_ui->grdchathistory;
     grid->setRowCount(0);
-    if (!m_history || !m_history->isOpen()) {
+    if ((!m_history || !m_history->isOpen()) && !(m_team && m_team->isPostgres())) {
         return;
     }
     QDateTime since;
@@ -405,8 +431,44 @@ void EventsTab::cmdchatsearch_Click()
     default:
         break;
     }
-    const QList<ChatLine> found =
-        m_history->searchChat(m_ui->txtchattext->text(), m_ui->txtchatplayer->text(), since);
+    const QString said = m_ui->txtchattext->text();
+    const QString player = m_ui->txtchatplayer->text();
+    if (m_team && m_team->isPostgres()) {
+        // Every admin's lines, read on the database's thread.
+        const qint64 sinceMs = since.isValid() ? since.toMSecsSinceEpoch() : 0;
+        const QString plainPlayer = PlayerHistory::plainName(player.trimmed());
+        m_team->read<QList<TeamChat::Line>>(
+            this,
+            [said, plainPlayer, sinceMs](QSqlDatabase& db) {
+                return TeamChat::search(db, said, plainPlayer, sinceMs, PlayerHistory::kLimit);
+            },
+            [this](const std::optional<QList<TeamChat::Line>>& lines) {
+                if (!lines) {
+                    m_services.outputs.AddMessageLog(
+                        u"Chat search: the team's database cannot be read now"_s);
+                    return;
+                }
+                QList<ChatLine> found;
+                for (const TeamChat::Line& l : *lines) {
+                    found.append({QDateTime::fromMSecsSinceEpoch(l.atMs, Qt::UTC), l.server, l.guid,
+                                  l.name, l.said});
+                }
+                showChat(found);
+            });
+        return;
+    }
+    showChat(m_history->searchChat(said, player, since));
+}
+
+void EventsTab::setTeamChat(TeamDatabase* team)
+{
+    m_team = team;
+}
+
+void EventsTab::showChat(const QList<ChatLine>& found)
+{
+    QTableWidget* grid = m_ui->grdchathistory;
+    grid->setRowCount(0);
     for (const ChatLine& line : found) {
         const int row = grid->rowCount();
         grid->insertRow(row);

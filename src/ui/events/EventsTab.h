@@ -3,8 +3,11 @@
 #include "gamelog/EventText.h"
 #include "gamelog/LogEvent.h"
 #include "gamelog/LogTail.h"
+#include "players/PlayerHistory.h"
+#include "players/StatusReply.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -19,6 +22,7 @@ class LogSourceDialog;
 class LogSourceStore;
 class Outputs;
 class PlayerHistory;
+class TeamDatabase;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -54,6 +58,9 @@ public:
 
     // Joins and chat go into the history from now on (nullptr: none kept).
     void setHistory(PlayerHistory* history) { m_history = history; }
+    // The team's database: on a PostgreSQL server the chat search reads
+    // every admin's lines there.
+    void setTeamChat(TeamDatabase* team);
     // How the tail polls, its poll interval over the preference's (tests
     // poll faster).
     void setTailOptions(const LogTail::Options& options)
@@ -85,9 +92,17 @@ public:
     // Takes events read from the log (the tail's batches).
     void addEvents(const QList<LogEvent>& events);
 
+Q_SIGNALS:
+    // The players of the join lines of a batch, as rows of a list: slot,
+    // GUID and name (the log gives no address).
+    void playersJoined(const QList<StatusRow>& joined);
+    // The chat lines of a batch, stamped with the time they were read.
+    void chatRead(const QList<ChatLine>& lines);
+
 private:
     QString serverKey() const;
     void showCount();
+    void showChat(const QList<ChatLine>& found);
     void startTail();
     void stopTail();
     void showSource(const QString& text);
@@ -101,6 +116,7 @@ private:
     std::unique_ptr<Ui::EventsTab> m_ui;
     Services m_services;
     PlayerHistory* m_history = nullptr;
+    QPointer<TeamDatabase> m_team;
     LogTail::Options m_tailOptions;
     bool m_fixedPoll = false;
     std::unique_ptr<LogTail> m_tail;

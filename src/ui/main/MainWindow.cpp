@@ -635,6 +635,11 @@ void MainWindow::readSettings()
         m_players->historyPanel()->start(m_history.get());
         m_events->setHistory(m_history.get());
     }
+    // A join line of the game log brings a team ban's kick before the next list read.
+    if (m_events && m_players) {
+        connect(m_events, &EventsTab::playersJoined, m_players, &PlayersTab::joinsSeen,
+                Qt::UniqueConnection);
+    }
     // The team's penalties live beside the history, or in the team's server.
     if (!m_historyFile.isEmpty() && !m_team) {
         m_team = std::make_unique<TeamBans>(TeamBans::Services{.link = *m_link,
@@ -644,6 +649,11 @@ void MainWindow::readSettings()
                                                                .window = *this},
                                             *m_players);
         m_team->start(TeamOptionsIni::read(*m_ini, *m_protector, m_historyFile));
+        // The game log's chat, for every admin on the team's server.
+        if (m_events) {
+            m_events->setTeamChat(&m_team->database());
+            connect(m_events, &EventsTab::chatRead, m_team.get(), &TeamBans::recordChat);
+        }
     }
     restoreSession();
 }

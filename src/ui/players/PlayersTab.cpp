@@ -342,6 +342,37 @@ void PlayersTab::askTeamBans()
     }
 }
 
+void PlayersTab::joinsSeen(const QList<StatusRow>& joined)
+{
+    if (!m_book || !m_services.state.connected()) {
+        return;
+    }
+    const QString server = serverKey();
+    const QList<BanEnforcement::Hit> hits =
+        BanEnforcement::hits(m_book->activeBans(), joined, server);
+    if (hits.isEmpty()) {
+        return;
+    }
+    if (m_askFirst && m_askFirst()) {
+        m_toAsk += hits;
+        askTeamBans();
+        return;
+    }
+    // Kicked between list reads, each after the same look at his slot as
+    // any kick: the join line may be older than the slot's holder.
+    for (const BanEnforcement::Hit& hit : hits) {
+        m_services.link.exchange().request(
+            u"players-teamban-%1-%2-%3"_s.arg(hit.row.num, hit.row.guid, hit.row.name),
+            u"Kick player "_s + hit.row.num, [this, hit, server]() -> QCoro::Task<void> {
+                if (co_await kickOnTeamBan(m_services.link, m_services.outputs, m_effects, m_book,
+                                           hit, server)) {
+                    removeRowsOfSlot(hit.row.num);
+                    showListLine();
+                }
+            });
+    }
+}
+
 void PlayersTab::showStatusList(const PlayerOperations::StatusRead& read, bool silent)
 {
     const StatusOutcome outcome = fillFromStatus(read.parsed, read.mayBeEarlier);

@@ -108,6 +108,9 @@ public:
     // The team's penalties from now on: the actions keep their rows, the ban
     // dialog asks their reasons, Warn works, and a player on a team ban in a
     // list read is kicked (asked about first when `askFirst` says so).
+    // Players the game log saw join (slot, GUID, name): one on a team ban is
+    // kicked, or asked about first, without waiting for the next list read.
+    void joinsSeen(const QList<StatusRow>& joined);
     void startBans(BanBook* book, PenaltyAsker* asker, std::function<bool()> askFirst);
     void cmdplywarn_Click();
     // The team's bans, a window of their own (set by the main window).

@@ -7,6 +7,7 @@
 #include "players/PlayerHistory.h"
 #include "support/PostgresServer.h"
 #include "teamdb/Migrations.h"
+#include "teamdb/TeamChat.h"
 #include "teamdb/TeamCopy.h"
 #include "teamdb/TeamDatabase.h"
 #include "teamdb/TeamNotes.h"
@@ -44,6 +45,7 @@ struct Admin
     explicit Admin(const TeamDbSettings& settings)
     {
         BanBook::registerWriter(team);
+        TeamChat::registerWriter(team);
         team.start(settings);
     }
 };
@@ -159,6 +161,66 @@ private Q_SLOTS:
         QSqlQuery q(look(db));
         QVERIFY(!q.exec(u"UPDATE penalty SET reason = 'x'"_s));
         QVERIFY(!q.exec(u"DELETE FROM penalty"_s));
+    }
+
+    // The game log's chat that one admin's program read is searched by
+    // another's: by words, by player or GUID, by time; typed wildcards are text.
+    void chatReadByOneAdminIsSearchedByAnother_data()
+    {
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("player");
+        QTest::addColumn<qint64>("sinceMs");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("words") << u"rush"_s << QString() << qint64(0) << QStringList{u"rush B"_s};
+        QTest::newRow("player by name")
+            << QString() << u"wolf"_s << qint64(0) << QStringList{u"50% off"_s, u"rush B"_s};
+        QTest::newRow("player by guid")
+            << QString() << u"815335"_s << qint64(0) << QStringList{u"gg"_s};
+        QTest::newRow("since") << QString() << QString() << qint64(2'000)
+                               << QStringList{u"50% off"_s};
+        QTest::newRow("a percent sign is text")
+            << u"0%"_s << QString() << qint64(0) << QStringList{u"50% off"_s};
+        QTest::newRow("an underscore is text") << u"_"_s << QString() << qint64(0) << QStringList{};
+    }
+    void chatReadByOneAdminIsSearchedByAnother()
+    {
+        QFETCH(QString, said);
+        QFETCH(QString, player);
+        QFETCH(qint64, sinceMs);
+        QFETCH(QStringList, found);
+        const QString db = pg->createDatabase();
+        Admin anna(settings(db));
+        Admin ben(settings(db));
+        QTRY_COMPARE(anna.team.state(), TeamDatabase::State::Ready);
+        QTRY_COMPARE(ben.team.state(), TeamDatabase::State::Ready);
+        const QString server = u"127.0.0.1:28960"_s;
+        anna.team.write(
+            TeamChat::kWriteKind.toString(), newPenaltyId(),
+            TeamChat::payload({{1'000, server, u"815335"_s, u"^1Ace"_s, u"Ace"_s, u"gg"_s},
+                               {1'500, server, u"402117"_s, u"Big Bad ^1Wolf"_s, u"Big Bad Wolf"_s,
+                                u"rush B"_s}}));
+        anna.team.write(TeamChat::kWriteKind.toString(), newPenaltyId(),
+                        TeamChat::payload({{2'500, server, u"402117"_s, u"Big Bad ^1Wolf"_s,
+                                            u"Big Bad Wolf"_s, u"50% off"_s}}));
+        QTRY_COMPARE(anna.team.pendingWrites(), 0);
+        std::optional<QList<TeamChat::Line>> lines;
+        bool done = false;
+        ben.team.read<QList<TeamChat::Line>>(
+            this,
+            [said, player, sinceMs](QSqlDatabase& d) {
+                return TeamChat::search(d, said, player, sinceMs, 200);
+            },
+            [&](const std::optional<QList<TeamChat::Line>>& got) {
+                lines = got;
+                done = true;
+            });
+        QTRY_VERIFY(done);
+        QVERIFY(lines);
+        QStringList texts;
+        for (const TeamChat::Line& l : *lines) {
+            texts.append(l.said);
+        }
+        QCOMPARE(texts, found);
     }
 
     void writesWaitWhileTheServerIsAwayAndGoInOnce()
