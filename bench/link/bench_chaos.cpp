@@ -257,6 +257,8 @@ int main(int argc, char* argv[])
 
     // What the server ran, and on whom.
     QList<Ran> ran;
+    // Who held each slot, active, when each status ran: (run index, slot) -> name, guid.
+    QHash<QPair<qsizetype, int>, QPair<QString, QString>> listed;
     QObject::connect(&server, &PracticeServer::aboutToRun, &server, [&](const QByteArray& bytes) {
         Ran r;
         r.command = Cp1252::decode(bytes);
@@ -286,6 +288,14 @@ int main(int argc, char* argv[])
                 (r.holderGuid != r.chosenGuid ||
                  (r.chosenGuid == u"0"_s && r.holder != r.chosenName))) {
                 ++n.races;
+            }
+        }
+        if (r.verb == u"status"_s) {
+            for (const PracticePlayer& p : server.players().players()) {
+                if (p.state == PracticePlayer::State::Active) {
+                    listed.insert({ran.size(), p.slot},
+                                  {plain(Cp1252::decode(p.name)), QString::number(p.guid)});
+                }
             }
         }
         ran.append(r);
@@ -580,12 +590,21 @@ int main(int argc, char* argv[])
                                  : m.captured(1) == u"ban"_s ? u"banclient"_s
                                                              : u"tempbanclient"_s;
             const QString name = plain(m.captured(2));
-            if (std::any_of(ran.cbegin(), ran.cend(), [&](const Ran& r) {
-                    return r.verb == verb && r.present && r.holder == name;
-                })) {
-                // Dropped by the command, and in his slot again when the
-                // list was read: he came back, which no list can tell.
-                if (backAgain.contains(l)) {
+            qsizetype dropped = -1;
+            for (qsizetype i = 0; i < ran.size(); ++i) {
+                if (ran.at(i).verb == verb && ran.at(i).present && ran.at(i).holder == name) {
+                    dropped = i;
+                }
+            }
+            if (dropped >= 0) {
+                // Dropped by the command, and listed in a slot again by a
+                // status the server ran after it: he came back, which no list
+                // can tell.
+                bool cameBack = backAgain.contains(l);
+                for (auto it = listed.cbegin(); !cameBack && it != listed.cend(); ++it) {
+                    cameBack = it.key().first > dropped && it.value().first == name;
+                }
+                if (cameBack) {
                     ++n.races;
                     continue;
                 }

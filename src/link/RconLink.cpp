@@ -104,7 +104,7 @@ void RconLink::close()
     // can come to the next socket.
     m_dialect = Dialect::Unknown;
     m_queryEchoes = false;
-    m_mayStillAnswerMs.clear();
+    m_mayStillAnswer.clear();
     if (m_socket.state() != QAbstractSocket::UnconnectedState) {
         m_socket.close();
     }
@@ -266,16 +266,21 @@ QCoro::Task<void> RconLink::waitUntil(qint64 deadlineMs)
 QCoro::Task<void> RconLink::waitOutLateAnswers(const QString& command)
 {
     const qint64 now = m_clock.nowMs();
-    m_mayStillAnswerMs.removeIf([now](qint64 sent) { return sent + LateAnswerMs <= now; });
-    if (m_mayStillAnswerMs.isEmpty() || CommandKind::answerIsShaped(command)) {
+    m_mayStillAnswer.removeIf(
+        [now](const MayStillAnswer& sent) { return sent.sentMs + LateAnswerMs <= now; });
+    if (m_mayStillAnswer.isEmpty() || CommandKind::answerIsShaped(command)) {
         co_return;
     }
-    const qint64 until =
-        *std::max_element(m_mayStillAnswerMs.cbegin(), m_mayStillAnswerMs.cend()) + LateAnswerMs;
+    const qint64 until = std::max_element(m_mayStillAnswer.cbegin(), m_mayStillAnswer.cend(),
+                                          [](const MayStillAnswer& a, const MayStillAnswer& b) {
+                                              return a.sentMs < b.sentMs;
+                                          })
+                             ->sentMs +
+                         LateAnswerMs;
     co_await waitFor(until, {});
     // What came meanwhile is shown as late, not taken by this command.
     takeArrived();
-    m_mayStillAnswerMs.clear();
+    m_mayStillAnswer.clear();
 }
 
 QCoro::Task<void> RconLink::keepServerSpacing()
@@ -434,7 +439,18 @@ QCoro::Task<RconLink::Reply> RconLink::send(QString comm, bool quietmode, bool o
     m_awaiting = false;
     // The copies whose answer was not the one taken (the first is taken for
     // answered), or every one sent when none came, may still be answered.
-    m_mayStillAnswerMs.append(m_arrivedNow ? sentAtMs.mid(1) : sentAtMs);
+    if (m_arrivedNow) {
+        const qint64 arrivedMs = m_firstArrivalMs;
+        reply.mayBeEarlier =
+            std::any_of(m_mayStillAnswer.cbegin(), m_mayStillAnswer.cend(),
+                        [&command, arrivedMs](const MayStillAnswer& sent) {
+                            return sent.sentMs + LateAnswerMs > arrivedMs &&
+                                   sent.command.compare(command, Qt::CaseInsensitive) == 0;
+                        });
+    }
+    for (const qint64 sentMs : m_arrivedNow ? sentAtMs.mid(1) : sentAtMs) {
+        m_mayStillAnswer.append({sentMs, command});
+    }
     if (m_arrivedNow && sentCount > 1) {
         co_await sitOutCopies(firstSentMs, *m_lastRconSentMs);
     }

@@ -64,6 +64,11 @@ public:
         // The answer ended at the reply bound or at the answer time limit
         // rather than by going quiet: more of it may have followed.
         bool cut = false;
+        // A datagram of the same command sent earlier (an earlier operation's
+        // copy) was still unanswered and could be answered when this answer
+        // came: the text may be that earlier one's, from before what was sent
+        // in between.
+        bool mayBeEarlier = false;
 
         bool answered() const { return outcome == Outcome::Answered; }
         // The reading view: every run of spaces made one space.
@@ -320,7 +325,12 @@ private:
     std::optional<qint64> m_lastRconSentMs;
     // When each datagram left whose answer has not come (or was not the one
     // taken): its answer may still come.
-    QList<qint64> m_mayStillAnswerMs;
+    struct MayStillAnswer
+    {
+        qint64 sentMs = 0;
+        QString command;
+    };
+    QList<MayStillAnswer> m_mayStillAnswer;
     qint64 m_lastArrivalMs = 0;
     SendError m_lastSendError;
     // Taken off the socket, waiting for the arrival steps.

@@ -22,6 +22,7 @@ QCoro::Task<StatusRead> readChecked(RconLink& link)
     read.reads = 1;
     read.outcome = reply.outcome;
     read.answered = reply.answered();
+    read.mayBeEarlier = reply.mayBeEarlier;
     read.text = reply.text;
     read.parsed = parseStatusReply(reply.text);
     if (read.answered && StatusCheck::isTable(read.parsed)) {
@@ -154,9 +155,12 @@ QCoro::Task<ActionResult> checkSlot(RconLink& link, Outputs& outputs, ActionEffe
         co_return result;
     }
     const StatusReply& fresh = read.parsed;
-    // A list read: what earlier kicks and bans did is seen in it.
-    for (const QString& line : effects.seen(fresh)) {
-        outputs.AddMessageLog(line);
+    // A list read: what earlier kicks and bans did is seen in it, unless it
+    // may be a table from before them, come late.
+    if (!read.mayBeEarlier) {
+        for (const QString& line : effects.seen(fresh)) {
+            outputs.AddMessageLog(line);
+        }
     }
     const PlayerActions::SlotCheck check = PlayerActions::checkSlot(chosen, fresh);
     const std::optional<BoxText> changed = PlayerActions::slotChangedBox(action, chosen, check);

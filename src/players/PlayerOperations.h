@@ -39,6 +39,9 @@ struct StatusRead
     int leftOut = 0;
     // Tables read: 2 when the first did not agree with the query and was read again.
     int reads = 0;
+    // The table may be an earlier read's, come late (RconLink::Reply): it
+    // cannot tell what a kick sent since did.
+    bool mayBeEarlier = false;
 };
 // Sends "status" quietly and asks the public query right after it, to check
 // the table (StatusCheck); sendinfo has waited for the table's end. A table

@@ -156,7 +156,11 @@ private Q_SLOTS:
                 return QList<QByteArray>{"\xff\xff\xff\xffstatusResponse\n\\sv_"
                                          "hostname\\Practice\\mapname\\mp_toujane\n"};
             }
-            return QList<QByteArray>{UdpResponder::print("map: mp_toujane\n")};
+            // The table for status, as the game prints it; nothing for the rest.
+            if (UdpResponder::command(request) == "status") {
+                return QList<QByteArray>{UdpResponder::print("map: mp_toujane\n")};
+            }
+            return QList<QByteArray>{UdpResponder::print("")};
         });
         f->dialogs.allow(u"Connected"_s);
         auto* connect = f->find<QPushButton>(u"cmdconnect"_s);

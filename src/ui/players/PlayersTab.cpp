@@ -375,7 +375,7 @@ void PlayersTab::joinsSeen(const QList<StatusRow>& joined)
 
 void PlayersTab::showStatusList(const PlayerOperations::StatusRead& read, bool silent)
 {
-    const StatusOutcome outcome = fillFromStatus(read.parsed);
+    const StatusOutcome outcome = fillFromStatus(read.parsed, read.mayBeEarlier);
     noteListRead(!read.answered                         ? PlayerListLine::Read::NoAnswer
                  : outcome == StatusOutcome::Incomplete ? PlayerListLine::Read::Incomplete
                                                         : PlayerListLine::Read::Whole);
@@ -399,11 +399,14 @@ StatusOutcome PlayersTab::fillFromStatus(const QString& reply)
     return fillFromStatus(parseStatusReply(reply));
 }
 
-StatusOutcome PlayersTab::fillFromStatus(const StatusReply& parsed)
+StatusOutcome PlayersTab::fillFromStatus(const StatusReply& parsed, bool mayBeEarlier)
 {
-    // What the kicks and bans answered before did is seen in this list.
-    for (const QString& line : m_effects.seen(parsed)) {
-        m_services.outputs.AddMessageLog(line);
+    // What the kicks and bans answered before did is seen in this list, unless
+    // it may be a table from before them, come late.
+    if (!mayBeEarlier) {
+        for (const QString& line : m_effects.seen(parsed)) {
+            m_services.outputs.AddMessageLog(line);
+        }
     }
     const bool removeColour = ticked(m_ui->chkremcol);
     for (const StatusRow& row : parsed.rows) {

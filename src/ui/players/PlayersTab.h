@@ -88,8 +88,9 @@ public:
     void complayersort_Click();
     // Adds the rows of a "status" table read (and checked against the public
     // query), feeding the ping-999 tracker: what a populate does once its
-    // wait is over.
-    StatusOutcome fillFromStatus(const StatusReply& parsed);
+    // wait is over. A table that `mayBeEarlier` (come late from before) tells
+    // nothing of what the kicks and bans answered since did.
+    StatusOutcome fillFromStatus(const StatusReply& parsed, bool mayBeEarlier = false);
     // The same for an answer as the server sent it, read by its layout alone.
     StatusOutcome fillFromStatus(const QString& reply);
     // The grid shows the players of a "status" read before an action found the

@@ -159,8 +159,11 @@ private Q_SLOTS:
         QTest::newRow("ioquake3, a file named like the count")
             << kQuake3Status << u"fdir *"_s
             << QList<QByteArray>{"---------------\nx2 files listed\n"} << false;
+        // After a line of the listing: a first datagram of fdir's count alone
+        // is no answer of cvarlist's at all (CommandKind::canBeginAnswer).
         QTest::newRow("ioquake3, the count line of another command")
-            << kQuake3Status << u"cvarlist"_s << QList<QByteArray>{"3 files listed\n"} << false;
+            << kQuake3Status << u"cvarlist"_s
+            << QList<QByteArray>{"    A   sv_x \"1\"\n", "3 files listed\n"} << false;
     }
     void listingEndsAtItsCountLine()
     {
@@ -223,6 +226,42 @@ private Q_SLOTS:
         const qint64 gapMs = got.constLast().atMs - got.at(got.size() - 2).atMs;
         QVERIFY2(m_clock.toRealMs(RconLink::LateAnswerMs) <= gapMs + 5,
                  qPrintable(QString::number(gapMs)));
+    }
+
+    // A status left unanswered may still be answered for a while: a table
+    // that comes meanwhile may be that earlier one, and says so; once the
+    // earlier ones can no longer be answered, a table is this one's. Another
+    // command left unanswered casts no doubt on a table.
+    void tableMayBeAnEarlierOnes()
+    {
+        m_status = "map: mp_toujane\n";
+        bool silent = true;
+        m_server->setHandler([this, &silent](const QByteArray& request) -> QList<QByteArray> {
+            if (silent) {
+                return {};
+            }
+            if (UdpResponder::command(request) == "status") {
+                return {UdpResponder::print(m_status)};
+            }
+            return {};
+        });
+        m_dialogs.allow(u"No response"_s);
+        QCOMPARE(ask(u"status"_s).outcome, RconLink::Outcome::NoAnswer);
+        silent = false;
+        const RconLink::Reply soon = ask(u"status"_s);
+        QVERIFY(soon.answered());
+        QVERIFY(soon.mayBeEarlier);
+        QVERIFY(OnLine::run(*m_link, [this] { return m_link->WaitSeconds(5); }));
+        const RconLink::Reply later = ask(u"status"_s);
+        QVERIFY(later.answered());
+        QVERIFY(!later.mayBeEarlier);
+        // A lost serverinfo: the table after it is still this one's.
+        silent = true;
+        QCOMPARE(ask(u"serverinfo"_s).outcome, RconLink::Outcome::NoAnswer);
+        silent = false;
+        const RconLink::Reply after = ask(u"status"_s);
+        QVERIFY(after.answered());
+        QVERIFY(!after.mayBeEarlier);
     }
 
     // ioquake3's pieces are shorter than the game's: a two-piece answer is kept

@@ -76,6 +76,7 @@ private Q_SLOTS:
             << u"clientkick 4"_s << u"Invalid password.\n"_s << true;
         QTest::newRow("serverinfo <- empty") << u"serverinfo"_s << QString() << false;
         QTest::newRow("serverinfo") << u"serverinfo"_s << u"Server info settings:\n"_s << true;
+        QTest::newRow("serverinfo <- a status table") << u"serverinfo"_s << table << false;
         // Those the game answers with nothing, or a line of their own, take
         // that, never another command's table, listing or kick line.
         QTest::newRow("say, empty") << u"say hi"_s << QString() << true;
@@ -96,6 +97,33 @@ private Q_SLOTS:
             << u"map mp_x"_s << u"Can't find map maps/mp/mp_x.d3dbsp\n"_s << true;
         QTest::newRow("map <- a map listing")
             << u"map mp_x"_s << u"Directory of maps/mp d3dbsp\n---------------\n"_s << false;
+        // A dvar's name and a value sets it: the game prints nothing back.
+        QTest::newRow("name value, empty") << u"scr_friendlyfire 3"_s << QString() << true;
+        QTest::newRow("name value <- a status table") << u"scr_friendlyfire 3"_s << table << false;
+        QTest::newRow("name value <- a map listing")
+            << u"scr_friendlyfire 0"_s << u"Directory of maps/mp d3dbsp\n---------------\n"_s
+            << false;
+        QTest::newRow("name value <- a kick line")
+            << u"scr_friendlyfire 0"_s << u"4:Joe EXE_PLAYERKICKED\n"_s << false;
+        // A name alone asks for its value line.
+        QTest::newRow("name alone, its value")
+            << u"g_gametype"_s << u"\"g_gametype\" is:\"tdm^7\" default:\"dm^7\"\n"_s << true;
+        QTest::newRow("name alone <- a status table") << u"g_gametype"_s << table << false;
+        QTest::newRow("dvarlist, its count")
+            << u"dvarlist scr_*"_s << u"12 total dvars\n"_s << true;
+        QTest::newRow("dvarlist <- a status table") << u"dvarlist scr_*"_s << table << false;
+        QTest::newRow("dvarlist <- a map listing")
+            << u"dvarlist scr_*"_s << u"Directory of maps/mp d3dbsp\n---------------\n"_s << false;
+        QTest::newRow("dvarlist <- serverinfo")
+            << u"dvarlist"_s << u"Server info settings:\n"_s << false;
+        QTest::newRow("dir, its heading")
+            << u"dir maps/mp d3dbsp"_s << u"Directory of maps/mp d3dbsp\n---------------\n"_s
+            << true;
+        QTest::newRow("dir <- a dvar count")
+            << u"dir maps/mp d3dbsp"_s << u"12 total dvars\n"_s << false;
+        QTest::newRow("fdir, its count")
+            << u"fdir *.cfg"_s << u"server.cfg\n3 files listed\n"_s << true;
+        QTest::newRow("fdir <- a status table") << u"fdir *.cfg"_s << table << false;
     }
     void whatCanOpenAnAnswer()
     {
