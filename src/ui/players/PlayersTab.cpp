@@ -330,16 +330,21 @@ void PlayersTab::askTeamBans()
             continue;
         }
         const QString server = serverKey();
-        m_services.link.exchange().request(
-            u"players-teamban-%1-%2-%3"_s.arg(hit.row.num, hit.row.guid, hit.row.name),
-            u"Kick player "_s + hit.row.num, [this, hit, server]() -> QCoro::Task<void> {
-                if (co_await kickOnTeamBan(m_services.link, m_services.outputs, m_effects, m_book,
-                                           hit, server)) {
-                    removeRowsOfSlot(hit.row.num);
-                    showListLine();
-                }
-            });
+        requestTeamBanKick(hit, server);
     }
+}
+
+void PlayersTab::requestTeamBanKick(const BanEnforcement::Hit& hit, const QString& server)
+{
+    m_services.link.exchange().request(
+        u"players-teamban-%1-%2-%3"_s.arg(hit.row.num, hit.row.guid, hit.row.name),
+        u"Kick player "_s + hit.row.num, [this, hit, server]() -> QCoro::Task<void> {
+            if (co_await kickOnTeamBan(m_services.link, m_services.outputs, m_effects, m_book, hit,
+                                       server)) {
+                removeRowsOfSlot(hit.row.num);
+                showListLine();
+            }
+        });
 }
 
 void PlayersTab::joinsSeen(const QList<StatusRow>& joined)
@@ -361,15 +366,7 @@ void PlayersTab::joinsSeen(const QList<StatusRow>& joined)
     // Kicked between list reads, each after the same look at his slot as
     // any kick: the join line may be older than the slot's holder.
     for (const BanEnforcement::Hit& hit : hits) {
-        m_services.link.exchange().request(
-            u"players-teamban-%1-%2-%3"_s.arg(hit.row.num, hit.row.guid, hit.row.name),
-            u"Kick player "_s + hit.row.num, [this, hit, server]() -> QCoro::Task<void> {
-                if (co_await kickOnTeamBan(m_services.link, m_services.outputs, m_effects, m_book,
-                                           hit, server)) {
-                    removeRowsOfSlot(hit.row.num);
-                    showListLine();
-                }
-            });
+        requestTeamBanKick(hit, server);
     }
 }
 

@@ -158,6 +158,8 @@ private:
     // Asks about each player kept by keepTeamBans, and kicks those the admin
     // says to.
     void askTeamBans();
+    // The kick of a player on a team ban, as an operation of the line.
+    void requestTeamBanKick(const BanEnforcement::Hit& hit, const QString& server);
     QString serverKey() const;
     // A list was read (or asked for without an answer) just now.
     void noteListRead(PlayerListLine::Read read);
