@@ -13,6 +13,7 @@
 #include "practice-server/PracticeServer.h"
 #include "state/SharedState.h"
 #include "support/QuietDialogs.h"
+#include "support/WaitFor.h"
 #include "tasks/TaskRunner.h"
 #include "tasks/TaskScheduler.h"
 
@@ -42,18 +43,7 @@ public:
     void ShowProgress(const QString&, ProgressMode) override {}
 };
 
-bool waitFor(const std::function<bool()>& done, qint64 limitMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using Bench::waitFor;
 
 std::vector<std::unique_ptr<PracticeServer>> servers(int count, const Clock* clock)
 {

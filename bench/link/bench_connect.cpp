@@ -16,6 +16,7 @@
 #include "state/SharedState.h"
 #include "support/OpenArenaServer.h"
 #include "support/QuietDialogs.h"
+#include "support/WaitFor.h"
 #include "ui/main/MainWindow.h"
 #include "ui/toolkit/PasswordBox.h"
 
@@ -38,18 +39,7 @@ constexpr int kRounds = 5;
 constexpr qint64 kConnectLimitMs = 1500;
 constexpr qint64 kCancelLimitMs = 100;
 
-bool waitFor(const std::function<bool()>& done, qint64 limitMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using Bench::waitFor;
 
 struct Window
 {

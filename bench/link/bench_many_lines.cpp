@@ -11,6 +11,7 @@
 #include "practice-server/PracticeServer.h"
 #include "state/SharedState.h"
 #include "support/QuietDialogs.h"
+#include "support/WaitFor.h"
 #include "ui/main/MainWindow.h"
 #include "ui/toolkit/PasswordBox.h"
 
@@ -34,18 +35,7 @@ constexpr int kServers = 20;
 constexpr double kManyLimit = 1.2;
 constexpr qint64 kReconnectLimitMs = 1000;
 
-bool waitFor(const std::function<bool()>& done, qint64 limitMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using Bench::waitFor;
 
 PracticeOptions practiceOptions()
 {
