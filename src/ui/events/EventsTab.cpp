@@ -280,8 +280,9 @@ void EventsTab::cmdlogsource_Click()
 
 void EventsTab::addEvents(const QList<LogEvent>& events)
 {
-    record(events);
+    const QString server = serverKey();
     QList<StatusRow> joined;
+    QList<ChatLine> chat;
     for (const LogEvent& e : events) {
         if (e.kind == LogEvent::Kind::Join && e.player.slot >= 0) {
             StatusRow row;
@@ -289,18 +290,14 @@ void EventsTab::addEvents(const QList<LogEvent>& events)
             row.guid = e.player.guid;
             row.name = e.player.name;
             joined.append(row);
-        }
-    }
-    if (!joined.isEmpty()) {
-        Q_EMIT playersJoined(joined);
-    }
-    QList<ChatLine> chat;
-    const QString server = serverKey();
-    for (const LogEvent& e : events) {
-        if (e.isChat()) {
+        } else if (e.isChat()) {
             chat.append(
                 {e.readAt, server, PlayerHistory::knownGuid(e.player.guid), e.player.name, e.text});
         }
+    }
+    record(events, chat);
+    if (!joined.isEmpty()) {
+        Q_EMIT playersJoined(joined);
     }
     if (!chat.isEmpty()) {
         Q_EMIT chatRead(chat);
@@ -314,26 +311,21 @@ void EventsTab::addEvents(const QList<LogEvent>& events)
     showCount();
 }
 
-void EventsTab::record(const QList<LogEvent>& events)
+void EventsTab::record(const QList<LogEvent>& events, const QList<ChatLine>& chat)
 {
     if (!m_history || !m_history->isOpen()) {
         return;
     }
-    const QString server = serverKey();
     QList<SeenPlayer> joined;
-    QList<ChatLine> chat;
     QDateTime when;
     for (const LogEvent& e : events) {
         when = e.readAt;
         if (e.kind == LogEvent::Kind::Join && !PlayerHistory::knownGuid(e.player.guid).isEmpty()) {
             joined.append({PlayerHistory::knownGuid(e.player.guid), e.player.name, QString()});
-        } else if (e.isChat()) {
-            chat.append(
-                {e.readAt, server, PlayerHistory::knownGuid(e.player.guid), e.player.name, e.text});
         }
     }
     if (!joined.isEmpty()) {
-        m_history->record(server, joined, when);
+        m_history->record(serverKey(), joined, when);
     }
     if (!chat.isEmpty()) {
         m_history->recordChat(chat);

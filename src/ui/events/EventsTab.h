@@ -106,7 +106,8 @@ private:
     void startTail();
     void stopTail();
     void showSource(const QString& text);
-    void record(const QList<LogEvent>& events);
+    // Joins' GUIDs and the batch's chat lines, into the player history.
+    void record(const QList<LogEvent>& events, const QList<ChatLine>& chat);
     // The chat event of the chosen row; nullptr when the row is no chat line.
     const LogEvent* chosenChat() const;
     void saveSource(const LogSource& source);
